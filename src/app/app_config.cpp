@@ -1,0 +1,73 @@
+#include "app/app_config.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "app/ini_file.h"
+#include "core/text_rules.h"
+
+namespace jxc {
+namespace {
+QString& OverridePath() {
+  static QString path;
+  return path;
+}
+}  // namespace
+
+void SetConfigPath(const QString& path) { OverridePath() = path; }
+
+QString ConfigPath() {
+  if (!OverridePath().isEmpty()) return OverridePath();
+  const QString env = qEnvironmentVariable("JXC_CONFIG");
+  if (!env.isEmpty()) return env;
+  QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                             : QDir::currentPath();
+  return QDir(dir).filePath(QStringLiteral("config.ini"));
+}
+
+AppConfig AppConfig::Defaults() {
+  AppConfig c;
+  c.backend = QStringLiteral("sqlite");
+  c.sqliteFile = QStringLiteral("jxc.sqlite");
+  c.odbcDriver = QStringLiteral("SQL Server");
+  c.server = QStringLiteral("127.0.0.1");
+  c.database = QStringLiteral("jxc");
+  c.user = QStringLiteral("sa1");
+  c.password = QStringLiteral("Wm270418@");
+  c.loginTimeoutSec = 8;
+  c.timeServerUrl = QStringLiteral("http://www.baidu.com");
+  c.downloadUrl = QStringLiteral("http://127.0.0.1/login.jsp");
+  return c;
+}
+
+AppConfig AppConfig::Load(const QString& configFile) {
+  const QString file = configFile.isEmpty() ? ConfigPath() : configFile;
+  AppConfig c = Defaults();
+  c.sqliteFile = QDir(QFileInfo(file).absolutePath()).filePath(c.sqliteFile);
+  auto take = [&](const char* section, const char* key, QString& field) {
+    const QString v = ReadIni(file, QString::fromLatin1(section), QString::fromLatin1(key));
+    if (!v.isEmpty()) field = v;
+  };
+  take("database", "backend", c.backend);
+  QString sqlite;
+  take("database", "sqlite_file", sqlite);
+  if (!sqlite.isEmpty())
+    c.sqliteFile = QDir(QFileInfo(file).absolutePath()).filePath(sqlite);
+  take("database", "driver", c.odbcDriver);
+  take("database", "server", c.server);
+  take("database", "port", c.port);
+  take("database", "database", c.database);
+  take("database", "user", c.user);
+  take("database", "password", c.password);
+  QString timeout;
+  take("database", "login_timeout", timeout);
+  if (!timeout.isEmpty()) c.loginTimeoutSec = qBound(1, TextToInt(timeout), 60);
+  take("web", "time_url", c.timeServerUrl);
+  take("web", "download_url", c.downloadUrl);
+  return c;
+}
+
+QString AppConfig::SqlitePath() const { return QFileInfo(sqliteFile).absoluteFilePath(); }
+
+}  // namespace jxc

@@ -1,0 +1,590 @@
+#include "db/db_access.h"
+
+#include <sqlite3.h>
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cstdio>
+
+#include "db/schema.h"
+
+namespace jxc {
+
+// ---------------------------------------------------------------------------
+// Quoting and observers
+
+QString Quote(const QString& value) {
+  QString out = value;
+  out.replace(QLatin1Char('\''), QStringLiteral("''"));
+  return out;
+}
+
+namespace {
+
+std::vector<StatementObserver*>& Observers() {
+  static std::vector<StatementObserver*> list;
+  return list;
+}
+
+// How a column's values turn into text.
+enum class ColumnClass { Integer, Single, Double, Money, DateTime, Text, Bit, Binary, Unknown };
+
+QString FormatFixed(double v, int decimals) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, decimals == 4 ? "%.4f" : "%.8f", v);
+  return QString::fromLatin1(buf);
+}
+
+// Date-time values come back either as QDateTime or as text; both end in
+// "yyyy-MM-dd HH:mm:ss".
+QString FormatDateTimeValue(const QVariant& v) {
+  QDateTime dt = v.toDateTime();
+  if (!dt.isValid()) {
+    const QString s = v.toString();
+    dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(s.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (!dt.isValid()) {
+      const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
+      if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+    }
+    if (!dt.isValid()) return s;
+  }
+  return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// SQLite reports declared column types as text; map them like a server would.
+ColumnClass ClassForDeclaredType(const char* declared) {
+  if (!declared) return ColumnClass::Unknown;  // an expression: decided per value
+  const QByteArray t = QByteArray(declared).toUpper();
+  if (t.contains("INT")) return ColumnClass::Integer;
+  if (t.contains("CHAR") || t.contains("TEXT") || t.contains("CLOB")) return ColumnClass::Text;
+  if (t.contains("BLOB") || t.contains("BINARY") || t.contains("IMAGE")) return ColumnClass::Binary;
+  if (t.contains("MONEY")) return ColumnClass::Money;
+  if (t.startsWith("REAL") && t.contains("SINGLE")) return ColumnClass::Single;
+  if (t.contains("DOUBLE") || t.contains("FLOAT") || t.contains("REAL") || t.contains("DEC") ||
+      t.contains("NUMERIC"))
+    return ColumnClass::Double;
+  if (t.contains("DATE") || t.contains("TIME")) return ColumnClass::DateTime;
+  if (t.contains("BIT") || t.contains("BOOL")) return ColumnClass::Bit;
+  return ColumnClass::Unknown;
+}
+
+// ODBC SQL type codes as QODBC reports them in QSqlField::typeID().
+ColumnClass ClassForOdbcType(int sqlType, QMetaType metaType) {
+  switch (sqlType) {
+    case 4: case 5: case -6: case -5: return ColumnClass::Integer;  // INTEGER SMALLINT TINYINT BIGINT
+    case 7: return ColumnClass::Single;                              // REAL
+    case 6: case 8: case 2: case 3: return ColumnClass::Double;     // FLOAT DOUBLE NUMERIC DECIMAL
+    case 9: case 10: case 11: case 91: case 92: case 93: return ColumnClass::DateTime;
+    case 1: case 12: case -1: case -8: case -9: case -10: case -11: return ColumnClass::Text;
+    case -7: case 16: return ColumnClass::Bit;
+    case -2: case -3: case -4: return ColumnClass::Binary;
+    default: break;
+  }
+  switch (metaType.id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+    case QMetaType::SChar:
+      return ColumnClass::Integer;
+    case QMetaType::Float: return ColumnClass::Single;
+    case QMetaType::Double: return ColumnClass::Double;
+    case QMetaType::QString: return ColumnClass::Text;
+    case QMetaType::QDateTime: case QMetaType::QDate: case QMetaType::QTime:
+      return ColumnClass::DateTime;
+    case QMetaType::Bool: return ColumnClass::Bit;
+    case QMetaType::QByteArray: return ColumnClass::Binary;
+    default: break;
+  }
+  return ColumnClass::Unknown;
+}
+
+QString TextFromVariant(ColumnClass cls, const QVariant& v) {
+  if (v.isNull()) return QString();
+  switch (cls) {
+    case ColumnClass::Integer: return QString::number(v.toLongLong());
+    case ColumnClass::Single: return FormatFixed(v.toDouble(), 4);
+    case ColumnClass::Double: return FormatFixed(v.toDouble(), 8);
+    case ColumnClass::Money: {
+      QString s = v.toString();
+      return s;
+    }
+    case ColumnClass::DateTime: return FormatDateTimeValue(v);
+    case ColumnClass::Text: return v.toString();
+    case ColumnClass::Bit: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case ColumnClass::Binary: return QStringLiteral("[BLOB]");
+    case ColumnClass::Unknown: break;
+  }
+  return QStringLiteral("UN_KNOW");
+}
+
+QAtomicInt g_connectionCounter;
+
+bool IsConnectionError(const QSqlError& e) { return e.type() == QSqlError::ConnectionError; }
+
+}  // namespace
+
+void AddStatementObserver(StatementObserver* observer) { Observers().push_back(observer); }
+
+void RemoveStatementObserver(StatementObserver* observer) {
+  auto& list = Observers();
+  list.erase(std::remove(list.begin(), list.end(), observer), list.end());
+}
+
+// ---------------------------------------------------------------------------
+// DbConnection
+
+struct DbConnection::Impl {
+  AppConfig config;
+  QString name;
+  QString connectionString;
+  Dialect::Kind kind = Dialect::Kind::Sqlite;
+  bool open = false;
+  bool everOpened = false;
+  bool broken = false;
+  bool inTransaction = false;
+  QString lastError;
+  // The four values of the last ConnectSqlServer, for reopening a broken connection.
+  QString server, database, user, password;
+
+  QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
+};
+
+sqlite3* DbConnection::SqliteHandle() const {
+  if (!d->open || d->kind != Dialect::Kind::Sqlite) return nullptr;
+  QSqlDatabase db = d->Db();
+  const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+  if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+    return *static_cast<sqlite3* const*>(h.data());
+  return nullptr;
+}
+
+void DbConnection::MarkBroken() { d->broken = true; }
+
+DbConnection::DbConnection(AppConfig config) : d(std::make_unique<Impl>()) {
+  d->config = std::move(config);
+  d->name = QStringLiteral("jxc-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
+  d->kind = d->config.UsesSqlite() ? Dialect::Kind::Sqlite
+                                   : Dialect::KindForOdbcDriver(d->config.odbcDriver);
+}
+
+DbConnection::~DbConnection() {
+  Close();
+  if (QSqlDatabase::contains(d->name)) QSqlDatabase::removeDatabase(d->name);
+}
+
+bool DbConnection::ConnectSqlServer(const QString& server, const QString& database,
+                                    const QString& user, const QString& password) {
+  Close();
+  d->server = server;
+  d->database = database;
+  d->user = user;
+  d->password = password;
+  d->connectionString = QStringLiteral("DRIVER=") + d->config.odbcDriver + QStringLiteral(";SERVER=") +
+                        server + QStringLiteral(";UID=") + user + QStringLiteral(";PWD=") + password +
+                        QStringLiteral(";DATABASE=") + database + QStringLiteral(";");
+  if (!d->config.port.isEmpty())
+    d->connectionString += QStringLiteral("PORT=") + d->config.port + QStringLiteral(";");
+
+  if (QSqlDatabase::contains(d->name)) QSqlDatabase::removeDatabase(d->name);
+  QSqlDatabase db;
+  if (d->config.UsesSqlite()) {
+    QString error;
+    if (!EnsureEmbeddedDatabase(d->config.SqlitePath(), &error)) {
+      d->lastError = error;
+      return false;
+    }
+    db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
+    db.setDatabaseName(d->config.SqlitePath());
+    // Several clients may share the file: wait for a lock instead of failing at once.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  } else {
+    if (d->connectionString.isEmpty()) return false;
+    db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->name);
+    db.setDatabaseName(d->connectionString);
+    const QString t = QString::number(d->config.loginTimeoutSec);
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=") + t +
+                         QStringLiteral(";SQL_ATTR_CONNECTION_TIMEOUT=") + t);
+  }
+  if (!db.open()) {
+    d->lastError = db.lastError().text();
+    return false;
+  }
+  if (d->kind == Dialect::Kind::Sqlite) {
+    // The embedded file must not be created by a mistyped path elsewhere;
+    // foreign keys are not used, but keep the engine's case-sensitive LIKE off (as SQL Server).
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+  }
+  d->open = true;
+  d->everOpened = true;
+  d->broken = false;
+  d->inTransaction = false;
+  d->lastError.clear();
+  return true;
+}
+
+bool DbConnection::ConnectDefault() {
+  return ConnectSqlServer(d->config.server, d->config.database, d->config.user, d->config.password);
+}
+
+void DbConnection::Close() {
+  if (!d->open) return;
+  QSqlDatabase db = d->Db();
+  if (d->inTransaction) db.rollback();
+  db.close();
+  d->open = false;
+  d->inTransaction = false;
+}
+
+bool DbConnection::IsOpen() const { return d->open; }
+QString DbConnection::ConnectionString() const { return d->connectionString; }
+QString DbConnection::ConnectionName() const { return d->name; }
+const Dialect& DbConnection::dialect() const { return Dialect::For(d->kind); }
+const AppConfig& DbConnection::config() const { return d->config; }
+QSqlDatabase DbConnection::handle() const { return d->Db(); }
+QString DbConnection::LastError() const { return d->lastError; }
+void DbConnection::SetLastError(const QString& text) { d->lastError = text; }
+bool DbConnection::InTransaction() const { return d->inTransaction; }
+
+bool DbConnection::EnsureAlive() {
+  if (d->open && !d->broken) return true;
+  if (!d->everOpened || d->inTransaction) return d->open;
+  // Found broken (or closed under us): reopen once before this statement.
+  return ConnectSqlServer(d->server, d->database, d->user, d->password);
+}
+
+void DbConnection::NotifySent(const QString& sql, bool ok) {
+  // Copy: an observer may remove itself.
+  const auto list = Observers();
+  for (StatementObserver* o : list) o->StatementSent(d->name, sql, ok);
+}
+
+bool DbConnection::Execute(const QString& sql, int* rowsAffected) {
+  if (rowsAffected) *rowsAffected = -1;
+  if (!EnsureAlive()) {
+    d->lastError = QStringLiteral("no connection");
+    NotifySent(sql, false);
+    return false;
+  }
+  QSqlQuery q(d->Db());
+  const bool ok = q.exec(sql);
+  if (ok) {
+    d->lastError.clear();
+    if (rowsAffected) *rowsAffected = q.numRowsAffected();
+  } else {
+    d->lastError = q.lastError().text();
+    if (IsConnectionError(q.lastError())) d->broken = true;
+  }
+  NotifySent(sql, ok);
+  return ok;
+}
+
+bool DbConnection::BeginTransaction() {
+  if (d->inTransaction) return false;
+  if (!EnsureAlive()) {
+    d->lastError = QStringLiteral("no connection");
+    return false;
+  }
+  QSqlDatabase db = d->Db();
+  if (!db.transaction()) {
+    d->lastError = db.lastError().text();
+    return false;
+  }
+  d->inTransaction = true;
+  return true;
+}
+
+bool DbConnection::Commit() {
+  if (!d->inTransaction) return false;
+  QSqlDatabase db = d->Db();
+  const bool ok = db.commit();
+  if (!ok) {
+    d->lastError = db.lastError().text();
+    db.rollback();
+  }
+  d->inTransaction = false;
+  return ok;
+}
+
+bool DbConnection::Rollback() {
+  if (!d->inTransaction) return false;
+  QSqlDatabase db = d->Db();
+  const bool ok = db.rollback();
+  if (!ok) d->lastError = db.lastError().text();
+  d->inTransaction = false;
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// TransactionGuard
+
+TransactionGuard::TransactionGuard(DbConnection& connection) : connection_(connection) {
+  active_ = connection_.BeginTransaction();
+}
+
+TransactionGuard::~TransactionGuard() {
+  if (active_ && !committed_) connection_.Rollback();
+}
+
+bool TransactionGuard::Active() const { return active_ && !committed_; }
+
+bool TransactionGuard::Commit() {
+  if (!active_ || committed_) return false;
+  committed_ = true;
+  return connection_.Commit();
+}
+
+// ---------------------------------------------------------------------------
+// RecordSet
+
+struct RecordSet::Impl {
+  DbConnection* connection = nullptr;
+  bool open = false;
+  int rowCount = 0;
+  int position = 0;
+  int rowsAffected = -1;
+  QString lastError;
+  bool connectionLost = false;
+  QStringList names;                 // column names as reported
+  std::vector<ColumnClass> classes;  // per column
+  std::vector<QString> cells;        // row-major; a null QString is SQL NULL
+  std::vector<qint64> integers;      // row-major copy of integer cells (ReadInteger)
+
+  int ColumnIndex(const QString& column) const {
+    for (int i = 0; i < names.size(); ++i)
+      if (names[i].compare(column, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+  }
+  void Reset() {
+    open = false;
+    rowCount = 0;
+    position = 0;
+    names.clear();
+    classes.clear();
+    cells.clear();
+    integers.clear();
+  }
+
+  bool RunSqlite(sqlite3* db, const QString& sql);
+  bool RunQt(QSqlDatabase db, const QString& sql);
+};
+
+bool RecordSet::Impl::RunSqlite(sqlite3* db, const QString& sql) {
+  const QByteArray utf8 = sql.toUtf8();
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+    lastError = stmt ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    if (lastError.isEmpty()) lastError = QStringLiteral("empty statement");
+    sqlite3_finalize(stmt);
+    return false;
+  }
+  // One statement per call: anything after it is refused rather than silently dropped.
+  if (tail && QByteArray(tail).trimmed().replace(';', "").trimmed().size() > 0) {
+    sqlite3_finalize(stmt);
+    lastError = QStringLiteral("more than one statement in one text");
+    return false;
+  }
+  const int columns = sqlite3_column_count(stmt);
+  if (columns == 0) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+      lastError = QString::fromUtf8(sqlite3_errmsg(db));
+      return false;
+    }
+    rowsAffected = sqlite3_changes(db);
+    return true;
+  }
+  names.reserve(columns);
+  classes.reserve(columns);
+  for (int c = 0; c < columns; ++c) {
+    names << QString::fromUtf8(sqlite3_column_name(stmt, c));
+    classes.push_back(ClassForDeclaredType(sqlite3_column_decltype(stmt, c)));
+  }
+  int rc;
+  int rows = 0;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      const int storage = sqlite3_column_type(stmt, c);
+      ColumnClass cls = classes[c];
+      if (cls == ColumnClass::Unknown) {
+        // Expressions (SUM, COUNT …) have no declared type: go by the value.
+        cls = storage == SQLITE_INTEGER ? ColumnClass::Integer
+              : storage == SQLITE_FLOAT ? ColumnClass::Double
+              : storage == SQLITE_BLOB  ? ColumnClass::Binary
+                                        : ColumnClass::Text;
+        if (rows == 0 && storage != SQLITE_NULL) classes[c] = cls;
+      }
+      qint64 integer = 0;
+      QString text;
+      if (storage == SQLITE_NULL) {
+        // stays a null QString
+      } else {
+        switch (cls) {
+          case ColumnClass::Integer:
+            integer = sqlite3_column_int64(stmt, c);
+            text = QString::number(integer);
+            break;
+          case ColumnClass::Single: text = FormatFixed(sqlite3_column_double(stmt, c), 4); break;
+          case ColumnClass::Double: text = FormatFixed(sqlite3_column_double(stmt, c), 8); break;
+          case ColumnClass::Binary: text = QStringLiteral("[BLOB]"); break;
+          case ColumnClass::Bit:
+            text = sqlite3_column_int64(stmt, c) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            break;
+          case ColumnClass::DateTime:
+            text = FormatDateTimeValue(QString::fromUtf8(
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
+            break;
+          case ColumnClass::Money:
+          case ColumnClass::Text:
+          case ColumnClass::Unknown: {
+            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            text = QString::fromUtf8(p, sqlite3_column_bytes(stmt, c));
+            if (text.isNull()) text = QLatin1String("");
+            break;
+          }
+        }
+      }
+      cells.push_back(std::move(text));
+      integers.push_back(integer);
+    }
+    ++rows;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_DONE) {
+    lastError = QString::fromUtf8(sqlite3_errmsg(db));
+    Reset();
+    return false;
+  }
+  rowCount = rows;
+  position = 0;
+  open = true;
+  return true;
+}
+
+bool RecordSet::Impl::RunQt(QSqlDatabase db, const QString& sql) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  if (!q.exec(sql)) {
+    lastError = q.lastError().text();
+    connectionLost = IsConnectionError(q.lastError());
+    return false;
+  }
+  if (!q.isSelect()) {
+    rowsAffected = q.numRowsAffected();
+    return true;
+  }
+  const QSqlRecord rec = q.record();
+  const int columns = rec.count();
+  for (int c = 0; c < columns; ++c) {
+    names << rec.fieldName(c);
+    classes.push_back(ClassForOdbcType(rec.field(c).typeID(), rec.field(c).metaType()));
+  }
+  int rows = 0;
+  while (q.next()) {
+    for (int c = 0; c < columns; ++c) {
+      const QVariant v = q.value(c);
+      QString text = TextFromVariant(classes[c], v);
+      if (!v.isNull() && text.isNull()) text = QLatin1String("");
+      integers.push_back(classes[c] == ColumnClass::Integer && !v.isNull() ? v.toLongLong() : 0);
+      cells.push_back(std::move(text));
+    }
+    ++rows;
+  }
+  if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
+    lastError = q.lastError().text();
+    Reset();
+    return false;
+  }
+  rowCount = rows;
+  position = 0;
+  open = true;
+  return true;
+}
+
+RecordSet::RecordSet() : d(std::make_unique<Impl>()) {}
+RecordSet::~RecordSet() = default;
+
+bool RecordSet::AttachConnection(DbConnection& connection) {
+  d->connection = &connection;
+  d->Reset();
+  return true;
+}
+
+bool RecordSet::OpenStatement(const QString& sql) {
+  Close();
+  d->rowsAffected = -1;
+  d->lastError.clear();
+  d->connectionLost = false;
+  if (!d->connection) {
+    d->lastError = QStringLiteral("record set not attached");
+    return false;
+  }
+  DbConnection& conn = *d->connection;
+  if (!conn.EnsureAlive()) {
+    d->lastError = conn.LastError().isEmpty() ? QStringLiteral("no connection") : conn.LastError();
+    conn.NotifySent(sql, false);
+    return false;
+  }
+  // The embedded engine is read through its own C interface (the handle QtSql
+  // opened): declared column types and a fast snapshot; servers go through QtSql.
+  sqlite3* handle = conn.SqliteHandle();
+  const bool ok = handle ? d->RunSqlite(handle, sql) : d->RunQt(conn.handle(), sql);
+  if (!ok) {
+    d->Reset();
+    if (d->connectionLost) conn.MarkBroken();
+  }
+  conn.SetLastError(d->lastError);
+  conn.NotifySent(sql, ok);
+  return ok;
+}
+
+int RecordSet::RecordCount() const { return d->open ? d->rowCount : -1; }
+
+bool RecordSet::ReadText(const QString& column, QString& value) const {
+  value.clear();
+  if (!d->open || d->position >= d->rowCount) return false;
+  const int c = d->ColumnIndex(column);
+  if (c < 0) return false;
+  const QString& cell = d->cells[size_t(d->position) * d->names.size() + c];
+  value = cell.isNull() ? QString(QLatin1String("")) : cell;
+  return true;
+}
+
+bool RecordSet::ReadInteger(const QString& column, qint64& value) const {
+  if (!d->open || d->position >= d->rowCount) return false;
+  const int c = d->ColumnIndex(column);
+  if (c < 0 || d->classes[c] != ColumnClass::Integer) return false;
+  const size_t at = size_t(d->position) * d->names.size() + c;
+  if (d->cells[at].isNull()) return false;
+  value = d->integers[at];
+  return true;
+}
+
+bool RecordSet::ReadInteger(const QString& column, int& value) const {
+  qint64 v = 0;
+  if (!ReadInteger(column, v)) return false;
+  value = static_cast<int>(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+  return true;
+}
+
+bool RecordSet::MoveNext() {
+  if (!d->open || d->position >= d->rowCount) return false;
+  ++d->position;
+  return true;
+}
+
+void RecordSet::Close() { d->Reset(); }
+bool RecordSet::IsOpen() const { return d->open; }
+int RecordSet::RowsAffected() const { return d->rowsAffected; }
+QString RecordSet::LastError() const { return d->lastError; }
+DbConnection* RecordSet::Connection() const { return d->connection; }
+
+}  // namespace jxc

@@ -1,0 +1,69 @@
+-- Tables of the jxc database on PostgreSQL (for the administrator; the client
+-- never creates tables on a server). Apply it as the owner of the database:
+--   psql -h HOST -U OWNER -d jxc -v ON_ERROR_STOP=1 -f postgresql.sql
+-- Clients reach the server through the ODBC driver "PostgreSQL Unicode".
+--
+-- `time` holds 'yyyy-MM-dd HH:mm:ss' text and is compared with 'yyyy-MM-dd'
+-- bounds; the "C" collation keeps that a plain byte order whatever the
+-- database locale. `quantity` is an integer: the quoted decimal text the
+-- client writes ('12') is cast implicitly. Column `unit` holds the model
+-- (型号) and `specs` the unit of measure (单位).
+
+CREATE TABLE tab_total (
+  num      text,
+  name     text,
+  brand    text,
+  unit     text,
+  specs    text,
+  quantity integer,
+  time     text COLLATE "C",
+  place    text
+);
+CREATE INDEX ix_tab_total_place_name ON tab_total (place, name);
+
+CREATE TABLE chu_ku (
+  num      text,
+  name     text,
+  brand    text,
+  unit     text,
+  specs    text,
+  quantity integer,
+  time     text COLLATE "C",
+  place    text,
+  log      text
+);
+CREATE INDEX ix_chu_ku_place_time ON chu_ku (place, time);
+
+CREATE TABLE ru_ku (
+  num      text,
+  name     text,
+  brand    text,
+  unit     text,
+  specs    text,
+  quantity integer,
+  time     text COLLATE "C",
+  place    text
+);
+CREATE INDEX ix_ru_ku_place_time ON ru_ku (place, time);
+
+CREATE TABLE xiangmu_mc (
+  ming_cheng text,
+  di_dian    text
+);
+CREATE INDEX ix_xiangmu_mc_di_dian ON xiangmu_mc (di_dian);
+
+CREATE TABLE user_tab (
+  id       integer PRIMARY KEY,
+  username text,
+  password text,
+  address  text,
+  state    integer DEFAULT 0
+);
+CREATE UNIQUE INDEX ux_user_tab_username ON user_tab (username);
+
+CREATE TABLE banben (
+  version text
+);
+
+-- The release the clients compare their own version with.
+INSERT INTO banben (version) VALUES ('2.9');

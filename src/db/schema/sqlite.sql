@@ -1,0 +1,65 @@
+-- Tables of the embedded (SQLite) database. The client runs this script when
+-- it creates a new embedded database file; one statement per ';'.
+--
+-- Conventions shared with the server scripts: every text column holds the
+-- text exactly as the client writes it; `time` holds 'yyyy-MM-dd HH:mm:ss' so
+-- that it orders correctly against the 'yyyy-MM-dd' bounds of the ledger
+-- queries; `quantity` is a whole number the database can SUM and that accepts
+-- quoted decimal text ('12'). Column `unit` holds the model (型号) and
+-- `specs` the unit of measure (单位).
+
+CREATE TABLE tab_total (
+  num      TEXT,
+  name     TEXT,
+  brand    TEXT,
+  unit     TEXT,
+  specs    TEXT,
+  quantity INTEGER,
+  time     TEXT,
+  place    TEXT
+);
+CREATE INDEX ix_tab_total_place_name ON tab_total (place, name);
+
+CREATE TABLE chu_ku (
+  num      TEXT,
+  name     TEXT,
+  brand    TEXT,
+  unit     TEXT,
+  specs    TEXT,
+  quantity INTEGER,
+  time     TEXT,
+  place    TEXT,
+  log      TEXT
+);
+CREATE INDEX ix_chu_ku_place_time ON chu_ku (place, time);
+
+CREATE TABLE ru_ku (
+  num      TEXT,
+  name     TEXT,
+  brand    TEXT,
+  unit     TEXT,
+  specs    TEXT,
+  quantity INTEGER,
+  time     TEXT,
+  place    TEXT
+);
+CREATE INDEX ix_ru_ku_place_time ON ru_ku (place, time);
+
+CREATE TABLE xiangmu_mc (
+  ming_cheng TEXT,
+  di_dian    TEXT
+);
+CREATE INDEX ix_xiangmu_mc_di_dian ON xiangmu_mc (di_dian);
+
+CREATE TABLE user_tab (
+  id       INTEGER PRIMARY KEY,
+  username TEXT,
+  password TEXT,
+  address  TEXT,
+  state    INTEGER DEFAULT 0
+);
+CREATE UNIQUE INDEX ux_user_tab_username ON user_tab (username);
+
+CREATE TABLE banben (
+  version TEXT
+);

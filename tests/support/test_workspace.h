@@ -1,0 +1,38 @@
+#pragma once
+// A throw-away folder with its own config.ini (made current for the test) and,
+// on request, an embedded database.
+#include <QString>
+#include <QTemporaryDir>
+
+#include "app/app_config.h"
+
+namespace jxc::test {
+
+class TestWorkspace {
+ public:
+  TestWorkspace();
+  ~TestWorkspace();
+
+  QString Path(const QString& name) const;  // file inside the folder
+  QString ConfigFile() const;               // its config.ini, made current
+  QString SqliteFile() const;               // the embedded database file
+  AppConfig Config() const;                 // the settings as the client reads them
+
+  // Creates the embedded database with the demo data.
+  void CreateDemoDatabase();
+  // Creates the embedded database with the tables only.
+  void CreateEmptyDatabase();
+  // Runs SQL on the embedded database outside the client (fixtures, checks).
+  void Exec(const QString& sql);
+  // First column of every row of a query on the embedded database, as text.
+  QStringList Column(const QString& sql);
+
+  // When the test run provides a PostgreSQL server (JXC_TEST_PG_PORT), points
+  // config.ini at it through ODBC and empties its tables; false otherwise.
+  bool UsePostgres();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+}  // namespace jxc::test

@@ -1,32 +1,60 @@
-// Program start: settings location, then the first window and the event loop.
+// Program start: exit clean-up, the login window, and the event loop until no
+// window of the program is left.
 #include <QApplication>
-#include <QLabel>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
 
 #include "app/app_config.h"
-#include "db/db_access.h"
+#include "app/login_window.h"
+#include "app/screenshot_driver.h"
+#include "app/session.h"
+#include "ui/stockin/stock_in_state.h"
+
+namespace {
+
+// Releases the process-wide texts when the program ends.
+void ReleaseProcessTexts() {
+  jxc::session().Clear();
+  jxc::stockInState() = jxc::StockInState();
+}
+
+QString OptionValue(const QStringList& args, const QString& name) {
+  const int at = args.indexOf(name);
+  return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
-  const int at = args.indexOf(QStringLiteral("--config"));
-  if (at >= 0 && at + 1 < args.size()) jxc::SetConfigPath(args.at(at + 1));
+  // --config PATH: the settings file to use instead of the one beside the program.
+  const QString config = OptionValue(args, QStringLiteral("--config"));
+  if (!config.isEmpty()) jxc::SetConfigPath(config);
 
-  jxc::DbConnection db;
-  jxc::RecordSet rs;
-  QString text;
-  if (db.ConnectDefault() && rs.AttachConnection(db) &&
-      rs.OpenStatement(QStringLiteral("select * from user_tab"))) {
-    text = QStringLiteral("%1\n%2 operators").arg(db.config().UsesSqlite() ? db.config().SqlitePath()
-                                                                              : db.config().server)
-               .arg(rs.RecordCount());
-  } else {
-    text = QStringLiteral("数据库连接失败.\n") + db.LastError();
+  jxc::session();
+  jxc::stockInState();
+  qAddPostRoutine(ReleaseProcessTexts);
+
+  auto* login = new jxc::LoginWindow;
+  login->show();
+
+  // --exit-when-shown: reports once the login window is up and ends (start-up benchmark).
+  if (args.contains(QStringLiteral("--exit-when-shown"))) {
+    QTimer::singleShot(0, &app, [login] {
+      std::fputs("shown\n", stdout);
+      std::fflush(stdout);
+      login->close();
+    });
   }
-  rs.Close();
-  db.Close();
-  QLabel label(text);
-  label.setMinimumSize(380, 120);
-  label.show();
-  if (args.contains(QStringLiteral("--quit"))) return 0;
-  return app.exec();
+  // --screenshots DIR: the pictures of the documentation (scripts/screenshots.sh).
+  const QString shots = OptionValue(args, QStringLiteral("--screenshots"));
+  if (!shots.isEmpty()) jxc::StartScreenshotRun(login, shots);
+
+  app.exec();
+  // Windows closed by the last events are deleted here (their being-destroyed
+  // handlers save settings and close connections).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return 0;
 }

@@ -29,10 +29,17 @@ class TestWorkspace {
 
   // When the test run provides a PostgreSQL server (JXC_TEST_PG_PORT), points
   // config.ini at it through ODBC and empties its tables; false otherwise.
+  // Each workspace gets its own copy of the server's database (dropped again
+  // at the end), so tests running at the same time never share rows.
   bool UsePostgres();
+  // After UsePostgres: SQL on that server database outside the client, and
+  // the first column of every row of a query there, as text.
+  void ServerExec(const QString& sql);
+  QStringList ServerColumn(const QString& sql);
 
  private:
   QTemporaryDir dir_;
+  QString pgDatabase_;  // the workspace's own database on the server, "" when none
 };
 
 }  // namespace jxc::test

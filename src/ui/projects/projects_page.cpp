@@ -1,9 +1,141 @@
 #include "ui/projects/projects_page.h"
 
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/session.h"
+#include "core/text_rules.h"
+#include "db/db_access.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/result_list.h"
+#include "ui/main/store_picker.h"
+
 namespace jxc {
+namespace {
+const QString kNotice = QStringLiteral("提示");
+
+QGroupBox* MakeGroup(QWidget* page, const QString& name, const QString& caption, int x) {
+  auto* group = new QGroupBox(caption, page);
+  group->setObjectName(name);
+  group->setGeometry(x, 50, 280, 504);
+  return group;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y,
+                        int w, int h) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(x, y, w, h);
+  return button;
+}
+}  // namespace
 
 ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
   setObjectName(QStringLiteral("项目设置"));
+  resize(913, 587);
+
+  QGroupBox* add = MakeGroup(this, QStringLiteral("分组框3"), QStringLiteral("添加项目"), 109);
+  auto* prompt = new QLabel(QStringLiteral("输入项目名称:"), add);
+  prompt->setObjectName(QStringLiteral("透明标签17"));
+  prompt->setGeometry(27, 162, 81, 32);
+  nameEdit_ = new QLineEdit(add);
+  nameEdit_->setObjectName(QStringLiteral("编辑框_项目名称"));
+  nameEdit_->setGeometry(26, 204, 216, 24);
+  QPushButton* confirm =
+      MakeButton(add, QStringLiteral("按钮_确认项目名称"), QStringLiteral("确认"), 160, 253, 81, 35);
+
+  QGroupBox* remove = MakeGroup(this, QStringLiteral("分组框4"), QStringLiteral("删除项目"), 488);
+  QPushButton* read =
+      MakeButton(remove, QStringLiteral("按钮_读取项目名称"), QStringLiteral("读取项目"), 67, 32, 142, 48);
+  list_ = new ResultList(remove);
+  list_->setObjectName(QStringLiteral("超级列表框6"));
+  list_->setGeometry(3, 99, 272, 401);
+  list_->AddColumn(QString(), 270, Qt::AlignLeft);
+
+  menu_ = new QMenu(this);
+  menu_->setObjectName(QStringLiteral("右键_删除项目"));
+  deleteAction_ = menu_->addAction(QStringLiteral("删除  "));
+
+  connect(read, &QPushButton::clicked, this, [this] {
+    list_->DeleteAllRows();
+    LoadProjectList();
+  });
+  connect(confirm, &QPushButton::clicked, this, &ProjectsPage::AddProject);
+  connect(list_, &ResultList::ContextMenuWanted, this,
+          [this](int, const QPoint& pointer) { ShowListMenu(pointer); });
+}
+
+void ProjectsPage::ShowListMenu(const QPoint& globalPointer) {
+  if (dialogs().PopupMenu(menu_, globalPointer) == deleteAction_) DeleteProject();
+}
+
+void ProjectsPage::LoadProjectList() {
+  list_->DeleteAllRows();
+  Session& s = session();
+  ChooseStoreroom(s, [this] { ShowStorePicker(ctx_.window); });
+  listPlace_ = s.ChosenPlace;
+  RecordSet& rs = ctx_.rs;
+  rs.OpenStatement(QStringLiteral("SELECT ming_cheng FROM xiangmu_mc where di_dian = '") +
+                   Quote(s.ChosenPlace) + QStringLiteral("'"));
+  const int count = rs.RecordCount();
+  QString name;
+  for (int n = 1; n <= count; ++n) {
+    rs.ReadText(QStringLiteral("ming_cheng"), name);
+    const int row = list_->AppendRow();
+    list_->SetCell(row, 0, name);
+    rs.MoveNext();
+  }
+  rs.Close();
+}
+
+void ProjectsPage::AddProject() {
+  Session& s = session();
+  ChooseStoreroom(s, [this] { ShowStorePicker(ctx_.window); });
+  if (s.ChosenPlace.isEmpty()) {
+    // A project without storeroom would never be offered anywhere.
+    dialogs().Message(ctx_.window, QStringLiteral("未选择库房,项目未添加"), kNotice,
+                      MsgIcon::Information);
+    return;
+  }
+  const QString name = nameEdit_->text();
+  if (Trim(name).isEmpty()) {
+    dialogs().Message(ctx_.window, QStringLiteral("请填写项目名称"), QStringLiteral("错误"),
+                      MsgIcon::Exclamation);
+    return;
+  }
+  RecordSet& rs = ctx_.rs;
+  // The name is stored as typed; only the check above trims it.
+  const bool ok = rs.OpenStatement(
+      QStringLiteral("INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES ('") + Quote(name) +
+      QStringLiteral("','") + Quote(s.ChosenPlace) + QStringLiteral("')"));
+  if (ok) dialogs().Message(ctx_.window, QStringLiteral("添加成功"));
+  nameEdit_->clear();
+  rs.Close();
+}
+
+void ProjectsPage::DeleteProject() {
+  const int row = list_->SelectedRow();
+  if (row < 0) {
+    dialogs().Message(ctx_.window, QStringLiteral("请选择要删除的项目"), kNotice, MsgIcon::Information);
+    return;
+  }
+  const QString project = list_->Cell(row, 0);
+  RecordSet& rs = ctx_.rs;
+  const bool ok = rs.OpenStatement(QStringLiteral("DELETE FROM xiangmu_mc WHERE ming_cheng = '") +
+                                   Quote(project) + QStringLiteral("' and di_dian='") +
+                                   Quote(listPlace_) + QStringLiteral("' "));
+  // A statement that removed nothing did not delete the project either.
+  if (ok && rs.RowsAffected() != 0)
+    dialogs().Message(ctx_.window, QStringLiteral("删除成功"), kNotice, MsgIcon::Information);
+  else
+    dialogs().Message(ctx_.window, QStringLiteral("删除失败,请联系管理员"), kNotice, MsgIcon::Information);
+  list_->DeleteAllRows();
+  rs.Close();
+  LoadProjectList();
 }
 
 }  // namespace jxc

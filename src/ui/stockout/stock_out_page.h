@@ -1,18 +1,104 @@
 #pragma once
+// Page "产品出库" of MainWindow: the stock search with its name suggestions,
+// the out-list the operator collects, and the confirmation that books the
+// out-list and prints the issue sheet.
+#include <QString>
 #include <QWidget>
 
 #include "ui/common/main_context.h"
 
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPoint;
+class QPushButton;
+
 namespace jxc {
 
-// Page "产品出库" of MainWindow.
+class ResultList;
+
+// Columns of the search result list "超级列表框1".
+enum ResultColumn : int {
+  kResSerial = 0,
+  kResNum = 1,
+  kResName = 2,
+  kResBrand = 3,
+  kResModel = 4,  // tab_total.unit
+  kResUnit = 5,   // tab_total.specs
+  kResStock = 6,
+  kResPlace = 7,
+  kResRemark = 8,
+};
+
+// Columns of the out-list "超级列表框2".
+enum OutColumn : int {
+  kOutSerial = 0,
+  kOutNum = 1,
+  kOutName = 2,
+  kOutBrand = 3,
+  kOutModel = 4,
+  kOutUnit = 5,
+  kOutQuantity = 6,
+  kOutRemark = 7,
+  kOutProject = 8,
+  kOutRemaining = 9,  // hidden: the stock left after this line
+};
+
 class StockOutPage : public QWidget {
   Q_OBJECT
  public:
   StockOutPage(MainContext& context, QWidget* parent = nullptr);
+  ~StockOutPage() override;
+
+  // Handlers, one per control event (public so the page can be driven as a
+  // whole from outside, as MainWindow's events do).
+  void RefreshNameSuggestions();   // 编辑框_商品名称 content changed
+  void TakeSuggestion();           // 列表框1 selection changed
+  void SearchStockForIssue();      // 按钮_出库查询 clicked
+  void AddOutListRow();            // 超级列表框1 double-clicked
+  void ShowOutListMenu(const QPoint& globalPointer);  // 超级列表框2 right-clicked
+  void DeleteSelectedOutListRow();  // "删除项目" chosen
+  void ClearOutList();              // 按钮_清空 clicked
+  // 按钮_确认出库 clicked. True when the out-list was booked (also an empty one).
+  bool ConfirmStockOut();
+
+  // Sets the name box from the program; like typing, it refreshes the
+  // suggestions exactly once, also when the text does not change.
+  void SetNameText(const QString& text);
+
+  QLineEdit* nameBox() const { return nameBox_; }
+  QListWidget* suggestionList() const { return suggestions_; }
+  ResultList* resultList() const { return results_; }
+  ResultList* outList() const { return outList_; }
+  QLabel* waitBanner() const { return waitBanner_; }
+  QMenu* outListMenu() const { return menu_; }
 
  private:
+  void BuildSearchControls();
+  void BuildOutListControls();
+  // Books every out-list line in one transaction stamped with `stamp`; on
+  // failure returns the message for the operator and nothing is booked.
+  QString BookOutList(const QString& stamp);
+  void PrintIssueSheet(const QString& timeText);
+  QWidget* DialogParent();
+
   MainContext& ctx_;
+  QLineEdit* nameBox_ = nullptr;
+  QListWidget* suggestions_ = nullptr;
+  QPushButton* searchButton_ = nullptr;
+  ResultList* results_ = nullptr;
+  QLabel* waitBanner_ = nullptr;
+  QGroupBox* outGroup_ = nullptr;
+  ResultList* outList_ = nullptr;
+  QPushButton* clearButton_ = nullptr;
+  QPushButton* confirmButton_ = nullptr;
+  QMenu* menu_ = nullptr;
+  QAction* deleteAction_ = nullptr;
+  bool searching_ = false;
+  unsigned resultGeneration_ = 0;  // bumped whenever the result list is emptied
 };
 
 }  // namespace jxc

@@ -1,0 +1,257 @@
+#include "app/login_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/app_config.h"
+#include "app/ini_file.h"
+#include "app/session.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/window_geometry.h"
+#include "ui/main/artwork.h"
+#include "ui/main/main_window.h"
+
+namespace jxc {
+namespace {
+
+const QString kUserSection = QStringLiteral("user");
+const QString kAccountKey = QStringLiteral("账号");
+const QString kPasswordKey = QStringLiteral("密码");
+const QString kTextSection = QStringLiteral("text");
+const QString kRememberKey = QStringLiteral("选择框1选择");
+const QString kTicked = QStringLiteral(" 真");
+const QString kUnticked = QStringLiteral(" 假");
+
+// The key probed when no account is remembered yet: only the store's answer counts.
+const QString kProbeKey = QStringLiteral("-");
+
+template <typename T>
+T* Place(T* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+}  // namespace
+
+bool SamePassword(const QString& stored, const QString& typed) {
+  // UTF-8 keeps every character distinct, so equal bytes mean equal texts.
+  const QByteArray a = stored.toUtf8();
+  const QByteArray b = typed.toUtf8();
+  const qsizetype n = std::max(a.size(), b.size());
+  unsigned diff = unsigned(a.size() ^ b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= unsigned(x ^ y);
+  }
+  return diff == 0;
+}
+
+LoginWindow::LoginWindow(QWidget* parent)
+    : QWidget(parent), store_(LoginSecretService(ConfigPath())) {
+  setObjectName(QStringLiteral("LoginWindow"));
+  setWindowTitle(QStringLiteral("进销存管理系统"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  SetOuterSize(this, QSize(380, 194), true);
+
+  logo_ = Place(new QLabel(this), "图片框1", 16, 16, 147, 67);
+  logo_->setPixmap(LogoPixmap(147, 67));
+  title_ = Place(new QLabel(QStringLiteral("进销存管理系统"), this), "透明标签3", 34, 80, 150, 24);
+  QFont bold = title_->font();
+  bold.setBold(true);
+  title_->setFont(bold);
+  userLabel_ = Place(new QLabel(QStringLiteral("用户名"), this), "透明标签1", 190, 23, 40, 24);
+  user_ = Place(new QLineEdit(this), "编辑框_用户名", 238, 25, 120, 21);
+  passwordLabel_ = Place(new QLabel(QStringLiteral("密  码"), this), "透明标签2", 190, 65, 40, 24);
+  password_ = Place(new QLineEdit(this), "编辑框_密码", 238, 67, 120, 21);
+  password_->setEchoMode(QLineEdit::Password);
+  password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
+  remember_ = Place(new QCheckBox(QStringLiteral("记住密码"), this), "选择框_记住密码", 288, 99, 69, 16);
+  login_ = Place(new QPushButton(QStringLiteral("登陆"), this), "按钮_登陆", 286, 126, 72, 32);
+  login_->setAutoDefault(false);
+  versionCaption_ = Place(new QLabel(QStringLiteral("版本号:"), this), "透明标签_取时间", 9, 139, 47, 24);
+  version_ = Place(new QLabel(QStringLiteral("2.9"), this), "透明标签_版本号", 56, 139, 47, 24);
+
+  connect(login_, &QPushButton::clicked, this, &LoginWindow::AttemptLogin);
+  // Enter logs in from the password field only; in the user-name field it does nothing.
+  connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::AttemptLogin);
+
+  // Created handler.
+  if (db_.ConnectDefault()) {
+    rs_.AttachConnection(db_);
+  } else {
+    ReportConnectionFailure();
+  }
+  LoadLoginFields();
+  session().ClientVersion = version_->text();
+}
+
+MainWindow* LoginWindow::OpenedMainWindow() const { return mainWindow_.data(); }
+
+LoginWindow::~LoginWindow() {
+  // Being destroyed: the fields are saved whatever ended the window.
+  if (!fieldsSaved_) SaveLoginFields();
+  rs_.Close();
+  db_.Close();
+}
+
+void LoginWindow::closeEvent(QCloseEvent* event) {
+  if (!fieldsSaved_) SaveLoginFields();
+  event->accept();
+}
+
+void LoginWindow::ReportConnectionFailure() {
+  dialogs().Message(this, QStringLiteral("数据库连接失败."), QStringLiteral("连接错误"),
+                    MsgIcon::Information, MsgButtons::Ok);
+}
+
+void LoginWindow::LoadLoginFields() {
+  const QString account = ReadIni(ConfigPath(), kUserSection, kAccountKey);
+  const QString legacyPassword = ReadIni(ConfigPath(), kUserSection, kPasswordKey);
+  const bool ticked = ReadIni(ConfigPath(), kTextSection, kRememberKey) == QStringLiteral("真");
+  user_->setText(account);
+  remember_->setChecked(ticked);
+  rememberedAccount_ = ticked ? account : QString();
+
+  const SecretStore::ReadResult stored = store_.Read(account.isEmpty() ? kProbeKey : account);
+  storeAvailable_ = stored.available;
+
+  if (!legacyPassword.isEmpty()) {
+    // An older client kept the password in clear text: use it this once and
+    // move it into the secret store; the file never holds it again.
+    password_->setText(legacyPassword);
+    if (storeAvailable_ && ticked && !account.isEmpty()) store_.Write(account, legacyPassword);
+    WriteIni(ConfigPath(), kUserSection, kPasswordKey, QString());
+  } else if (storeAvailable_ && ticked && stored.found && !account.isEmpty()) {
+    password_->setText(stored.secret);
+  }
+
+  if (storeAvailable_) {
+    remember_->setToolTip(QStringLiteral("密码保存在系统的密钥环中，不写入 config.ini。"));
+  } else {
+    remember_->setToolTip(
+        QStringLiteral("系统没有可用的密钥环（%1），只记住用户名，不保存密码。")
+            .arg(stored.error.isEmpty() ? QStringLiteral("无法连接密钥环服务") : stored.error));
+  }
+}
+
+void LoginWindow::SaveLoginFields() {
+  fieldsSaved_ = true;
+  const QString name = user_->text();
+  const QString password = password_->text();
+  // The settings path is looked up again for each write.
+  if (remember_->isChecked()) {
+    WriteIni(ConfigPath(), kUserSection, kAccountKey, name);
+    // config.ini keeps its key, always empty: the password lives in the secret store.
+    WriteIni(ConfigPath(), kUserSection, kPasswordKey, QString());
+    WriteIni(ConfigPath(), kTextSection, kRememberKey, kTicked);
+    if (!storeAvailable_) return;
+    if (!rememberedAccount_.isEmpty() && rememberedAccount_ != name) store_.Remove(rememberedAccount_);
+    if (name.isEmpty()) return;
+    if (password.isEmpty()) {
+      store_.Remove(name);
+    } else {
+      store_.Write(name, password);
+    }
+  } else {
+    WriteIni(ConfigPath(), kTextSection, kRememberKey, kUnticked);
+    WriteIni(ConfigPath(), kUserSection, kAccountKey, QString());
+    WriteIni(ConfigPath(), kUserSection, kPasswordKey, QString());
+    if (!storeAvailable_) return;
+    if (!rememberedAccount_.isEmpty()) store_.Remove(rememberedAccount_);
+    if (!name.isEmpty() && name != rememberedAccount_) store_.Remove(name);
+  }
+}
+
+bool LoginWindow::EnsureConnected() {
+  if (db_.IsOpen()) return true;
+  // The database was out of reach so far: try again before judging the login.
+  if (!db_.ConnectDefault()) return false;
+  rs_.AttachConnection(db_);
+  return true;
+}
+
+void LoginWindow::AttemptLogin() {
+  // The release check waits with the event loop running; a second click or
+  // Enter meanwhile must not start a second login.
+  if (attempting_) return;
+  attempting_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{attempting_};
+
+  Session& s = session();
+  s.OperatorName = user_->text();
+  const QString typed = password_->text();
+  if (s.OperatorName.isEmpty() || typed.isEmpty()) {
+    dialogs().Message(this, QStringLiteral("请输入完整账号密码"));
+    return;
+  }
+  if (!EnsureConnected()) {
+    ReportConnectionFailure();
+    return;
+  }
+  const bool ran = rs_.OpenStatement(QStringLiteral("select * from user_tab where username='") +
+                                     Quote(s.OperatorName) + QStringLiteral("'"));
+  if (!ran && !db_.IsOpen()) {
+    ReportConnectionFailure();
+    return;
+  }
+  QString username;
+  rs_.ReadText(QStringLiteral("username"), username);
+  QString stored;
+  rs_.ReadText(QStringLiteral("password"), stored);
+  if (username.isEmpty() || !SamePassword(stored, typed)) {
+    dialogs().Message(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误"));
+    return;
+  }
+  rs_.ReadInteger(QStringLiteral("id"), s.OperatorId);
+  rs_.ReadText(QStringLiteral("address"), s.OperatorStoreroom);
+  dialogs().Message(this, QStringLiteral("登陆成功"));
+
+  if (CheckForNewVersion() == 1) {
+    if (dialogs().Message(this, QStringLiteral("有新版本.是否更新?"), QStringLiteral("提示"),
+                          MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes) {
+      dialogs().OpenUrl(QUrl(AppConfig::Load().downloadUrl));
+    }
+  } else {
+    mainWindow_ = new MainWindow();
+    mainWindow_->show();
+  }
+  // The window is destroyed once this routine has returned (deferred delete).
+  close();
+  rs_.Close();
+}
+
+int LoginWindow::CheckForNewVersion() {
+  rs_.OpenStatement(QStringLiteral("SELECT * FROM banben"));
+  QString announced;
+  rs_.ReadText(QStringLiteral("version"), announced);
+  WaitProcessingEvents(200);
+  rs_.Close();
+  return announced == session().ClientVersion ? 0 : 1;
+}
+
+bool LoginWindow::WaitProcessingEvents(int milliseconds) {
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  timer.start(std::max(0, milliseconds));
+  loop.exec();
+  return true;
+}
+
+}  // namespace jxc

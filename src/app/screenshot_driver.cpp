@@ -1,0 +1,75 @@
+#include "app/screenshot_driver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/login_window.h"
+#include "ui/main/main_window.h"
+
+namespace jxc {
+namespace {
+
+void Save(QWidget* window, const QString& directory, const QString& name) {
+  const QString file = QDir(directory).filePath(name);
+  if (!window->grab().save(file))
+    std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+  else
+    std::fprintf(stdout, "saved %s\n", qPrintable(file));
+  std::fflush(stdout);
+}
+
+// Answers message boxes as they come up: OK, or Yes to a question (the
+// close question at the end). Each box is saved first.
+void StartAnswering(const QString& directory) {
+  auto* timer = new QTimer(qApp);
+  auto count = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, qApp, [directory, count] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    Save(box, directory, QStringLiteral("message-%1.png").arg(++*count));
+    QAbstractButton* answer = box->button(QMessageBox::Yes);
+    if (!answer) answer = box->button(QMessageBox::Ok);
+    if (!answer && !box->buttons().isEmpty()) answer = box->buttons().first();
+    if (answer) answer->click();
+  });
+  timer->start(400);
+}
+
+}  // namespace
+
+void StartScreenshotRun(LoginWindow* login, const QString& directory) {
+  QDir().mkpath(directory);
+  QPointer<LoginWindow> window = login;
+  QTimer::singleShot(800, qApp, [window, directory] {
+    if (!window) return;
+    Save(window, directory, QStringLiteral("login.png"));
+    StartAnswering(directory);
+    QPointer<MainWindow> main;
+    // AttemptLogin returns once the main window is up (the boxes are answered meanwhile).
+    window->findChild<QPushButton*>(QStringLiteral("按钮_登陆"))->click();
+    main = window ? window->OpenedMainWindow() : nullptr;
+    if (!main) {
+      std::fprintf(stderr, "login did not open the main window\n");
+      QTimer::singleShot(1500, qApp, [] { QApplication::closeAllWindows(); });
+      return;
+    }
+    QTimer::singleShot(1600, qApp, [main, directory] {
+      if (!main) return;
+      Save(main, directory, QStringLiteral("main.png"));
+      main->ShowPage(2, QStringLiteral(" 出库查询 "));
+      QTimer::singleShot(400, qApp, [main, directory] {
+        if (!main) return;
+        Save(main, directory, QStringLiteral("main-page2.png"));
+        main->close();
+      });
+    });
+  });
+}
+
+}  // namespace jxc

@@ -1,0 +1,95 @@
+#include "app/secret_store.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+#include <qt6keychain/keychain.h>
+
+namespace jxc {
+namespace {
+
+// Starts the job and waits for it. On time-out the job is left to finish and
+// delete itself; nothing refers to this call's locals any more by then.
+bool RunJob(QKeychain::Job* job, int timeoutMs) {
+  job->setAutoDelete(false);
+  job->setInsecureFallback(false);
+  bool finished = false;
+  QEventLoop loop;
+  QObject::connect(job, &QKeychain::Job::finished, &loop, [&] {
+    finished = true;
+    loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  job->start();
+  if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (!finished) {
+    QObject::disconnect(job, nullptr, &loop, nullptr);
+    job->setAutoDelete(true);
+  }
+  return finished;
+}
+
+QString TimeoutText() { return QStringLiteral("密钥环没有应答"); }
+
+}  // namespace
+
+SecretStore::SecretStore(QString service, int timeoutMs)
+    : service_(std::move(service)), timeoutMs_(timeoutMs) {}
+
+SecretStore::ReadResult SecretStore::Read(const QString& key) const {
+  ReadResult result;
+  auto* job = new QKeychain::ReadPasswordJob(service_);
+  job->setKey(key);
+  if (!RunJob(job, timeoutMs_)) {
+    result.error = TimeoutText();
+    return result;
+  }
+  switch (job->error()) {
+    case QKeychain::NoError:
+      result.available = true;
+      result.found = true;
+      result.secret = job->textData();
+      break;
+    case QKeychain::EntryNotFound:
+      result.available = true;
+      break;
+    default:
+      result.error = job->errorString();
+      break;
+  }
+  delete job;
+  return result;
+}
+
+bool SecretStore::Write(const QString& key, const QString& secret, QString* error) const {
+  auto* job = new QKeychain::WritePasswordJob(service_);
+  job->setKey(key);
+  job->setTextData(secret);
+  if (!RunJob(job, timeoutMs_)) {
+    if (error) *error = TimeoutText();
+    return false;
+  }
+  const bool ok = job->error() == QKeychain::NoError;
+  if (!ok && error) *error = job->errorString();
+  delete job;
+  return ok;
+}
+
+bool SecretStore::Remove(const QString& key, QString* error) const {
+  auto* job = new QKeychain::DeletePasswordJob(service_);
+  job->setKey(key);
+  if (!RunJob(job, timeoutMs_)) {
+    if (error) *error = TimeoutText();
+    return false;
+  }
+  const bool ok = job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+  if (!ok && error) *error = job->errorString();
+  delete job;
+  return ok;
+}
+
+QString LoginSecretService(const QString& configPath) {
+  return QStringLiteral("澜岳进销存系统 ") + QFileInfo(configPath).absoluteFilePath();
+}
+
+}  // namespace jxc

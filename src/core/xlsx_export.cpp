@@ -1,0 +1,125 @@
+#include "core/xlsx_export.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <sys/stat.h>
+#include <xlsxwriter.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace jxc {
+namespace {
+
+QString LibraryError(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+
+// Permissions the finished file gets: those of the file it replaces, or what
+// a newly created file would get under the process umask.
+QFile::Permissions TargetPermissions(const QFileInfo& target) {
+  if (target.exists()) return QFile::permissions(target.absoluteFilePath());
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  const mode_t mode = 0666 & ~mask;
+  QFile::Permissions p;
+  if (mode & S_IRUSR) p |= QFile::ReadOwner | QFile::ReadUser;
+  if (mode & S_IWUSR) p |= QFile::WriteOwner | QFile::WriteUser;
+  if (mode & S_IRGRP) p |= QFile::ReadGroup;
+  if (mode & S_IWGRP) p |= QFile::WriteGroup;
+  if (mode & S_IROTH) p |= QFile::ReadOther;
+  if (mode & S_IWOTH) p |= QFile::WriteOther;
+  return p;
+}
+
+}  // namespace
+
+WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
+                                 const ExportProgress& progress) {
+  WorkbookResult result;
+  const QFileInfo target(path);
+  if (path.isEmpty() || !target.absoluteDir().exists()) {
+    result.error = QStringLiteral("文件夹不存在: ") + target.absolutePath();
+    return result;
+  }
+  if (target.isDir()) {
+    result.error = QStringLiteral("目标是一个文件夹: ") + target.absoluteFilePath();
+    return result;
+  }
+  // Beside the target so that the final rename stays on one file system.
+  const QString temporary = target.absoluteDir().filePath(
+      QStringLiteral(".") + target.fileName() + QLatin1Char('.') +
+      QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
+  const QByteArray temporaryName = QFile::encodeName(temporary);
+
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
+  if (!workbook) {
+    result.error = QStringLiteral("无法创建工作簿");
+    return result;
+  }
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_format* text = workbook_add_format(workbook);
+  if (!sheet || !text) {
+    lxw_workbook_free(workbook);
+    result.error = QStringLiteral("无法创建工作表");
+    return result;
+  }
+  format_set_num_format(text, "@");
+
+  const int columns = int(table.titles.size());
+  auto fail = [&](lxw_error error) {
+    lxw_workbook_free(workbook);
+    QFile::remove(temporary);
+    result.error = LibraryError(error);
+    return result;
+  };
+
+  for (int j = 0; j < columns; ++j) {
+    const QByteArray utf8 = table.titles.at(j).toUtf8();
+    const lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(j), utf8.constData(), text);
+    if (e != LXW_NO_ERROR) return fail(e);
+  }
+  QByteArray utf8;
+  for (int i = 0; i < table.rowCount; ++i) {
+    for (int j = 0; j < columns; ++j) {
+      utf8 = table.cell(i, j).toUtf8();
+      const lxw_error e =
+          worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
+      if (e != LXW_NO_ERROR) return fail(e);
+    }
+    if (progress && ((i + 1) % kExportProgressStep == 0) && !progress(i + 1)) {
+      lxw_workbook_free(workbook);
+      QFile::remove(temporary);
+      result.cancelled = true;
+      return result;
+    }
+  }
+  if (progress && !progress(table.rowCount)) {
+    lxw_workbook_free(workbook);
+    QFile::remove(temporary);
+    result.cancelled = true;
+    return result;
+  }
+
+  const lxw_error closed = workbook_close(workbook);  // writes the file and frees the workbook
+  if (closed != LXW_NO_ERROR) {
+    QFile::remove(temporary);
+    result.error = LibraryError(closed);
+    return result;
+  }
+  QFile::setPermissions(temporary, TargetPermissions(target));
+  // rename(2) replaces an existing target in one step.
+  if (std::rename(temporaryName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    QFile::remove(temporary);
+    result.error = reason;
+    return result;
+  }
+  result.ok = true;
+  return result;
+}
+
+}  // namespace jxc

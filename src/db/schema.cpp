@@ -1,0 +1,329 @@
+#include "db/schema.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+#include <QVariant>
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "db/sqlite_schema_sql.h"
+
+namespace jxc {
+namespace {
+
+void SetError(QString* error, const QString& text) {
+  if (error) *error = text;
+}
+
+// Statements of a script: "--" comments dropped, split at ';'.
+QStringList SplitScript(const QString& script) {
+  QString code;
+  for (const QString& line : script.split(QLatin1Char('\n'))) {
+    const qsizetype comment = line.indexOf(QLatin1String("--"));
+    code += (comment < 0 ? line : line.left(comment)) + QLatin1Char('\n');
+  }
+  QStringList statements;
+  for (const QString& part : code.split(QLatin1Char(';'))) {
+    const QString s = part.trimmed();
+    if (!s.isEmpty()) statements << s;
+  }
+  return statements;
+}
+
+bool Run(QSqlQuery& q, const QString& sql, QString* error) {
+  if (q.exec(sql)) return true;
+  SetError(error, sql + QStringLiteral(": ") + q.lastError().text());
+  return false;
+}
+
+bool RunPrepared(QSqlQuery& q, QString* error) {
+  if (q.exec()) return true;
+  SetError(error, q.lastQuery() + QStringLiteral(": ") + q.lastError().text());
+  return false;
+}
+
+// Rolls back unless committed, so a failure leaves nothing half done.
+class ScopedTransaction {
+ public:
+  explicit ScopedTransaction(QSqlDatabase& db) : db_(db), open_(db.transaction()) {}
+  ~ScopedTransaction() {
+    if (open_) db_.rollback();
+  }
+  bool open() const { return open_; }
+  bool Commit() {
+    if (!open_) return false;
+    open_ = false;
+    return db_.commit();
+  }
+
+ private:
+  QSqlDatabase& db_;
+  bool open_;
+};
+
+// ---- Demo data -------------------------------------------------------------
+
+struct DemoProduct {
+  const char* num;
+  const char* name;
+  const char* brand;
+  const char* model;    // goes into `unit`
+  const char* measure;  // goes into `specs`
+};
+
+const DemoProduct kProducts[] = {
+    {"P1001", "超五类网线", "安普", "6-219590-2", "箱"},
+    {"P1002", "六类网线", "安普", "1427071-6", "箱"},
+    {"P1003", "光纤跳线", "康宁", "LC-LC-3M", "根"},
+    {"P1004", "水晶头", "安普", "RJ45-CAT6", "盒"},
+    {"P1005", "交换机", "华为", "S5735-L24T4S", "台"},
+    {"P1006", "路由器", "华三", "MSR3620", "台"},
+    {"P1007", "无线AP", "锐捷", "RG-AP820-L", "台"},
+    {"P1008", "网络机柜", "图腾", "G36042", "台"},
+    {"P1009", "配线架", "西蒙", "24口六类", "个"},
+    {"P1010", "理线架", "西蒙", "1U", "个"},
+    {"P1011", "PDU电源插座", "公牛", "GN-P8", "个"},
+    {"P1012", "UPS电源", "山特", "C3KS", "台"},
+    {"P1013", "蓄电池", "松下", "LC-P12100", "块"},
+    {"P1014", "网络摄像机", "海康威视", "DS-2CD3T46", "台"},
+    {"P1015", "硬盘录像机", "海康威视", "DS-7816N-K2", "台"},
+    {"P1016", "监控硬盘", "希捷", "ST4000VX", "块"},
+    {"P1017", "显示器", "戴尔", "P2422H", "台"},
+    {"P1018", "笔记本电脑", "联想", "ThinkPad E14", "台"},
+    {"P1019", "台式电脑", "联想", "启天M437", "台"},
+    {"P1020", "激光打印机", "惠普", "M405dn", "台"},
+    {"P1021", "硒鼓", "惠普", "CF228A", "个"},
+    {"P1022", "A4复印纸", "得力", "70g", "箱"},
+    {"P1023", "电源线", "公牛", "3x1.5平方", "卷"},
+    {"P1024", "PVC线管", "联塑", "DN20", "根"},
+    {"P1025", "镀锌桥架", "正泰", "100x50", "米"},
+    {"P1026", "空气开关", "正泰", "NXB-63 C32", "个"},
+    {"P1027", "漏电保护器", "施耐德", "IC65N 2P", "个"},
+    {"P1028", "LED平板灯", "欧普", "600x600 40W", "套"},
+    {"P1029", "电工胶布", "3M", "1712", "卷"},
+    {"P1030", "尼龙扎带", "德力西", "4x200", "包"},
+    {"P1031", "膨胀螺丝", "晋亿", "M8x80", "盒"},
+    {"P1032", "冲击钻", "博世", "GSB 600", "把"},
+    {"P1033", "万用表", "优利德", "UT39A", "台"},
+    {"P1034", "光纤熔接机", "一诺", "6201", "台"},
+    {"P1035", "光模块", "华为", "SFP-GE-LX", "个"},
+    {"P1036", "网线测试仪", "福禄克", "MS2-100", "台"},
+};
+
+struct DemoUser {
+  int id;
+  const char* username;
+  const char* password;
+  const char* address;
+};
+
+// Id 1 is the super administrator, id 2 the operator without stock-in.
+const DemoUser kUsers[] = {
+    {1, "admin", "admin888", "总库房"},
+    {2, "liming", "123456", "北京"},
+    {3, "wangfang", "123456", "北京"},
+    {4, "chenjing", "123456", "宁波"},
+    {5, "zhaolei", "123456", "宁波"},
+};
+
+const char* const kStorerooms[] = {"北京", "宁波"};
+
+const char* const kBeijingProjects[] = {"国贸大厦弱电改造", "首都机场T3机房扩容", "中关村办公楼装修",
+                                        "亦庄数据中心二期"};
+const char* const kNingboProjects[] = {"宁波港监控系统", "鄞州区政府网络改造", "北仑工业园配电工程",
+                                       "杭州湾大桥照明维护"};
+
+// Fixed seed: the same rows (relative to today) on every creation. Only the
+// raw mt19937 output is used; its sequence is fixed by the standard, unlike
+// the distributions'.
+class DemoRandom {
+ public:
+  int Between(int lo, int hi) { return lo + static_cast<int>(gen_() % std::uint32_t(hi - lo + 1)); }
+
+ private:
+  std::mt19937 gen_{20240305u};
+};
+
+struct LedgerEvent {
+  QDateTime time;
+  bool receipt = true;
+};
+
+QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+}  // namespace
+
+bool CreateSqliteSchema(QSqlDatabase& db, QString* error) {
+  ScopedTransaction tx(db);
+  if (!tx.open()) {
+    SetError(error, db.lastError().text());
+    return false;
+  }
+  QSqlQuery q(db);
+  for (const QString& statement : SplitScript(QString::fromUtf8(generated::kSqliteSchemaScript)))
+    if (!Run(q, statement, error)) return false;
+  if (!tx.Commit()) {
+    SetError(error, db.lastError().text());
+    return false;
+  }
+  return true;
+}
+
+bool InsertDemoData(QSqlDatabase& db, QString* error) {
+  ScopedTransaction tx(db);
+  if (!tx.open()) {
+    SetError(error, db.lastError().text());
+    return false;
+  }
+  QSqlQuery q(db);
+  if (!Run(q, QStringLiteral("insert into banben (version) values ('2.9')"), error)) return false;
+
+  q.prepare(QStringLiteral("insert into user_tab (id, username, password, address, state) values (?, ?, ?, ?, 0)"));
+  for (const DemoUser& u : kUsers) {
+    q.addBindValue(u.id);
+    q.addBindValue(QString::fromUtf8(u.username));
+    q.addBindValue(QString::fromUtf8(u.password));
+    q.addBindValue(QString::fromUtf8(u.address));
+    if (!RunPrepared(q, error)) return false;
+  }
+
+  q.prepare(QStringLiteral("insert into xiangmu_mc (ming_cheng, di_dian) values (?, ?)"));
+  auto addProjects = [&](const char* place, const auto& names) {
+    for (const char* name : names) {
+      q.addBindValue(QString::fromUtf8(name));
+      q.addBindValue(QString::fromUtf8(place));
+      if (!RunPrepared(q, error)) return false;
+    }
+    return true;
+  };
+  if (!addProjects(kStorerooms[0], kBeijingProjects) || !addProjects(kStorerooms[1], kNingboProjects))
+    return false;
+
+  QSqlQuery stock(db), in(db), out(db);
+  stock.prepare(QStringLiteral(
+      "insert into tab_total (num, name, brand, unit, specs, quantity, time, place) "
+      "values (?, ?, ?, ?, ?, ?, ?, ?)"));
+  in.prepare(QStringLiteral(
+      "insert into ru_ku (num, name, brand, unit, specs, quantity, time, place) "
+      "values (?, ?, ?, ?, ?, ?, ?, ?)"));
+  out.prepare(QStringLiteral(
+      "insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) "
+      "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  auto bindProduct = [](QSqlQuery& query, const DemoProduct& p) {
+    query.addBindValue(QString::fromUtf8(p.num));
+    query.addBindValue(QString::fromUtf8(p.name));
+    query.addBindValue(QString::fromUtf8(p.brand));
+    query.addBindValue(QString::fromUtf8(p.model));
+    query.addBindValue(QString::fromUtf8(p.measure));
+  };
+
+  // Per product and storeroom: receipts and issues on the days before today
+  // (up to three months back), replayed in time order so that the stock never
+  // goes negative and ends at receipts minus issues.
+  DemoRandom rng;
+  const QDate today = QDate::currentDate();
+  for (const DemoProduct& p : kProducts) {
+    for (int s = 0; s < 2; ++s) {
+      const QString place = QString::fromUtf8(kStorerooms[s]);
+      std::vector<LedgerEvent> events(static_cast<size_t>(rng.Between(2, 6)));
+      for (LedgerEvent& e : events) {
+        const QDate day = today.addDays(-rng.Between(1, 90));
+        e.time = QDateTime(day, QTime(rng.Between(8, 17), rng.Between(0, 59), rng.Between(0, 59)));
+        e.receipt = rng.Between(0, 99) < 40;
+      }
+      std::sort(events.begin(), events.end(),
+                [](const LedgerEvent& a, const LedgerEvent& b) { return a.time < b.time; });
+      events.front().receipt = true;
+
+      int onHand = 0;
+      QDateTime lastReceipt;
+      for (const LedgerEvent& e : events) {
+        if (e.receipt || onHand == 0) {
+          const int quantity = rng.Between(5, 60);
+          onHand += quantity;
+          lastReceipt = e.time;
+          bindProduct(in, p);
+          in.addBindValue(quantity);
+          in.addBindValue(Stamp(e.time));
+          in.addBindValue(place);
+          if (!RunPrepared(in, error)) return false;
+        } else {
+          const int quantity = rng.Between(1, std::min(onHand, 20));
+          onHand -= quantity;
+          const char* project = s == 0 ? kBeijingProjects[rng.Between(0, 3)] : kNingboProjects[rng.Between(0, 3)];
+          bindProduct(out, p);
+          out.addBindValue(quantity);
+          out.addBindValue(Stamp(e.time));
+          out.addBindValue(place);
+          out.addBindValue(QString::fromUtf8(project));
+          if (!RunPrepared(out, error)) return false;
+        }
+      }
+      bindProduct(stock, p);
+      stock.addBindValue(onHand);
+      stock.addBindValue(Stamp(lastReceipt));
+      stock.addBindValue(place);
+      if (!RunPrepared(stock, error)) return false;
+    }
+  }
+
+  if (!tx.Commit()) {
+    SetError(error, db.lastError().text());
+    return false;
+  }
+  return true;
+}
+
+bool EnsureEmbeddedDatabase(const QString& path, QString* error) {
+  const QFileInfo target(path);
+  // An empty file (left by an earlier open of a missing path) holds no tables.
+  if (target.exists() && target.size() > 0) return true;
+  if (!QDir().mkpath(target.absolutePath())) {
+    SetError(error, QStringLiteral("cannot create folder ") + target.absolutePath());
+    return false;
+  }
+
+  // Built under a temporary name and renamed at the end, so an interrupted
+  // creation never leaves a half-filled database that would count as existing.
+  const QString building = target.absoluteFilePath() + QStringLiteral(".new-") +
+                           QString::number(QCoreApplication::applicationPid());
+  QFile::remove(building);
+  const QString connection = QStringLiteral("jxc-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(building);
+    if (!db.open()) {
+      SetError(error, db.lastError().text());
+    } else {
+      ok = CreateSqliteSchema(db, error) && InsertDemoData(db, error);
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(connection);
+  if (!ok) {
+    QFile::remove(building);
+    return false;
+  }
+
+  if (target.exists() && QFileInfo(path).size() == 0) QFile::remove(path);
+  if (!QFile::rename(building, path)) {
+    QFile::remove(building);
+    // Another client may have created it meanwhile; that one is as good.
+    if (QFileInfo(path).exists() && QFileInfo(path).size() > 0) return true;
+    SetError(error, QStringLiteral("cannot create ") + path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace jxc

@@ -1,0 +1,114 @@
+#include "print/print_window.h"
+
+#include <QAction>
+#include <QHash>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+#include "print/table_renderer.h"
+#include "ui/common/dialogs.h"
+
+namespace jxc {
+
+PrintWindow::PrintWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  setObjectName(QStringLiteral("PrintWindow"));
+  setWindowTitle(QStringLiteral("打印"));
+  setGeometry(50, 50, 39, 38);
+  hide();
+}
+
+PrintWindow::~PrintWindow() {
+  if (preview_) {
+    preview_->disconnect(this);
+    delete preview_.data();
+  }
+}
+
+void PrintWindow::SetTable(ReportTable table) {
+  table_ = std::move(table);
+  ApplyPageLayout(table_.GetPrintSettings(), *printer_);
+}
+
+void PrintWindow::OpenPrintPreview(QWidget* previewParent) {
+  if (preview_) {
+    preview_->raise();
+    preview_->activateWindow();
+    return;
+  }
+  preview_ = new QPrintPreviewDialog(printer_.get(), previewParent);
+  preview_->setObjectName(QStringLiteral("打印预览"));
+  preview_->setWindowTitle(QStringLiteral("打印预览"));
+  preview_->setModal(false);
+  connect(preview_, &QPrintPreviewDialog::paintRequested, this, &PrintWindow::PaintPages);
+  // The helper window lives exactly as long as its preview.
+  connect(preview_, &QDialog::finished, this, &QObject::deleteLater);
+  connect(preview_, &QObject::destroyed, this, &QObject::deleteLater);
+  AdaptPreviewActions();
+  dialogs().ShowPreview(preview_);
+}
+
+int PrintWindow::ExportPdf(const QString& filePath) const {
+  return RenderTableToPdf(table_, filePath);
+}
+
+void PrintWindow::PaintPages(QPrinter* printer) { RenderTable(table_, *printer); }
+
+void PrintWindow::ExportPdfFromPreview() {
+  const QString path = dialogs().SaveFile(preview_, QStringLiteral("导出PDF"),
+                                          QStringLiteral("PDF文件|*.pdf"), QStringLiteral("pdf"),
+                                          QString());
+  if (path.isEmpty()) return;
+  if (ExportPdf(path) == 0) {
+    dialogs().Message(preview_, QStringLiteral("无法写入文件：") + path, QStringLiteral("失败"),
+                      MsgIcon::Stop);
+  }
+}
+
+// Gives the preview's tool buttons the captions operators know and adds
+// "导出PDF" and "退出".
+void PrintWindow::AdaptPreviewActions() {
+  static const QHash<QString, QString> captions{
+      {QStringLiteral("Print"), QStringLiteral("打印")},
+      {QStringLiteral("Page setup"), QStringLiteral("打印设置")},
+      {QStringLiteral("Previous page"), QStringLiteral("上页")},
+      {QStringLiteral("Next page"), QStringLiteral("下页")},
+      {QStringLiteral("First page"), QStringLiteral("首页")},
+      {QStringLiteral("Last page"), QStringLiteral("末页")},
+      {QStringLiteral("Zoom in"), QStringLiteral("放大")},
+      {QStringLiteral("Zoom out"), QStringLiteral("缩小")},
+      {QStringLiteral("Fit width"), QStringLiteral("等宽")},
+      {QStringLiteral("Fit page"), QStringLiteral("等高")},
+      {QStringLiteral("Portrait"), QStringLiteral("纵向")},
+      {QStringLiteral("Landscape"), QStringLiteral("横向")},
+      {QStringLiteral("Show single page"), QStringLiteral("单页")},
+      {QStringLiteral("Show facing pages"), QStringLiteral("双页")},
+      {QStringLiteral("Show overview of all pages"), QStringLiteral("全部页")},
+  };
+  const QList<QAction*> actions = preview_->findChildren<QAction*>();
+  for (QAction* a : actions) {
+    const QString caption = captions.value(a->text());
+    if (!caption.isEmpty()) {
+      a->setText(caption);
+      a->setToolTip(caption);
+    }
+  }
+  QToolBar* bar = preview_->findChild<QToolBar*>();
+  auto* pdf = new QAction(QStringLiteral("导出PDF"), preview_);
+  pdf->setObjectName(QStringLiteral("导出PDF"));
+  connect(pdf, &QAction::triggered, this, &PrintWindow::ExportPdfFromPreview);
+  auto* quit = new QAction(QStringLiteral("退出"), preview_);
+  quit->setObjectName(QStringLiteral("退出"));
+  connect(quit, &QAction::triggered, preview_, &QDialog::reject);
+  if (bar) {
+    bar->addSeparator();
+    bar->addAction(pdf);
+    bar->addAction(quit);
+  } else {
+    preview_->addAction(pdf);
+    preview_->addAction(quit);
+  }
+}
+
+}  // namespace jxc

@@ -1,0 +1,436 @@
+#include "print/table_renderer.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QMarginsF>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSet>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace jxc {
+
+namespace {
+
+// Distance between text lines in a cell, as a multiple of the font height.
+constexpr double kLinePitch = 1.15;
+// Where the baseline sits in a line's em box (the ideographic em box: 0.88 up, 0.12 down).
+constexpr double kBaselineInEm = 0.88;
+// Horizontal and vertical padding of text inside its cell (tenths of a millimetre).
+constexpr double kPadX = 6;
+constexpr double kPadY = 3;
+// Border line width (tenths of a millimetre).
+constexpr double kLineWidth = 1.5;
+// Page number font height and the band it takes (tenths of a millimetre).
+constexpr int kPageNumberHeight = 35;
+constexpr int kPageNumberBand = 60;
+
+bool IsSerifFace(const QString& face) {
+  static const QStringList serif{
+      QStringLiteral("宋"), QStringLiteral("仿宋"), QStringLiteral("楷"), QStringLiteral("隶"),
+      QStringLiteral("明"), QStringLiteral("simsun"), QStringLiteral("fangsong"),
+      QStringLiteral("kaiti"), QStringLiteral("lisu"), QStringLiteral("serif"),
+      QStringLiteral("song"), QStringLiteral("ming")};
+  const QString f = face.toLower();
+  if (f.contains(QStringLiteral("sans"))) return false;
+  for (const QString& s : serif) {
+    if (f.contains(s)) return true;
+  }
+  return false;
+}
+
+QString WindowsAlias(const QString& face) {
+  static const QHash<QString, QString> aliases{
+      {QStringLiteral("宋体"), QStringLiteral("SimSun")},
+      {QStringLiteral("新宋体"), QStringLiteral("NSimSun")},
+      {QStringLiteral("黑体"), QStringLiteral("SimHei")},
+      {QStringLiteral("幼圆"), QStringLiteral("YouYuan")},
+      {QStringLiteral("楷体"), QStringLiteral("KaiTi")},
+      {QStringLiteral("楷体_GB2312"), QStringLiteral("KaiTi_GB2312")},
+      {QStringLiteral("仿宋"), QStringLiteral("FangSong")},
+      {QStringLiteral("仿宋_GB2312"), QStringLiteral("FangSong_GB2312")},
+      {QStringLiteral("隶书"), QStringLiteral("LiSu")},
+      {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")},
+  };
+  return aliases.value(face.trimmed());
+}
+
+QStringList ComputeFamilies(const QString& face) {
+  const QStringList all = QFontDatabase::families();
+  QHash<QString, QString> installed;  // lower-case -> real name
+  for (const QString& f : all) installed.insert(f.toLower(), f);
+
+  static const QStringList serif{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
+                                 QStringLiteral("Source Han Serif SC"),
+                                 QStringLiteral("AR PL UMing CN")};
+  static const QStringList sans{
+      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
+      QStringLiteral("SimHei")};
+  // Latin letters and digits from a Latin family when the face itself is missing:
+  // the CJK families substitute digit glyphs in Latin runs, which leaves them
+  // out of the text a PDF reader extracts.
+  static const QStringList latinSerif{QStringLiteral("DejaVu Serif"),
+                                      QStringLiteral("Liberation Serif"),
+                                      QStringLiteral("Times New Roman")};
+  static const QStringList latinSans{QStringLiteral("DejaVu Sans"),
+                                     QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
+  const bool serifFace = IsSerifFace(face);
+  QStringList out;
+  auto take = [&](const QStringList& names, int limit) {
+    for (const QString& c : names) {
+      if (limit == 0) return;
+      const QString real = installed.value(c.toLower());
+      if (!c.isEmpty() && !real.isEmpty() && !out.contains(real)) {
+        out << real;
+        --limit;
+      }
+    }
+  };
+  take({face.trimmed(), WindowsAlias(face)}, -1);
+  if (out.isEmpty()) take(serifFace ? latinSerif : latinSans, 1);
+  take(serifFace ? serif : sans, -1);
+  take(serifFace ? sans : serif, -1);
+  // Any family that writes Simplified Chinese, as the last resort.
+  const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+  if (!chinese.isEmpty() && !out.contains(chinese.first())) out << chinese.first();
+  if (out.isEmpty()) out << face;
+  return out;
+}
+
+QString LineBreaksToSeparators(QString text) {
+  text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+  text.replace(QChar(u'\n'), QChar::LineSeparator);
+  text.replace(QChar(u'\r'), QChar::LineSeparator);
+  return text;
+}
+
+// Paints one table onto one device.
+class Painter {
+ public:
+  Painter(const ReportTable& table, QPagedPaintDevice& device) : t_(table), dev_(device) {}
+
+  int Run() {
+    QPainter p;
+    if (!p.begin(&dev_)) return 0;
+    p_ = &p;
+    const PrintSettings settings = t_.GetPrintSettings();
+    ux_ = dev_.logicalDpiX() / 254.0;
+    uy_ = dev_.logicalDpiY() / 254.0;
+    const double pageW = dev_.width();
+    const double pageH = dev_.height();
+    scale_ = (settings.zoom > 0 ? settings.zoom : 100) / 100.0;
+    // A table wider than the paper is shrunk to the paper's width rather than cut off.
+    const double tableW = t_.TotalWidth() * ux_ * scale_;
+    if (tableW > pageW && tableW > 0) scale_ *= pageW / tableW;
+
+    const int pnPos = settings.pageNumberPosition;
+    const bool numbers = pnPos >= kPageNumberTopLeft && pnPos <= kPageNumberBottomRight;
+    const double band = numbers ? kPageNumberBand * uy_ : 0;
+    const double top = (numbers && pnPos <= kPageNumberTopRight) ? band : 0;
+
+    const int head = std::min(t_.HeadRows(), t_.RowCount());
+    double headH = 0;
+    for (int r = 1; r <= head; ++r) headH += t_.RowHeight(r);
+    const double bodyH = (pageH - band) / (uy_ * scale_) - headH;
+    const QList<PageSpan> pages = Paginate(t_, bodyH);
+
+    colX_.assign(t_.ColumnCount() + 1, 0.0);
+    for (int c = 1; c <= t_.ColumnCount(); ++c) {
+      colX_[c] = colX_[c - 1] + t_.ColumnWidth(c) * ux_ * scale_;
+    }
+    mergesByRow_.assign(t_.RowCount() + 1, {});
+    const QList<CellRange>& merges = t_.MergedRanges();
+    for (int i = 0; i < merges.size(); ++i) {
+      for (int r = merges[i].row; r <= merges[i].LastRow() && r <= t_.RowCount(); ++r) {
+        mergesByRow_[r].push_back(i);
+      }
+    }
+    rowTop_.assign(t_.RowCount() + 2, -1.0);
+
+    for (int n = 0; n < pages.size(); ++n) {
+      if (n > 0 && !dev_.newPage()) break;
+      std::vector<int> rows;
+      for (int r = 1; r <= head; ++r) rows.push_back(r);
+      for (int r = pages[n].firstRow; r <= pages[n].lastRow; ++r) rows.push_back(r);
+      PaintRows(rows, top);
+      if (numbers) PaintPageNumber(n + 1, static_cast<int>(pages.size()), pnPos, pageW, pageH);
+    }
+    p.end();
+    return static_cast<int>(pages.size());
+  }
+
+ private:
+  double RowH(int r) const { return t_.RowHeight(r) * uy_ * scale_; }
+
+  void PaintRows(const std::vector<int>& rows, double top) {
+    double y = top;
+    for (int r : rows) {
+      rowTop_[r] = y;
+      y += RowH(r);
+    }
+    p_->setPen(QPen(Qt::black, std::max(1.0, kLineWidth * ux_ * scale_), Qt::SolidLine,
+                    Qt::SquareCap));
+    for (int r : rows) {
+      for (int c = 1; c <= t_.ColumnCount(); ++c) PaintCell(r, c);
+    }
+    for (int r : rows) rowTop_[r] = -1.0;
+  }
+
+  const CellRange* MergeAt(int r, int c) const {
+    for (int i : mergesByRow_[r]) {
+      const CellRange& m = t_.MergedRanges()[i];
+      if (m.Contains(r, c)) return &m;
+    }
+    return nullptr;
+  }
+
+  void PaintCell(int r, int c) {
+    const CellRange* m = MergeAt(r, c);
+    const CellRange range = m ? *m : CellRange{r, c, 1, 1};
+    const CellFormat f = t_.Format(r, c);
+    const double x0 = colX_[c - 1], x1 = colX_[c];
+    const double y0 = rowTop_[r], y1 = y0 + RowH(r);
+    // Lines inside a merged range are not drawn.
+    if ((f.edges & kEdgeLeft) && c == range.column) p_->drawLine(QLineF(x0, y0, x0, y1));
+    if ((f.edges & kEdgeRight) && c == range.LastColumn()) p_->drawLine(QLineF(x1, y0, x1, y1));
+    if ((f.edges & kEdgeTop) && r == range.row) p_->drawLine(QLineF(x0, y0, x1, y0));
+    if ((f.edges & kEdgeBottom) && r == range.LastRow()) p_->drawLine(QLineF(x0, y1, x1, y1));
+
+    // The text of a range is painted once per page, from its first row shown there.
+    if (c != range.column) return;
+    if (r != range.row && r > range.row && rowTop_[r - 1] >= 0) return;
+    const QString text = t_.CellText(range.row, range.column);
+    if (text.isEmpty()) return;
+    double bottom = y1;
+    for (int k = r + 1; k <= range.LastRow() && k < static_cast<int>(rowTop_.size()) &&
+                        rowTop_[k] >= 0;
+         ++k) {
+      bottom = rowTop_[k] + RowH(k);
+    }
+    const QRectF rect(QPointF(x0, y0), QPointF(colX_[range.LastColumn()], bottom));
+    PaintText(rect, text, t_.Format(range.row, range.column));
+  }
+
+  QFont FontFor(const CellFormat& f, double emPx) {
+    const QString face = f.fontName.isEmpty() ? t_.DefaultFormat().fontName : f.fontName;
+    const int px = std::max(1, static_cast<int>(std::lround(emPx)));
+    const QString key = face + QChar(u'|') + QString::number(px) + QChar(u'|') +
+                        QString::number(f.fontStyle);
+    auto it = fonts_.constFind(key);
+    if (it != fonts_.constEnd()) return *it;
+    QFont font;
+    font.setFamilies(FontFamiliesFor(face));
+    font.setPixelSize(px);
+    font.setBold(f.fontStyle & kFontBold);
+    font.setItalic(f.fontStyle & kFontItalic);
+    font.setUnderline(f.fontStyle & kFontUnderline);
+    font.setStrikeOut(f.fontStyle & kFontStrikeOut);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    fonts_.insert(key, font);
+    return font;
+  }
+
+  // Lays the text out in lines of `width` at font height `em`, each line in a
+  // slot of kLinePitch × em with its em box centred in the slot.
+  std::unique_ptr<QTextLayout> LayOut(const QString& text, const CellFormat& f, double em,
+                                      double width, Qt::Alignment horizontal) {
+    auto layout = std::make_unique<QTextLayout>(text, FontFor(f, em), &dev_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(horizontal);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    const double pitch = em * kLinePitch;
+    for (int n = 0;; ++n) {
+      QTextLine line = layout->createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(width);
+      const double baseline = n * pitch + (pitch - em) / 2 + em * kBaselineInEm;
+      line.setPosition(QPointF(0, baseline - line.ascent()));
+    }
+    layout->endLayout();
+    return layout;
+  }
+
+  void PaintText(const QRectF& cell, const QString& rawText, const CellFormat& f) {
+    const double em0 = (f.fontHeight > 0 ? f.fontHeight : t_.DefaultFontHeight()) * uy_ * scale_;
+    const int code = (f.alignment >= 1 && f.alignment <= 9) ? f.alignment : 1;
+    const int col = (code - 1) % 3;  // 0 left, 1 centre, 2 right
+    const int row = (code - 1) / 3;  // 0 top, 1 middle, 2 bottom
+    const Qt::Alignment horizontal =
+        col == 0 ? Qt::AlignLeft : col == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+    const double padX = kPadX * ux_ * scale_;
+    const double padY = kPadY * uy_ * scale_;
+    const double width = std::max(1.0, cell.width() - 2 * padX);
+    const double room = std::max(0.0, cell.height() - 2 * padY);
+    const QString text = LineBreaksToSeparators(rawText);
+
+    // Text that wraps to more lines than its row holds is set smaller (down to
+    // half its size) before anything is cut off.
+    double em = em0;
+    std::unique_ptr<QTextLayout> layout = LayOut(text, f, em, width, horizontal);
+    for (int tries = 0; tries < 6 && layout->lineCount() > 1 &&
+                        layout->lineCount() * em * kLinePitch > room;
+         ++tries) {
+      em = std::max(em0 * 0.5, em * 0.88);
+      layout = LayOut(text, f, em, width, horizontal);
+      if (em <= em0 * 0.5) break;
+    }
+    const double pitch = em * kLinePitch;
+    int lines = layout->lineCount();
+    // Only whole lines are shown; the first one always.
+    if (lines * pitch > room + 0.5) lines = std::max(1, static_cast<int>(room / pitch));
+
+    const double block = lines * pitch;
+    double top = cell.top() + padY;
+    if (block <= room) {
+      if (row == 1) top = cell.top() + (cell.height() - block) / 2;
+      if (row == 2) top = cell.bottom() - padY - block;
+    } else if (row != 0) {
+      top = cell.top() + (cell.height() - block) / 2;
+    }
+    p_->save();
+    p_->setClipRect(cell);
+    const QPointF origin(cell.left() + padX, top);
+    for (int i = 0; i < lines; ++i) layout->lineAt(i).draw(p_, origin);
+    p_->restore();
+  }
+
+  void PaintPageNumber(int page, int pages, int pos, double pageW, double pageH) {
+    CellFormat f = t_.DefaultFormat();
+    f.fontHeight = kPageNumberHeight;
+    f.fontStyle = 0;
+    // Positions 1..3 / 4..6 -> left, centre, right in the middle of the band.
+    f.alignment = 4 + (pos - 1) % 3;
+    const double band = kPageNumberBand * uy_;
+    const QRectF rect = pos <= kPageNumberTopRight ? QRectF(0, 0, pageW, band)
+                                                   : QRectF(0, pageH - band, pageW, band);
+    const double savedScale = scale_;
+    scale_ = 1.0;  // page numbers keep their size whatever the zoom
+    PaintText(rect, PageNumberText(page, pages), f);
+    scale_ = savedScale;
+  }
+
+  const ReportTable& t_;
+  QPagedPaintDevice& dev_;
+  QPainter* p_ = nullptr;
+  double ux_ = 1, uy_ = 1, scale_ = 1;
+  std::vector<double> colX_;
+  std::vector<double> rowTop_;
+  std::vector<std::vector<int>> mergesByRow_;
+  QHash<QString, QFont> fonts_;
+};
+
+}  // namespace
+
+QPageSize PaperSize(int code) {
+  switch (code) {
+    case 1: return QPageSize(QPageSize::A3);
+    case 2: return QPageSize(QPageSize::A4);
+    case 3: return QPageSize(QPageSize::A5);
+    case 4: return QPageSize(QPageSize::JisB4);
+    case 5: return QPageSize(QPageSize::JisB5);
+    case 6: return QPageSize(QPageSize::Quarto);
+    case 7:
+      return QPageSize(QSizeF(184, 260), QPageSize::Millimeter, QStringLiteral("16K"),
+                       QPageSize::ExactMatch);
+    case 8:
+      return QPageSize(QSizeF(130, 184), QPageSize::Millimeter, QStringLiteral("32K"),
+                       QPageSize::ExactMatch);
+    case 9: return QPageSize(QPageSize::Letter);
+    case 10: return QPageSize(QPageSize::Legal);
+    case 11: return QPageSize(QPageSize::Executive);
+    case 12: return QPageSize(QPageSize::Statement);
+    case 13: return QPageSize(QPageSize::Tabloid);
+    case 14: return QPageSize(QPageSize::Note);
+    case 15: return QPageSize(QPageSize::Ledger);
+    case 16: return QPageSize(QPageSize::Folio);
+    default: break;
+  }
+  if (code >= 1000) {
+    const QPageSize::PageSizeId id = QPageSize::id(code - 999);
+    if (id != QPageSize::Custom) return QPageSize(id);
+  }
+  return QPageSize();
+}
+
+void ApplyPageLayout(const PrintSettings& s, QPagedPaintDevice& device) {
+  QPageSize size = PaperSize(s.paper);
+  if (!size.isValid()) size = device.pageLayout().pageSize();
+  if (!size.isValid()) size = QPageSize(QPageSize::A4);
+  const QMarginsF margins(s.marginLeft / 10.0, s.marginTop / 10.0, s.marginRight / 10.0,
+                          s.marginBottom / 10.0);
+  const QPageLayout layout(size, s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                           margins, QPageLayout::Millimeter);
+  if (!device.setPageLayout(layout)) {
+    // A printer may refuse margins below its minimum: keep paper and orientation at least.
+    device.setPageSize(size);
+    device.setPageOrientation(layout.orientation());
+    device.setPageMargins(margins, QPageLayout::Millimeter);
+  }
+}
+
+QList<PageSpan> Paginate(const ReportTable& table, double bodyHeight) {
+  QList<PageSpan> pages;
+  const int rowsPerPage = table.GetPrintSettings().rowsPerPage;
+  const int last = table.RowCount();
+  int r = std::min(table.HeadRows(), last) + 1;
+  if (r > last) {
+    pages.append(PageSpan{r, r - 1});
+    return pages;
+  }
+  while (r <= last) {
+    PageSpan span{r, r - 1};
+    double used = 0;
+    int count = 0;
+    while (r <= last && (rowsPerPage <= 0 || count < rowsPerPage)) {
+      const double h = table.RowHeight(r);
+      if (count > 0 && used + h > bodyHeight + 1e-6) break;
+      used += h;
+      ++count;
+      span.lastRow = r++;
+    }
+    pages.append(span);
+  }
+  return pages;
+}
+
+QStringList FontFamiliesFor(const QString& face) {
+  static QMutex mutex;
+  static QHash<QString, QStringList> cache;
+  QMutexLocker lock(&mutex);
+  auto it = cache.constFind(face);
+  if (it != cache.constEnd()) return *it;
+  const QStringList families = ComputeFamilies(face);
+  cache.insert(face, families);
+  return families;
+}
+
+QString PageNumberText(int page, int pages) {
+  return QStringLiteral("第 %1 页 / 共 %2 页").arg(page).arg(pages);
+}
+
+int RenderTable(const ReportTable& table, QPagedPaintDevice& device) {
+  return Painter(table, device).Run();
+}
+
+int RenderTableToPdf(const ReportTable& table, const QString& filePath) {
+  QPdfWriter writer(filePath);
+  writer.setResolution(1200);
+  writer.setCreator(QStringLiteral("jxc"));
+  writer.setTitle(QFileInfo(filePath).completeBaseName());
+  ApplyPageLayout(table.GetPrintSettings(), writer);
+  return RenderTable(table, writer);
+}
+
+}  // namespace jxc

@@ -1,0 +1,56 @@
+#pragma once
+// Paints a ReportTable onto any paged device (printer, PDF writer): the head
+// rows on top of every page, then the page's body rows, borders as flagged,
+// merged cells spanning, wrapped text, and the page numbers.
+#include <QList>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+#include <QStringList>
+
+#include "print/report_table.h"
+
+class QPagedPaintDevice;
+
+namespace jxc {
+
+// The paper a code stands for; an invalid QPageSize for 0 (printer default)
+// and for unknown codes. 4 and 5 are the JIS B sizes and 16K / 32K the sizes
+// of the Chinese trade (184 × 260 mm, 130 × 184 mm).
+QPageSize PaperSize(int paperCode);
+
+// Paper, orientation and margins of the settings. The printer-default code
+// keeps the device's current paper (A4 for a fresh PDF writer).
+void ApplyPageLayout(const PrintSettings& settings, QPagedPaintDevice& device);
+
+// Body rows (1-based, inclusive) printed on one page below the head rows.
+struct PageSpan {
+  int firstRow = 0;
+  int lastRow = -1;  // lastRow < firstRow: a page with the head rows only
+  bool operator==(const PageSpan&) const = default;
+};
+
+// Splits the body rows into pages: at most rowsPerPage rows a page (no limit
+// when 0), and never more than fit into bodyHeight (tenths of a millimetre,
+// the page's printable height less the head rows); every page gets at least
+// one row so that an oversized row cannot stall the printout.
+QList<PageSpan> Paginate(const ReportTable& table, double bodyHeight);
+
+// Installed font families to use for a face name: the face itself when it is
+// installed, its usual Windows alias, then a CJK family of the same kind
+// (serif for 宋体-like faces, sans otherwise) so that Chinese text always has
+// glyphs.
+QStringList FontFamiliesFor(const QString& face);
+
+// The page number text of page `page` (1-based) out of `pages`.
+QString PageNumberText(int page, int pages);
+
+// Paints every page onto the device using the device's current page layout;
+// returns the number of pages, 0 when the device could not be painted on.
+int RenderTable(const ReportTable& table, QPagedPaintDevice& device);
+
+// Writes the table to a PDF file with the table's own paper, orientation and
+// margins. Returns the number of pages, 0 on failure (file not writable).
+int RenderTableToPdf(const ReportTable& table, const QString& filePath);
+
+}  // namespace jxc

@@ -1,0 +1,15 @@
+#pragma once
+// Outer window sizes as the forms give them: the frame the window manager adds
+// is taken off the client area, so the whole window covers the given size.
+#include <QSize>
+
+class QWidget;
+
+namespace jxc {
+
+// Sizes `window` so that its outer size (frame included) is `outer`, now and
+// again once the window manager has told the frame it adds. With `fixed` the
+// operator cannot resize it.
+void SetOuterSize(QWidget* window, QSize outer, bool fixed);
+
+}  // namespace jxc

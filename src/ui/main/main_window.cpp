@@ -1,0 +1,318 @@
+#include "ui/main/main_window.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyleOptionTabWidgetFrame>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+#include "app/session.h"
+#include "core/text_rules.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
+#include "ui/main/artwork.h"
+#include "ui/main/navigation_bar.h"
+#include "ui/projects/projects_page.h"
+#include "ui/queries/in_ledger_page.h"
+#include "ui/queries/out_ledger_page.h"
+#include "ui/stockin/stock_in_page.h"
+#include "ui/stockout/stock_out_page.h"
+
+namespace jxc {
+
+const QString MainWindow::kHomeCaption = QStringLiteral(" 导航图 ");
+
+namespace {
+
+constexpr int kTabStripHeight = 21;
+
+// The navigation: group g's single item shows page g + 1 with this caption.
+const QString kPageCaptions[] = {QStringLiteral(" 产品出库 "), QStringLiteral(" 出库查询 "),
+                                 QStringLiteral(" 采购入库 "), QStringLiteral(" 入库查询 "),
+                                 QStringLiteral(" 项目管理 ")};
+
+// A tab control used only as a location strip: the tabs along the top and
+// the control's frame around the page area below them.
+class LocationTabBar : public QTabBar {
+ public:
+  explicit LocationTabBar(QWidget* parent) : QTabBar(parent) {
+    setDrawBase(false);
+    setExpanding(false);
+    setUsesScrollButtons(false);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  QSize tabSizeHint(int index) const override {
+    QSize s = QTabBar::tabSizeHint(index);
+    s.setHeight(kTabStripHeight);
+    return s;
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter p(this);
+      QStyleOptionTabWidgetFrame frame;
+      frame.initFrom(this);
+      frame.rect = QRect(0, kTabStripHeight - 1, width(), height() - kTabStripHeight + 1);
+      frame.shape = QTabBar::RoundedNorth;
+      frame.tabBarSize = QSize(width(), kTabStripHeight);
+      style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
+    }
+    QTabBar::paintEvent(event);
+  }
+};
+
+template <typename T>
+T* Place(T* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+QToolButton* ImageButton(QWidget* parent, const char* name, int x, int y, HomeArt art,
+                         const QString& caption) {
+  auto* b = Place(new QToolButton(parent), name, x, y, 110, 110);
+  b->setIcon(QIcon(HomeButtonPixmap(art, caption, 110)));
+  b->setIconSize(QSize(106, 106));
+  b->setAutoRaise(true);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFocusPolicy(Qt::NoFocus);
+  return b;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), context_{db_, rs_, this} {
+  setObjectName(QStringLiteral("MainWindow"));
+  setWindowTitle(QStringLiteral("澜岳进销存系统 版本:v2.9"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  SetOuterSize(this, QSize(1111, 662), false);
+
+  // Created handler, step 1: the connection serves this window and every page.
+  db_.ConnectDefault();
+  rs_.AttachConnection(db_);
+
+  BuildControls();
+
+  // Step 2: the operator is online.
+  RunStateUpdate(1);
+  // Steps 3 to 6 (the hover tips were attached with the buttons).
+  ApplyRights();
+}
+
+MainWindow::~MainWindow() {
+  rs_.Close();
+  db_.Close();
+}
+
+void MainWindow::BuildControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+
+  navigation_ = Place(new NavigationBar(client), "卷帘式菜单1", 4, 3, 176, 608);
+  QFont navFont;
+  navFont.setFamilies(ChineseFontFamilies());
+  navFont.setPointSize(10);
+  navigation_->setFont(navFont);
+  const struct {
+    const char* group;
+    const char* item;
+  } groups[] = {{"产品管理", "产品出库"},
+                {"出库查询", "出库明细查询"},
+                {"采购管理", "采购入库"},
+                {"入库查询", "入库明细查询"},
+                {"项目管理", "添加/删除项目"}};
+  for (const auto& g : groups) {
+    const int group = navigation_->AddGroup(QString::fromUtf8(g.group));
+    navigation_->AddItem(group, QString::fromUtf8(g.item));
+  }
+  navigation_->setCurrentIndex(0);
+  connect(navigation_, &NavigationBar::ItemClicked, this, &MainWindow::OnNavigationItem);
+
+  tabs_ = Place(new LocationTabBar(client), "选择夹1", 184, 0, 920, 612);
+  tabs_->addTab(QStringLiteral("当前位置"));
+  tabs_->addTab(kHomeCaption);
+  tabs_->setCurrentIndex(0);
+
+  backHome_ = Place(new QLabel(QStringLiteral("回首页"), client), "标签1", 324, 5, 36, 12);
+  QFont linkFont;
+  linkFont.setFamilies(ChineseFontFamilies());
+  linkFont.setPixelSize(12);
+  linkFont.setUnderline(true);
+  backHome_->setFont(linkFont);
+  backHome_->setStyleSheet(QStringLiteral("color: #0033cc;"));
+  backHome_->setCursor(Qt::PointingHandCursor);
+  backHome_->installEventFilter(this);
+
+  pages_ = Place(new QStackedWidget(client), "高级选择夹1", 187, 22, 913, 587);
+  pages_->addWidget(BuildHomePage());
+  stockOut_ = new StockOutPage(context_, pages_);
+  outLedger_ = new OutLedgerPage(context_, pages_);
+  stockIn_ = new StockInPage(context_, pages_);
+  inLedger_ = new InLedgerPage(context_, pages_);
+  projects_ = new ProjectsPage(context_, pages_);
+  const std::pair<QWidget*, const char*> named[] = {{stockOut_, "产品出库"}, {outLedger_, "出库查询"},
+                                                    {stockIn_, "采购入库"},  {inLedger_, "入库查询"},
+                                                    {projects_, "项目设置"}};
+  for (const auto& [page, name] : named) {
+    if (page->objectName().isEmpty()) page->setObjectName(QString::fromUtf8(name));
+    pages_->addWidget(page);
+  }
+  pages_->setCurrentIndex(0);
+  // The label sits in the tab strip, above the tab control.
+  backHome_->raise();
+
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("状态条1"));
+  setStatusBar(bar);
+  const int widths[] = {200, 300, 250, 0};
+  const QString texts[] = {QStringLiteral("就绪"), QStringLiteral("北京时间："),
+                           QStringLiteral("澜岳进销存系统（仅限本公司内部使用）"),
+                           QStringLiteral("操作员：")};
+  for (int i = 0; i < 4; ++i) {
+    panes_[i] = new QLabel(texts[i], bar);
+    panes_[i]->setObjectName(QStringLiteral("状态条1_%1").arg(i));
+    panes_[i]->setFrameShape(QFrame::NoFrame);
+    if (widths[i] > 0) {
+      panes_[i]->setFixedWidth(widths[i]);
+      bar->addWidget(panes_[i]);
+    } else {
+      bar->addWidget(panes_[i], 1);  // the rest of the bar
+    }
+  }
+
+  clock_ = new QTimer(this);
+  clock_->setObjectName(QStringLiteral("时钟1"));
+  clock_->setInterval(1000);
+  connect(clock_, &QTimer::timeout, this, &MainWindow::OnClockTick);
+  clock_->start();
+  // 时钟2 ticks once a minute and has nothing to do.
+  idle_ = new QTimer(this);
+  idle_->setObjectName(QStringLiteral("时钟2"));
+  idle_->setInterval(60000);
+  idle_->start();
+}
+
+QWidget* MainWindow::BuildHomePage() {
+  auto* home = new QWidget;
+  home->setObjectName(QStringLiteral("空白页"));
+  struct Target {
+    const char* name;
+    int x, y;
+    HomeArt art;
+    const char* tip;
+    int page;
+  };
+  const Target targets[] = {{"超级按钮1", 37, 44, HomeArt::StockOut, "产品出库", 1},
+                            {"超级按钮2", 217, 44, HomeArt::OutQuery, "出库查询", 2},
+                            {"超级按钮5", 37, 224, HomeArt::InQuery, "入库查询", 4},
+                            {"超级按钮6", 37, 404, HomeArt::Projects, "项目管理", 5}};
+  // 气球提示框1: each image button carries its hover tip, no icon.
+  for (const Target& t : targets) {
+    const QString tip = QString::fromUtf8(t.tip);
+    QToolButton* b = ImageButton(home, t.name, t.x, t.y, t.art, tip);
+    b->setToolTip(tip);
+    const int page = t.page;
+    connect(b, &QToolButton::clicked, this, [this, page] { ShowPage(page, kPageCaptions[page - 1]); });
+  }
+  auto* divider = Place(new QLabel(home), "图片框1", 712, 68, 3, 555);
+  divider->setPixmap(DividerPixmap(3, 555));
+  Place(new QLabel(home), "透明标签8", 714, 64, 208, 16);
+  return home;
+}
+
+void MainWindow::ApplyRights() {
+  const Session& s = session();
+  QString operatorText;
+  if (s.OperatorId == kSuperAdministratorId) {
+    // The super administrator may look everywhere but may not issue goods.
+    for (const char* name : {"按钮_确认出库", "按钮_清空"}) {
+      if (auto* w = stockOut_->findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(false);
+    }
+    operatorText = QStringLiteral("超级管理员");
+  } else {
+    operatorText = s.OperatorStoreroom;
+  }
+  if (s.OperatorId == kNoStockInOperatorId) navigation_->SetItemEnabled(2, 0, false);
+  panes_[3]->setText(QStringLiteral("操作员：") + operatorText);
+}
+
+bool MainWindow::RunStateUpdate(int state) {
+  const bool ok = rs_.OpenStatement(QStringLiteral("UPDATE user_tab SET state = ") +
+                                    QString::number(state) + QStringLiteral(" WHERE username = '") +
+                                    Quote(session().OperatorName) + QStringLiteral("'"));
+  const QString error = rs_.LastError();
+  rs_.Close();
+  if (!ok) ReportStatementError(this, error);
+  return ok;
+}
+
+void MainWindow::ShowPage(int page, const QString& caption) {
+  tabs_->setTabText(1, caption);
+  pages_->setCurrentIndex(page);
+}
+
+int MainWindow::CurrentPage() const { return pages_->currentIndex(); }
+
+QString MainWindow::LocationCaption() const { return tabs_->tabText(1); }
+
+QString MainWindow::StatusText(int pane) const {
+  return pane >= 0 && pane < 4 ? panes_[pane]->text() : QString();
+}
+
+void MainWindow::OnNavigationItem(int group, int item) {
+  if (item != 0 || group < 0 || group > 4) return;
+  ShowPage(group + 1, kPageCaptions[group]);
+}
+
+void MainWindow::OnBackHome() {
+  if (pages_->currentIndex() != 0) {
+    pages_->setCurrentIndex(0);
+    tabs_->setTabText(1, kHomeCaption);
+    return;
+  }
+  dialogs().Message(this, QStringLiteral("你当前已经处于首页位置！"), QString(), MsgIcon::Information,
+                    MsgButtons::Ok);
+}
+
+void MainWindow::OnClockTick() {
+  panes_[1]->setText(QStringLiteral("北京时间：") + DateTimeText(QDateTime::currentDateTime()));
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == backHome_ && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    OnBackHome();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closeConfirmed_) {
+    event->accept();
+    return;
+  }
+  if (dialogs().Message(this, QStringLiteral("是否关闭程序?"), QStringLiteral("提示"), MsgIcon::None,
+                        MsgButtons::YesNo) != MsgAnswer::Yes) {
+    event->ignore();
+    return;
+  }
+  // A failed update is reported; the window closes all the same.
+  RunStateUpdate(0);
+  db_.Close();
+  closeConfirmed_ = true;
+  event->accept();
+}
+
+}  // namespace jxc

@@ -1,0 +1,82 @@
+#pragma once
+// The working window: navigation bar, the pages of the business functions,
+// the location tab strip and the status bar.
+#include <QMainWindow>
+
+#include "db/db_access.h"
+#include "ui/common/main_context.h"
+
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+class QToolButton;
+
+namespace jxc {
+
+class NavigationBar;
+class StockOutPage;
+class OutLedgerPage;
+class StockInPage;
+class InLedgerPage;
+class ProjectsPage;
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  // Tab captions written when a page is shown, by page index.
+  static const QString kHomeCaption;  // " 导航图 "
+
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // Writes the second tab's caption, then makes the page current.
+  void ShowPage(int page, const QString& caption);
+  int CurrentPage() const;
+  QString LocationCaption() const;  // the second tab's caption
+  QString StatusText(int pane) const;
+
+  MainContext& Context() { return context_; }
+  DbConnection& Db() { return db_; }
+  RecordSet& Records() { return rs_; }
+  NavigationBar* Navigation() const { return navigation_; }
+  QStackedWidget* Pages() const { return pages_; }
+  StockOutPage* StockOut() const { return stockOut_; }
+  OutLedgerPage* OutLedger() const { return outLedger_; }
+  StockInPage* StockIn() const { return stockIn_; }
+  InLedgerPage* InLedger() const { return inLedger_; }
+  ProjectsPage* Projects() const { return projects_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  QWidget* BuildHomePage();
+  void OnNavigationItem(int group, int item);
+  void OnBackHome();
+  void OnClockTick();
+  void ApplyRights();
+  bool RunStateUpdate(int state);
+
+  DbConnection db_;  // 数据库连接1
+  RecordSet rs_;     // 记录集1
+  MainContext context_;
+
+  NavigationBar* navigation_ = nullptr;  // 卷帘式菜单1
+  QTabBar* tabs_ = nullptr;              // 选择夹1
+  QLabel* backHome_ = nullptr;           // 标签1
+  QStackedWidget* pages_ = nullptr;      // 高级选择夹1
+  QLabel* panes_[4] = {};                // 状态条1
+  QTimer* clock_ = nullptr;              // 时钟1
+  QTimer* idle_ = nullptr;               // 时钟2
+  StockOutPage* stockOut_ = nullptr;
+  OutLedgerPage* outLedger_ = nullptr;
+  StockInPage* stockIn_ = nullptr;
+  InLedgerPage* inLedger_ = nullptr;
+  ProjectsPage* projects_ = nullptr;
+  bool closeConfirmed_ = false;
+};
+
+}  // namespace jxc

@@ -1,0 +1,68 @@
+#include "ui/main/store_picker_window.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "app/session.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
+#include "ui/main/store_picker.h"
+
+namespace jxc {
+
+StorePickerWindow::StorePickerWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("StorePickerWindow"));
+  setWindowTitle(QStringLiteral("选择要查询的库"));
+  setModal(true);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  SetOuterSize(this, QSize(320, 135), true);
+
+  places_ = new QComboBox(this);
+  places_->setObjectName(QStringLiteral("组合框1"));
+  places_->setGeometry(19, 28, 194, 20);
+  // The choice counts by the selected entry only, so nothing can be typed.
+  places_->setEditable(false);
+  ok_ = new QPushButton(QStringLiteral("确定"), this);
+  ok_->setObjectName(QStringLiteral("按钮1"));
+  ok_->setGeometry(227, 28, 72, 54);
+  ok_->setAutoDefault(false);
+  connect(ok_, &QPushButton::clicked, this, &StorePickerWindow::OnOk);
+
+  // Created handler: its own connection, every account's storeroom in the
+  // order the database returns them, as they are (equal and empty ones too).
+  db_.ConnectDefault();
+  rs_.AttachConnection(db_);
+  if (!rs_.OpenStatement(QStringLiteral("select * from user_tab")))
+    ReportStatementError(parent ? parent : this, rs_.LastError());
+  const int n = rs_.RecordCount();
+  for (int i = 1; i <= n; ++i) {
+    QString address;
+    rs_.ReadText(QStringLiteral("address"), address);
+    places_->addItem(address);
+    rs_.MoveNext();
+  }
+  // The second entry is preselected; with fewer than two, none.
+  places_->setCurrentIndex(places_->count() >= 2 ? 1 : -1);
+  rs_.Close();
+}
+
+StorePickerWindow::~StorePickerWindow() {
+  rs_.Close();
+  db_.Close();
+}
+
+void StorePickerWindow::OnOk() {
+  const int index = places_->currentIndex();
+  session().ChosenPlace = index >= 0 ? places_->itemText(index) : QString();
+  db_.Close();
+  rs_.Close();
+  accept();
+}
+
+void ShowStorePicker(QWidget* parent) {
+  StorePickerWindow picker(parent);
+  dialogs().ExecModal(&picker);
+}
+
+}  // namespace jxc

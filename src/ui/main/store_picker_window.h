@@ -1,0 +1,30 @@
+#pragma once
+// The super administrator's choice of storeroom for one operation.
+#include <QDialog>
+
+#include "db/db_access.h"
+
+class QComboBox;
+class QPushButton;
+
+namespace jxc {
+
+class StorePickerWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit StorePickerWindow(QWidget* parent = nullptr);
+  ~StorePickerWindow() override;
+
+  QComboBox* Places() const { return places_; }
+  QPushButton* OkButton() const { return ok_; }
+
+ private:
+  void OnOk();
+
+  DbConnection db_;  // 数据库连接1
+  RecordSet rs_;     // 记录集1
+  QComboBox* places_;  // 组合框1
+  QPushButton* ok_;    // 按钮1
+};
+
+}  // namespace jxc

@@ -1,0 +1,68 @@
+#include "ui/stockout/project_picker.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+
+#include "app/session.h"
+#include "db/db_access.h"
+#include "ui/stockout/stock_out_statements.h"
+
+namespace jxc {
+
+ProjectPickerWindow::ProjectPickerWindow(QWidget* parent)
+    : QDialog(parent), db_(std::make_unique<DbConnection>()), rs_(std::make_unique<RecordSet>()) {
+  setObjectName(QStringLiteral("ProjectPickerWindow"));
+  setWindowTitle(QStringLiteral("选择项目"));
+  setFixedSize(181, 278);
+  move(50, 50);
+
+  auto* label = new QLabel(QStringLiteral("请选择出库产品要使用的项目:"), this);
+  label->setObjectName(QStringLiteral("透明标签1"));
+  label->setGeometry(5, 9, 192, 23);
+  list_ = new QListWidget(this);
+  list_->setObjectName(QStringLiteral("列表框1"));
+  list_->setGeometry(6, 33, 163, 212);
+  list_->setUniformItemSizes(true);
+  // Any double-click in the list takes the selection, also one below the last
+  // project (then no project: the empty text).
+  list_->viewport()->installEventFilter(this);
+
+  db_->ConnectDefault();
+  rs_->AttachConnection(*db_);
+  if (rs_->OpenStatement(stockout::ProjectListStatement(session().OperatorStoreroom))) {
+    QStringList names;
+    const int count = rs_->RecordCount();
+    for (int n = 1; n <= count; ++n) {
+      QString name;
+      rs_->ReadText(QStringLiteral("ming_cheng"), name);
+      names << name;
+      rs_->MoveNext();
+    }
+    list_->addItems(names);
+  }
+  rs_->Close();
+}
+
+ProjectPickerWindow::~ProjectPickerWindow() {
+  db_->Close();
+  rs_->Close();
+}
+
+bool ProjectPickerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    TakeProject();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void ProjectPickerWindow::TakeProject() {
+  const QList<QListWidgetItem*> selected = list_->selectedItems();
+  session().ChosenProject = selected.isEmpty() ? QString() : selected.first()->text();
+  accept();
+}
+
+}  // namespace jxc

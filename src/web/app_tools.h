@@ -1,0 +1,38 @@
+#pragma once
+// The application's utility class. Handlers create one per use; it has no
+// data. Further operations (such as the spreadsheet export) are declared
+// after GetNetworkTime, in this class, and defined in their own source files.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace jxc {
+
+class AppTools {
+ public:
+  AppTools() = default;
+  virtual ~AppTools() = default;
+
+  // The current Beijing time read from the time server of the settings
+  // ([web] time_url), in the date-time text form (2024年3月5日14时7分9秒).
+  // When no time could be read this is the text of 0100-01-01 08:00:00,
+  // "100年1月1日8时"; callers that must not use such a time ask
+  // TryGetNetworkTime instead.
+  virtual QString GetNetworkTime();
+
+  // The same instant as a value (Beijing time, whole seconds, offset +8 h),
+  // or nullopt when the server could not be reached or sent no valid Date
+  // header.
+  static std::optional<QDateTime> TryGetNetworkTime();
+
+  // Asks the web server at `url` for its time: a HEAD request, the text after
+  // the first "Date:" (case-sensitive) up to the line end, in Beijing time.
+  static QDateTime QueryServerDate(const QString& url);
+  // The same, nullopt when no valid date came back.
+  static std::optional<QDateTime> TryQueryServerDate(const QString& url);
+
+  // Beijing time of an HTTP date text; see jxc::DateHeaderToBeijingTime.
+  static QDateTime DateHeaderToBeijingTime(const QString& dateText);
+};
+
+}  // namespace jxc

@@ -1,0 +1,343 @@
+// The tables the client expects (SQLite script compiled in, PostgreSQL script
+// loaded by the test server) and the embedded demo database.
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+#include <algorithm>
+
+#include "core/db_engines.h"
+#include "db/db_access.h"
+#include "db/schema.h"
+
+namespace jxc::test {
+namespace {
+
+// ---------------------------------------------------------------------------
+// What the statements of the client need from the columns, on both engines.
+
+class SchemaTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    Connect();
+  }
+  // First row's column after a statement that must run.
+  std::string First(const QString& sql, const char* column) {
+    EXPECT_TRUE(rs.OpenStatement(sql)) << sql.toStdString() << ": " << rs.LastError().toStdString();
+    QString v;
+    if (!rs.ReadText(QString::fromUtf8(column), v)) return "<false>";
+    return v.toStdString();
+  }
+  int Count(const QString& sql) {
+    EXPECT_TRUE(rs.OpenStatement(sql)) << sql.toStdString() << ": " << rs.LastError().toStdString();
+    return rs.RecordCount();
+  }
+};
+
+TEST_P(SchemaTest, StockQuantityTakesQuotedDecimalTextAndSums) {
+  ASSERT_TRUE(rs.OpenStatement(
+      "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values "
+      "('P1','交换机','华为','S5735','台','12','2024-03-05 14:07:09','北京')"));
+  ASSERT_TRUE(rs.OpenStatement(
+      "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values "
+      "('P1','交换机','华为','S5735','台','7','2024-03-06 09:00:00','宁波')"));
+  EXPECT_EQ(First("select * from tab_total where  place = '北京'", "quantity"), "12");
+  // The model stays in `unit`, the unit of measure in `specs`.
+  EXPECT_EQ(First("select * from tab_total where  place = '北京'", "unit"), "S5735");
+  EXPECT_EQ(First("select * from tab_total where  place = '北京'", "specs"), "台");
+
+  // The "总库房" statement sums over every storeroom.
+  EXPECT_EQ(First(" select num,name,brand,unit,specs,sum(quantity) as quantity from tab_total group by num , "
+                  "name , brand,unit,specs",
+                  "quantity"),
+            "19");
+
+  // Stock is written back as an absolute figure in quotes.
+  ASSERT_TRUE(rs.OpenStatement(
+      "update tab_total set quantity='3'  where num ='P1' and name = '交换机' and place = '北京'"));
+  EXPECT_EQ(rs.RowsAffected(), 1);
+  EXPECT_EQ(First("select * from tab_total where  place = '北京'", "quantity"), "3");
+  // Not a whole number: refused rather than stored as something else.
+  if (OnPostgres())
+    EXPECT_FALSE(rs.OpenStatement("update tab_total set quantity='abc' where place = '北京'"));
+}
+
+TEST_P(SchemaTest, LedgerTimeOrdersAgainstDateOnlyBounds) {
+  const char* times[] = {"2024-02-29 23:59:59", "2024-03-01 00:00:00", "2024-03-05 23:59:59",
+                         "2024-03-06 00:00:00", "2024-03-06 00:00:01", "2024-12-01 08:00:00"};
+  for (const char* t : times) {
+    ASSERT_TRUE(rs.OpenStatement(QStringLiteral("insert into chu_ku (num,name,brand,unit,specs,quantity,time,place,log) "
+                                                "values ('P1','网线','安普','CAT6','箱','2','%1','北京','国贸')")
+                                     .arg(QLatin1String(t))));
+    ASSERT_TRUE(rs.OpenStatement(QStringLiteral("insert into ru_ku (num,name,brand,unit,specs,quantity,time,place) "
+                                                "values ('P1','网线','安普','CAT6','箱','5','%1','北京')")
+                                     .arg(QLatin1String(t))));
+  }
+  // 2024-03-01 to 2024-03-05: the upper bound is the following day, no time part.
+  ASSERT_TRUE(rs.OpenStatement(
+      "select * from chu_ku where time>= '2024-03-01' and time<='2024-03-06' and place ='北京' order by time"));
+  ASSERT_EQ(rs.RecordCount(), 2);
+  QString first;
+  rs.ReadText(QStringLiteral("time"), first);
+  EXPECT_EQ(first.toStdString(), "2024-03-01 00:00:00");
+  EXPECT_EQ(Count("select * from ru_ku where time>= '2024-03-01' and time<='2024-03-06' and place ='北京'"), 2);
+  // Ordering is by date, including the year boundary.
+  EXPECT_EQ(First("select * from ru_ku where place ='北京' order by time desc", "time"), "2024-12-01 08:00:00");
+}
+
+TEST_P(SchemaTest, OperatorsProjectsAndVersion) {
+  ASSERT_TRUE(rs.OpenStatement("insert into user_tab (id, username, password, address, state) "
+                               "values (1, 'admin', 'Pw', '总库房', 0)"));
+  ASSERT_TRUE(rs.OpenStatement("update user_tab set state=1 where username='admin'"));
+  ASSERT_TRUE(rs.OpenStatement("select * from user_tab where username='admin'"));
+  int id = 0, state = 0;
+  EXPECT_TRUE(rs.ReadInteger(QStringLiteral("id"), id));
+  EXPECT_TRUE(rs.ReadInteger(QStringLiteral("state"), state));
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(state, 1);
+  // The password compares byte for byte in the client: stored exactly.
+  EXPECT_EQ(First("select * from user_tab where username='admin'", "password"), "Pw");
+
+  ASSERT_TRUE(rs.OpenStatement("insert into xiangmu_mc (ming_cheng,di_dian) values ('国贸大厦','北京')"));
+  ASSERT_TRUE(rs.OpenStatement("insert into xiangmu_mc (ming_cheng,di_dian) values ('宁波港','宁波')"));
+  EXPECT_EQ(First("select ming_cheng from xiangmu_mc where di_dian='宁波'", "ming_cheng"), "宁波港");
+  ASSERT_TRUE(rs.OpenStatement("delete from xiangmu_mc where ming_cheng='国贸大厦' and di_dian='北京'"));
+  EXPECT_EQ(rs.RowsAffected(), 1);
+
+  ASSERT_TRUE(rs.OpenStatement("insert into banben (version) values ('2.9')"));
+  EXPECT_EQ(First("select * from banben", "version"), "2.9");
+}
+
+TEST_P(SchemaTest, LookupColumnsAreIndexed) {
+  const QString query = OnPostgres()
+                            ? QStringLiteral("select indexdef from pg_indexes where schemaname = 'public' order by indexname")
+                            : QStringLiteral("select sql from sqlite_master where type = 'index' and sql is not null "
+                                             "order by name");
+  QStringList defs = Column(query);
+  for (QString& d : defs) d = d.simplified().toLower().remove(QLatin1String("public.")).remove(QLatin1String(" using btree"));
+  for (const char* expected : {"on chu_ku (place, time)", "on ru_ku (place, time)", "on tab_total (place, name)",
+                               "on xiangmu_mc (di_dian)", "on user_tab (username)"}) {
+    EXPECT_TRUE(std::any_of(defs.begin(), defs.end(), [&](const QString& d) { return d.contains(QLatin1String(expected)); }))
+        << expected << " in " << defs.join(" | ").toStdString();
+  }
+}
+
+JXC_ON_BOTH_ENGINES(SchemaTest);
+
+// The embedded engine really uses those indexes for the client's statements.
+TEST(SqliteSchemaTest, CatalogueQueriesUseTheIndexes) {
+  TestWorkspace ws;
+  ws.CreateEmptyDatabase();
+  struct Case {
+    const char* sql;
+    const char* index;
+  };
+  const Case cases[] = {
+      {"select * from tab_total where  place = '北京'", "ix_tab_total_place_name"},
+      {"select * from tab_total where name like '%网%' and place ='北京'", "ix_tab_total_place_name"},
+      {"select * from chu_ku where time>= '2024-03-01' and time<='2024-03-06' and place ='北京'", "ix_chu_ku_place_time"},
+      {"select * from ru_ku where time>= '2024-03-01' and time<='2024-03-06' and place ='北京'", "ix_ru_ku_place_time"},
+      {"select ming_cheng from xiangmu_mc where di_dian='北京'", "ix_xiangmu_mc_di_dian"},
+      {"select * from user_tab where username='admin'", "ux_user_tab_username"},
+  };
+  // The plan's detail is its last column.
+  const QString name = QStringLiteral("plan-") + QUuid::createUuid().toString();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(ws.SqliteFile());
+    ASSERT_TRUE(db.open());
+    for (const Case& c : cases) {
+      QSqlQuery q(db);
+      ASSERT_TRUE(q.exec(QStringLiteral("explain query plan ") + QString::fromUtf8(c.sql)));
+      QString detail;
+      while (q.next()) detail += q.value(q.record().count() - 1).toString() + QLatin1Char(' ');
+      EXPECT_TRUE(detail.contains(QLatin1String(c.index))) << c.sql << " -> " << detail.toStdString();
+    }
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+}
+
+// ---------------------------------------------------------------------------
+// The embedded demo database.
+
+// Every table's rows as sorted text, for comparing two databases.
+QStringList Dump(TestWorkspace& ws) {
+  QStringList out;
+  const char* queries[] = {
+      "select version from banben",
+      "select id||'|'||username||'|'||password||'|'||address||'|'||state from user_tab order by id",
+      "select ming_cheng||'|'||di_dian from xiangmu_mc order by 1",
+      "select num||'|'||name||'|'||brand||'|'||unit||'|'||specs||'|'||quantity||'|'||time||'|'||place "
+      "from tab_total order by 1",
+      "select num||'|'||quantity||'|'||time||'|'||place from ru_ku order by 1",
+      "select num||'|'||quantity||'|'||time||'|'||place||'|'||log from chu_ku order by 1",
+  };
+  for (const char* q : queries) out << ws.Column(QString::fromUtf8(q));
+  return out;
+}
+
+class DemoDatabaseTest : public testing::Test {
+ protected:
+  void SetUp() override { ws.CreateDemoDatabase(); }
+  QStringList Col(const QString& sql) { return ws.Column(sql); }
+  int Int(const QString& sql) { return Col(sql).value(0).toInt(); }
+  TestWorkspace ws;
+};
+
+TEST_F(DemoDatabaseTest, HoldsTheDemoAccountsAndRelease) {
+  EXPECT_EQ(Col("select version from banben"), QStringList{"2.9"});
+  EXPECT_EQ(Col("select username from user_tab where id=1"), QStringList{"admin"});
+  EXPECT_EQ(Col("select address from user_tab where id=1"), QStringList{"总库房"});
+  EXPECT_EQ(Col("select count(*) from user_tab where id=2"), QStringList{"1"});
+  // At least two ordinary operators (ids other than 1 and 2), in two storerooms.
+  EXPECT_GE(Int("select count(*) from user_tab where id>2 and address='北京'"), 1);
+  EXPECT_GE(Int("select count(*) from user_tab where id>2 and address='宁波'"), 1);
+  EXPECT_EQ(Int("select count(*) from user_tab where state<>0"), 0);
+  EXPECT_EQ(Int("select count(*) from user_tab where password is null or password=''"), 0);
+}
+
+TEST_F(DemoDatabaseTest, StockLedgersAndProjectsAgree) {
+  for (const char* place : {"北京", "宁波"}) {
+    SCOPED_TRACE(place);
+    EXPECT_GE(Int(QStringLiteral("select count(*) from tab_total where place='%1'").arg(QString::fromUtf8(place))), 24);
+    EXPECT_GE(Int(QStringLiteral("select count(*) from tab_total where place='%1' and quantity>0").arg(QString::fromUtf8(place))),
+              20);
+    EXPECT_GE(Int(QStringLiteral("select count(*) from xiangmu_mc where di_dian='%1'").arg(QString::fromUtf8(place))), 2);
+  }
+  // Stock = receipts - issues for every product and storeroom, never negative.
+  EXPECT_EQ(Col("select t.num||t.place from tab_total t where t.quantity < 0 or t.quantity <> "
+                "(select coalesce(sum(quantity),0) from ru_ku r where r.num=t.num and r.place=t.place) - "
+                "(select coalesce(sum(quantity),0) from chu_ku c where c.num=t.num and c.place=t.place)"),
+            QStringList());
+  // The stock row's time is its last receipt.
+  EXPECT_EQ(Col("select t.num from tab_total t where t.time <> "
+                "(select max(time) from ru_ku r where r.num=t.num and r.place=t.place)"),
+            QStringList());
+  // Issues go to projects of their own storeroom.
+  EXPECT_EQ(Col("select c.log from chu_ku c where not exists "
+                "(select 1 from xiangmu_mc x where x.ming_cheng=c.log and x.di_dian=c.place)"),
+            QStringList());
+  EXPECT_GE(Int("select count(*) from chu_ku"), 30);
+  EXPECT_GE(Int("select count(*) from ru_ku"), 72);
+  // The model in `unit`, the unit of measure in `specs` (as the client shows them).
+  EXPECT_EQ(Col("select unit||'/'||specs from tab_total where num='P1005' and place='北京'"),
+            QStringList{"S5735-L24T4S/台"});
+}
+
+TEST_F(DemoDatabaseTest, LedgerTimesLieInTheLastThreeMonths) {
+  const QRegularExpression form(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+  const QString earliest = QDate::currentDate().addDays(-92).toString(QStringLiteral("yyyy-MM-dd"));
+  const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+  QStringList times = Col("select time from ru_ku union all select time from chu_ku union all select time from tab_total");
+  ASSERT_FALSE(times.isEmpty());
+  QStringList months;
+  for (const QString& t : times) {
+    EXPECT_TRUE(form.match(t).hasMatch()) << t.toStdString();
+    EXPECT_GE(t, earliest);
+    EXPECT_LT(t, today);
+    if (!months.contains(t.left(7))) months << t.left(7);
+  }
+  EXPECT_GE(months.size(), 3) << "spread over three months";
+}
+
+TEST_F(DemoDatabaseTest, IsTheSameEveryTime) {
+  TestWorkspace other;
+  other.CreateDemoDatabase();
+  EXPECT_EQ(Dump(ws), Dump(other));
+}
+
+TEST_F(DemoDatabaseTest, TheClientOpensItAndItsStatementsFindRows) {
+  DbConnection conn(ws.Config());
+  ASSERT_TRUE(conn.ConnectDefault()) << conn.LastError().toStdString();
+  RecordSet rs;
+  rs.AttachConnection(conn);
+  ASSERT_TRUE(rs.OpenStatement(QStringLiteral("select * from user_tab where username='liming'")));
+  ASSERT_EQ(rs.RecordCount(), 1);
+  int id = 0;
+  EXPECT_TRUE(rs.ReadInteger(QStringLiteral("id"), id));
+  EXPECT_EQ(id, 2);
+  ASSERT_TRUE(rs.OpenStatement(QStringLiteral("select * from tab_total where name like '%%' and place = '宁波'")));
+  EXPECT_EQ(rs.RecordCount(), Int("select count(*) from tab_total where place='宁波'"));
+}
+
+// ---------------------------------------------------------------------------
+// Creating the embedded file.
+
+TEST(EmbeddedDatabaseTest, CreatedOnFirstConnectInAMissingFolder) {
+  TestWorkspace ws;
+  const QString file = ws.Path(QStringLiteral("data/sub/jxc.sqlite"));
+  QString error;
+  ASSERT_TRUE(EnsureEmbeddedDatabase(file, &error)) << error.toStdString();
+  EXPECT_TRUE(QFileInfo(file).size() > 0);
+  // Nothing but the database is left behind.
+  EXPECT_EQ(QDir(ws.Path(QStringLiteral("data/sub"))).entryList(QDir::Files), QStringList{"jxc.sqlite"});
+}
+
+TEST(EmbeddedDatabaseTest, AnExistingDatabaseIsLeftAlone) {
+  TestWorkspace ws;
+  ws.CreateDemoDatabase();
+  ws.Exec(QStringLiteral("delete from user_tab where id<>1"));
+  ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile()));
+  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from user_tab")), QStringList{"1"});
+}
+
+TEST(EmbeddedDatabaseTest, AnEmptyFileIsReplacedByTheDemoDatabase) {
+  TestWorkspace ws;
+  QFile f(ws.SqliteFile());
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QString error;
+  ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile(), &error)) << error.toStdString();
+  EXPECT_EQ(ws.Column(QStringLiteral("select version from banben")), QStringList{"2.9"});
+}
+
+TEST(EmbeddedDatabaseTest, FailureIsReportedAndLeavesNothing) {
+  TestWorkspace ws;
+  // A regular file where the folder should be.
+  QFile blocker(ws.Path(QStringLiteral("blocker")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  QString error;
+  EXPECT_FALSE(EnsureEmbeddedDatabase(ws.Path(QStringLiteral("blocker/jxc.sqlite")), &error));
+  EXPECT_FALSE(error.isEmpty());
+
+  // The client reports the failure instead of opening some other file.
+  DbConnection conn([&] {
+    AppConfig c = ws.Config();
+    c.sqliteFile = ws.Path(QStringLiteral("blocker/jxc.sqlite"));
+    return c;
+  }());
+  EXPECT_FALSE(conn.ConnectDefault());
+  EXPECT_FALSE(conn.IsOpen());
+}
+
+TEST(EmbeddedDatabaseTest, SchemaCreationRefusesAnExistingSchema) {
+  TestWorkspace ws;
+  ws.CreateEmptyDatabase();
+  const QString name = QStringLiteral("twice-") + QUuid::createUuid().toString();
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(ws.SqliteFile());
+    ASSERT_TRUE(db.open());
+    QString error;
+    EXPECT_FALSE(CreateSqliteSchema(db, &error));
+    EXPECT_FALSE(error.isEmpty());
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  // Still the one intact schema, no half-done second run.
+  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"6"});
+}
+
+}  // namespace
+}  // namespace jxc::test

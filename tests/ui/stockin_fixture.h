@@ -1,0 +1,139 @@
+#pragma once
+// A stock-in page on its own, over a fresh embedded database, with scripted
+// dialogs and every statement recorded.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/session.h"
+#include "db/db_access.h"
+#include "support/scripted_dialogs.h"
+#include "support/statement_recorder.h"
+#include "support/test_workspace.h"
+#include "ui/common/main_context.h"
+#include "ui/common/result_list.h"
+#include "ui/stockin/stock_in_page.h"
+#include "ui/stockin/stock_in_state.h"
+
+namespace jxc::test {
+
+class StockInFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ws.CreateEmptyDatabase();
+    db = std::make_unique<DbConnection>(ws.Config());
+    ASSERT_TRUE(db->ConnectDefault()) << db->LastError().toStdString();
+    rs.AttachConnection(*db);
+    ctx = std::make_unique<MainContext>(MainContext{*db, rs, nullptr});
+    session().Clear();
+    session().OperatorName = QStringLiteral("bj01");
+    session().OperatorId = 7;
+    session().OperatorStoreroom = QStringLiteral("北京");
+    stockInState() = StockInState{};
+    page = std::make_unique<StockInPage>(*ctx);
+  }
+  void TearDown() override {
+    page.reset();
+    rs.Close();
+    db->Close();
+  }
+
+  QLineEdit* Field(const char* name) {
+    auto* e = page->findChild<QLineEdit*>(QString::fromUtf8(name));
+    EXPECT_NE(e, nullptr) << name;
+    return e;
+  }
+  void Click(const char* name) {
+    auto* b = page->findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+  }
+  ResultList* InList() { return page->InList(); }
+
+  // Puts a stock row into the database behind the client's back.
+  void SeedStock(const QString& num, const QString& name, const QString& brand, const QString& model,
+                 const QString& unit, int quantity, const QString& place) {
+    ws.Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
+                           "VALUES ('%1','%2','%3','%4','%5',%6,'2024-01-02 03:04:05','%7')")
+                .arg(num, name, brand, model, unit)
+                .arg(quantity)
+                .arg(place));
+  }
+
+  // Scripts the next product picker: select `row` and double-click the list.
+  void PickRow(int row) {
+    dialogs.modalScripts.push_back([row](QDialog* d) {
+      auto* list = d->findChild<ResultList*>(QStringLiteral("超级列表框1"));
+      if (!list) return int(QDialog::Rejected);
+      list->SelectRow(row);
+      Q_EMIT list->RowDoubleClicked(row);
+      return d->result();
+    });
+  }
+  // Scripts the next product picker: press "没有同型号产品,需要新增.".
+  void DeclareNewInPicker() {
+    dialogs.modalScripts.push_back([](QDialog* d) {
+      auto* b = d->findChild<QPushButton*>(QStringLiteral("按钮1"));
+      if (b) b->click();
+      return d->result();
+    });
+  }
+
+  void Lookup(const QString& name) {
+    Field("编辑框_入库_产品名称")->setText(name);
+    Click("按钮_入库_名称查询");
+  }
+
+  // Looks a stock product up, takes the first match and adds it with `quantity`.
+  void AddStockLine(const QString& name, const QString& quantity, int pickRow = 0) {
+    PickRow(pickRow);
+    Lookup(name);
+    Field("编辑框_入库_入库数量")->setText(quantity);
+    Click("按钮_入库_确定");
+  }
+
+  // Looks up a name that is not in stock, answers Yes, fills a new product and adds it.
+  void AddNewLine(const QString& num, const QString& name, const QString& brand, const QString& model,
+                  const QString& unit, const QString& quantity) {
+    dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
+    Lookup(name);
+    Field("编辑框_入库_产品编号")->setText(num);
+    Field("编辑框_入库_产品品牌")->setText(brand);
+    Field("编辑框_入库_产品型号")->setText(model);
+    Field("编辑框_入库_单位")->setText(unit);
+    Field("编辑框_入库_入库数量")->setText(quantity);
+    Click("按钮_入库_确定");
+  }
+
+  // Every row of a table as "a|b|c…" in a stable order, for before/after comparisons.
+  QStringList Dump(const QString& table) {
+    return ws.Column(QStringLiteral("SELECT num||'|'||name||'|'||brand||'|'||unit||'|'||specs||'|'||"
+                                    "IFNULL(quantity,'null')||'|'||IFNULL(time,'')||'|'||place FROM %1 "
+                                    "ORDER BY rowid")
+                         .arg(table));
+  }
+  QList<QStringList> InListRows() {
+    QList<QStringList> rows;
+    for (int r = 0; r < InList()->RowCount(); ++r) rows << InList()->Row(r);
+    return rows;
+  }
+  // Statements that read or write the stock and receipt tables.
+  QStringList BookingStatements() const {
+    QStringList out;
+    for (const QString& s : recorder.statements)
+      if (s.contains(QStringLiteral("tab_total")) || s.contains(QStringLiteral("ru_ku"))) out << s;
+    return out;
+  }
+
+  TestWorkspace ws;
+  ScriptedDialogs dialogs;
+  StatementRecorder recorder;
+  std::unique_ptr<DbConnection> db;
+  RecordSet rs;
+  std::unique_ptr<MainContext> ctx;
+  std::unique_ptr<StockInPage> page;
+};
+
+}  // namespace jxc::test

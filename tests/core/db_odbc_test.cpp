@@ -5,6 +5,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -47,6 +53,35 @@ class LocalPort {
  private:
   int fd_ = -1;
   int port_ = 0;
+};
+
+// Ends the process with a message when a call that must return in time does
+// not: a hanging driver would otherwise hold the whole test run.
+class Watchdog {
+ public:
+  Watchdog(int seconds, const char* what)
+      : thread_([this, seconds, what] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+            std::fprintf(stderr, "FAILED: %s did not return within %d s\n", what, seconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+          }
+        }) {}
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      done_ = true;
+    }
+    cv_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::thread thread_;
 };
 
 bool SqlServerDriverRegistered() {
@@ -106,7 +141,10 @@ TEST_F(DbOdbcTest, UnreachableSqlServerFailsWithinTheLoginTimeout) {
     StatementRecorder recorder;
     QElapsedTimer clock;
     clock.start();
-    EXPECT_FALSE(conn.ConnectDefault());
+    {
+      Watchdog watchdog(timeout + 30, "connecting to a server that does not answer");
+      EXPECT_FALSE(conn.ConnectDefault());
+    }
     const qint64 elapsed = clock.elapsed();
     EXPECT_LT(elapsed, (timeout + 3) * 1000) << "took " << elapsed << " ms";
     EXPECT_FALSE(conn.IsOpen());

@@ -123,7 +123,8 @@ TEST_P(SchemaTest, LookupColumnsAreIndexed) {
                             : QStringLiteral("select sql from sqlite_master where type = 'index' and sql is not null "
                                              "order by name");
   QStringList defs = Column(query);
-  for (QString& d : defs) d = d.simplified().toLower().remove(QLatin1String("public.")).remove(QLatin1String(" using btree"));
+  for (QString& d : defs)
+    d = d.simplified().toLower().remove(QLatin1String("public.")).remove(QLatin1String(" using btree")).remove(QLatin1Char('"'));
   for (const char* expected : {"on chu_ku (place, time)", "on ru_ku (place, time)", "on tab_total (place, name)",
                                "on xiangmu_mc (di_dian)", "on user_tab (username)"}) {
     EXPECT_TRUE(std::any_of(defs.begin(), defs.end(), [&](const QString& d) { return d.contains(QLatin1String(expected)); }))

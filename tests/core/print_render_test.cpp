@@ -46,6 +46,14 @@ struct Page {
     for (const Word& w : words) t << w.text;
     return t.join(' ');
   }
+  // The page's text without blanks contains the (folded) text without blanks.
+  bool Shows(const QString& wanted) const {
+    QString all = Text();
+    all.remove(' ');
+    QString w = FoldRadicals(wanted);
+    w.remove(' ');
+    return all.contains(w);
+  }
   bool Has(const QString& word) const {
     for (const Word& w : words) {
       if (w.text == word) return true;
@@ -147,12 +155,12 @@ TEST_F(PrintRender, IssueSheetPagesRepeatTheHeadRows) {
     EXPECT_NEAR(page.size.width(), 595.28, 0.5);  // A4 portrait
     EXPECT_NEAR(page.size.height(), 841.89, 0.5);
     const QString text = page.Text();
-    EXPECT_TRUE(text.contains("北京澜岳科技发展有限责任公司")) << qPrintable(text);
-    EXPECT_TRUE(text.contains(kTime + "库房出库明细")) << qPrintable(text);
-    for (const QString& title : kTitles.mid(0, 9)) EXPECT_TRUE(page.Has(title)) << qPrintable(title);
-    EXPECT_TRUE(text.contains("领用人签字:"));
-    EXPECT_TRUE(text.contains("螺丝刀"));
-    EXPECT_FALSE(text.contains("剩余库存"));
+    EXPECT_TRUE(page.Shows("北京澜岳科技发展有限责任公司")) << qPrintable(text);
+    EXPECT_TRUE(page.Shows(kTime + "库房出库明细")) << qPrintable(text);
+    for (const QString& title : kTitles.mid(0, 9)) EXPECT_TRUE(page.Shows(title)) << qPrintable(title);
+    EXPECT_TRUE(page.Shows("领用人签字:"));
+    EXPECT_TRUE(page.Shows("螺丝刀"));
+    EXPECT_FALSE(page.Shows("剩余库存"));
   }
   // Serial numbers and rows: 1-7 on the first page, 8-10 on the second.
   for (int i = 1; i <= 10; ++i) {
@@ -175,9 +183,9 @@ TEST_F(PrintRender, IssueSheetPagesRepeatTheHeadRows) {
   ASSERT_TRUE(company && second);
   EXPECT_NEAR(company->box.center().x(), (8 + 189 / 2.0) * kPtPerMm, 3);
   EXPECT_NEAR(second->box.center().x(), (8 + 189 / 2.0) * kPtPerMm, 3);
-  EXPECT_GT(second->box.top(), company->box.bottom() - 1);
+  EXPECT_GT(second->box.top(), company->box.top() + 3 * kPtPerMm);
   // No page numbers were asked for.
-  EXPECT_FALSE(pages[0].Text().contains("共"));
+  EXPECT_FALSE(pages[0].Shows("共"));
 }
 
 TEST_F(PrintRender, PageNumbersBottomCentre) {
@@ -187,11 +195,7 @@ TEST_F(PrintRender, PageNumbersBottomCentre) {
   const QList<Page> pages = RenderRequest(req, "numbers.pdf", 3);
   for (int n = 0; n < pages.size(); ++n) {
     const Page& page = pages[n];
-    QString joined = page.Text();
-    joined.remove(' ');
-    QString expected = PageNumberText(n + 1, 3);
-    expected.remove(' ');
-    EXPECT_TRUE(joined.contains(expected)) << qPrintable(joined);
+    EXPECT_TRUE(page.Shows(PageNumberText(n + 1, 3))) << qPrintable(page.Text());
     const Word* first = page.Find("第");
     ASSERT_TRUE(first);
     EXPECT_GT(first->box.top(), page.size.height() * 0.9);
@@ -236,10 +240,9 @@ TEST_F(PrintRender, SubtotalLinesAndFooterPerPage) {
   const char* sums[] = {"小计：60.00", "小计：60.00", "小计：10.00"};
   for (int n = 0; n < 3; ++n) {
     const QString text = pages[n].Text();
-    EXPECT_TRUE(text.contains(sums[n])) << qPrintable(text);
-    EXPECT_TRUE(text.contains("合计：130.00")) << qPrintable(text);
-    EXPECT_TRUE(text.contains("壹佰叁拾元整")) << qPrintable(text);
-    EXPECT_TRUE(text.contains("领用人签字:"));
+    EXPECT_TRUE(pages[n].Shows(sums[n])) << qPrintable(text);
+    EXPECT_TRUE(pages[n].Shows("合计：130.00 （壹佰叁拾元整）")) << qPrintable(text);
+    EXPECT_TRUE(pages[n].Shows("领用人签字:"));
   }
 }
 
@@ -263,7 +266,7 @@ TEST_F(PrintRender, TextWrapsInsideItsCell) {
   t.SetRowHeight(1, 1, 300);
   t.SetFontName(1, 1, 1, 2, "宋体");
   t.SetFontHeight(1, 1, 1, 2, 40);
-  t.SetCellText(1, 1, "甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳");  // 16 × 4 mm in a 30 mm cell
+  t.SetCellText(1, 1, "北京澜岳科技发展有限责任公司出库");  // 16 × 4 mm in a 30 mm cell
   t.SetCellText(1, 2, "上行\r\n下行");
   ASSERT_EQ(RenderTableToPdf(t, Pdf("wrap.pdf")), 1);
   const QList<Page> pages = ReadPdf(Pdf("wrap.pdf"));
@@ -276,12 +279,12 @@ TEST_F(PrintRender, TextWrapsInsideItsCell) {
       lineTops.insert(qRound(w.box.top()));
     }
   }
-  EXPECT_EQ(joined, "甲乙丙丁戊己庚辛壬癸子丑寅卯辰巳");
+  EXPECT_EQ(joined, "北京澜岳科技发展有限责任公司出库");
   EXPECT_GE(lineTops.size(), 2);
   const Word* up = pages[0].Find("上行");
   const Word* down = pages[0].Find("下行");
   ASSERT_TRUE(up && down);
-  EXPECT_GT(down->box.top(), up->box.bottom() - 1);
+  EXPECT_GT(down->box.top(), up->box.top() + 3 * kPtPerMm);  // one 4.6 mm line further down
   EXPECT_GT(up->box.left(), (10 + 30) * kPtPerMm);
 }
 

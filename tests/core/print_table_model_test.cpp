@@ -2,6 +2,8 @@
 // merged ranges, head rows, paper codes and pagination.
 #include <gtest/gtest.h>
 
+#include <QSizeF>
+
 #include "print/report_table.h"
 #include "print/table_renderer.h"
 

@@ -31,6 +31,10 @@ TEST(WebTimeTest, DateHeaderToBeijingTimeAddsEightHoursWithCarries) {
       {" Mon, 01 Jan 2024 16:00:00 GMT", "2024年1月2日"},          // midnight: no time part
       {"Thu, 29 Feb 2024 20:00:00 GMT", "2024年3月1日4时"},        // leap day carries into March
       {"Wed, 28 Feb 2023 16:00:00 GMT", "2023年3月1日"},
+      // Wall-clock times that a PC zone with daylight saving skips or repeats.
+      {"Sun, 31 Mar 2024 02:30:00 GMT", "2024年3月31日10时30分"},
+      {"Sun, 27 Oct 2024 02:30:00 GMT", "2024年10月27日10时30分"},
+      {"Sun, 10 Mar 2024 02:30:00 GMT", "2024年3月10日10时30分"},
       {"   Tue,  5 Mar 2024 06:07:09 gmt  ", "2024年3月5日14时7分9秒"},
       {"Tuesday, 05-Mar-24 06:07:09 GMT", "2024年3月5日14时7分9秒"},  // RFC 850
       {"Tue Mar  5 06:07:09 2024", "2024年3月5日14时7分9秒"},          // asctime

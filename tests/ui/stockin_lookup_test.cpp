@@ -1,6 +1,7 @@
 // Page "采购入库": the product lookup, ProductPickerWindow, the in-list.
 #include "stockin_fixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 
@@ -157,6 +158,40 @@ TEST_F(StockInLookupTest, SuperAdministratorWithoutAStoreroomGetsNoQuery) {
   EXPECT_EQ(session().ChosenPlace, QString());
 }
 
+TEST_F(StockInLookupTest, SuperAdministratorLooksUpInThePickedStoreroom) {
+  SeedScrews();
+  ws.Exec("INSERT INTO user_tab (id, username, password, address) VALUES (1,'admin','x','总库房'),"
+          "(3,'bj','x','北京'),(4,'nb','x','宁波')");
+  session().OperatorId = 1;
+  dialogs.modalScripts.push_back([](QDialog* d) {
+    auto* places = d->findChild<QComboBox*>();
+    if (!places) return int(QDialog::Rejected);
+    places->setCurrentIndex(places->findText(QStringLiteral("宁波")));
+    d->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
+    return d->result();
+  });
+  PickRow(0);
+  Lookup(QStringLiteral("螺丝"));
+  EXPECT_EQ(dialogs.modalShown,
+            (std::vector<QString>{QStringLiteral("StorePickerWindow"), QStringLiteral("ProductPickerWindow")}));
+  EXPECT_EQ(BookingStatements().value(0),
+            QStringLiteral("select * from tab_total where name like '%螺丝%' and place = '宁波'"));
+  EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QStringLiteral("P3"));
+  Field("编辑框_入库_入库数量")->setText(QStringLiteral("1"));
+  Click("按钮_入库_确定");
+  EXPECT_EQ(InList()->Cell(0, StockInPage::kColPlace), QStringLiteral("宁波"));
+}
+
+TEST_F(StockInLookupTest, FailedLookupIsReportedNotTakenForAResult) {
+  ws.Exec("DROP TABLE tab_total");
+  Lookup(QStringLiteral("螺丝"));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tab_total"))) << dialogs.messages[0].text.toStdString();
+  EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Stop);
+  EXPECT_TRUE(dialogs.modalShown.empty());
+  EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, false}));
+}
+
 TEST_F(StockInLookupTest, EveryLookupStartsFromScratch) {
   SeedScrews();
   DeclareNewInPicker();
@@ -169,6 +204,8 @@ TEST_F(StockInLookupTest, EveryLookupStartsFromScratch) {
   EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QStringLiteral("P2"));
   EXPECT_EQ(Field("编辑框_入库_入库数量")->text(), QString());
   EXPECT_EQ(Field("编辑框_入库_库存数量")->text(), QStringLiteral("4"));
+  // The fields the new product unlocked are locked for a stock product.
+  EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, true}));
 }
 
 // --- in-list ---------------------------------------------------------------
@@ -242,7 +279,9 @@ TEST_F(StockInLookupTest, DuplicateTestSearchesEachColumnOnItsOwn) {
     AddNewLine(c.num, c.name, "b", c.model, "个", "1");
     const bool refused = dialogs.LastMessage().text == QStringLiteral("表格内已有相同产品!");
     EXPECT_EQ(refused, c.refused) << c.num << c.name << c.model;
-    if (refused) EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Information);
+    if (refused) {
+      EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Information);
+    }
     if (!c.refused) ++expectedRows;
     EXPECT_EQ(InList()->RowCount(), expectedRows);
   }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "app/session.h"
 #include "db/db_access.h"
@@ -19,6 +20,9 @@
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/stockout/stock_out_page.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace jxc::test {
 

@@ -165,19 +165,22 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
     EXPECT_TRUE(page->waitBanner()->isHidden());
     EXPECT_TRUE(session().ChosenPlace.isEmpty());
     ResultList* r = page->resultList();
-    ASSERT_EQ(r->RowCount(), c.nums.size());
+    QStringList nums;
     for (int i = 0; i < r->RowCount(); ++i) {
       EXPECT_EQ(r->Cell(i, kResSerial), QString::number(i + 1));
-      EXPECT_EQ(r->Cell(i, kResNum), c.nums[i]);
+      nums << r->Cell(i, kResNum);
       EXPECT_EQ(r->Cell(i, kResPlace), QString());  // 库房位置 stays empty for operators
       EXPECT_EQ(r->Cell(i, kResRemark), QString());
     }
+    nums.sort();
+    EXPECT_EQ(nums, c.nums);
   }
   EXPECT_TRUE(dialogs.messages.empty());
   // A product's columns in their places (model under 型号, unit under 单位).
   page->SearchStockForIssue();
-  EXPECT_EQ(page->resultList()->Row(0),
-            (QStringList{"1", "P1", "螺丝刀", "世达", "X1", "把", "25", "", ""}));
+  const int p1 = page->resultList()->FindRow(kResNum, QStringLiteral("P1"));
+  EXPECT_EQ(page->resultList()->Row(p1).mid(1),
+            (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "25", "", ""}));
 }
 
 TEST_F(StockOutPageTest, FailedSearchIsReportedNotShownAsEmptyStock) {

@@ -3,6 +3,7 @@
 #include <QPushButton>
 
 #include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
 #include "ui/stockin/stock_in_state.h"
 #include "ui/stockin/stock_in_statements.h"
@@ -55,7 +56,8 @@ ProductPickerWindow::~ProductPickerWindow() {
 }
 
 void ProductPickerWindow::Fill(const QString& place) {
-  rs_.OpenStatement(StockInLookupStatement(stockInState().StockInQueryName, place));
+  if (!rs_.OpenStatement(StockInLookupStatement(stockInState().StockInQueryName, place)))
+    ReportStatementError(parentWidget() ? parentWidget() : this, rs_.LastError());
   QList<QStringList> rows;
   for (int n = 1; n <= rs_.RecordCount(); ++n) {
     QStringList cells;

@@ -96,7 +96,7 @@ void StockInPage::ConfirmStockIn() {
         }
         const bool exists = rs.RecordCount() > 0;
         rs.Close();
-        if (false) {
+        if (exists) {
           refusal = AlreadyInStock(line);
           break;
         }
@@ -113,7 +113,7 @@ void StockInPage::ConfirmStockIn() {
           refusal = StatementFailed(r, line.name, rs.LastError());
           break;
         }
-        if (false) {
+        if (rs.RowsAffected() == 0) {
           refusal = StockChanged(line);
           break;
         }

@@ -11,6 +11,7 @@
 #include "db/db_access.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
 #include "ui/main/store_picker.h"
 #include "ui/stockin/product_picker.h"
 #include "ui/stockin/stock_in_state.h"
@@ -143,9 +144,12 @@ void StockInPage::LookUpStockInProduct() {
   }
   lookupPlace_ = place;
 
-  ctx_.rs.OpenStatement(StockInLookupStatement(state.StockInQueryName, place));
-  // A failed query reads as -1 and still opens the picker: the operator can
-  // declare the product new there (a duplicate is refused at confirmation).
+  // A failed query is reported rather than taken for a result: an empty
+  // picker would invite declaring an existing product new.
+  if (!ctx_.rs.OpenStatement(StockInLookupStatement(state.StockInQueryName, place))) {
+    ReportStatementError(Owner(), ctx_.rs.LastError());
+    return;
+  }
   if (ctx_.rs.RecordCount() != 0) {
     ProductPickerWindow picker(place, Owner());
     connect(&picker, &ProductPickerWindow::ProductTaken, this, &StockInPage::TakeProduct);
@@ -164,6 +168,9 @@ void StockInPage::LookUpStockInProduct() {
 void StockInPage::TakeProduct(const QStringList& cells) {
   QLineEdit* targets[] = {number_, name_, brand_, model_, unit_, stock_};
   for (int c = 0; c < 6; ++c) targets[c]->setText(cells.value(c));
+  // A stock product's details are the stored ones: fields an earlier new
+  // product left unlocked are locked again, only the quantity is typed.
+  for (QLineEdit* e : {number_, brand_, model_, unit_}) e->setEnabled(false);
   quantity_->setEnabled(true);
 }
 

@@ -1,0 +1,312 @@
+// MainWindow: layout, navigation, "回首页", rights per operator, the online
+// state, the close question and the status-bar clock.
+#include <QLabel>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "shell_fixture.h"
+#include "ui/main/navigation_bar.h"
+#include "ui/stockout/stock_out_page.h"
+
+namespace jxc::test {
+namespace {
+
+class MainWindowTest : public ShellTest {
+ protected:
+  MainWindow* Open(int id, const QString& name, const QString& storeroom) {
+    session().OperatorId = id;
+    session().OperatorName = name;
+    session().OperatorStoreroom = storeroom;
+    auto* w = new MainWindow;
+    w->show();
+    return w;
+  }
+  MainWindow* OpenOrdinary() { return Open(3, QStringLiteral("wangfang"), QStringLiteral("宁波")); }
+
+  static void ClickItem(MainWindow* w, int group) {
+    w->Navigation()->setCurrentIndex(group);  // open the group first, as the operator would
+    QTest::mouseClick(w->Navigation()->ItemButton(group, 0), Qt::LeftButton);
+  }
+  static void ClickImage(MainWindow* w, const char* name) {
+    QTest::mouseClick(w->findChild<QToolButton*>(QString::fromUtf8(name)), Qt::LeftButton);
+  }
+  static void PressBackHome(MainWindow* w) {
+    QTest::mousePress(w->findChild<QLabel*>(QStringLiteral("标签1")), Qt::LeftButton);
+  }
+  QString StateOf(const char* user) {
+    const QStringList v = ws.Column(QStringLiteral("SELECT state FROM user_tab WHERE username = '") +
+                                    QString::fromUtf8(user) + QStringLiteral("'"));
+    return v.isEmpty() ? QString() : v.first();
+  }
+};
+
+TEST_F(MainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
+  QPointer<MainWindow> w = OpenOrdinary();
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("澜岳进销存系统 版本:v2.9"));
+  EXPECT_EQ(w->frameGeometry().size(), QSize(1111, 662));
+
+  const std::pair<const char*, QRect> top[] = {{"卷帘式菜单1", {4, 3, 176, 608}},
+                                               {"选择夹1", {184, 0, 920, 612}},
+                                               {"标签1", {324, 5, 36, 12}},
+                                               {"高级选择夹1", {187, 22, 913, 587}}};
+  for (const auto& [name, geometry] : top) {
+    SCOPED_TRACE(name);
+    auto* c = w->findChild<QWidget*>(QString::fromUtf8(name));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->geometry(), geometry);
+    EXPECT_EQ(c->parentWidget(), w->centralWidget());  // client-area coordinates
+  }
+  EXPECT_EQ(w->centralWidget()->pos(), QPoint(0, 0));
+  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("标签1"))->text(), QStringLiteral("回首页"));
+
+  auto* tabs = w->findChild<QTabBar*>(QStringLiteral("选择夹1"));
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->count(), 2);
+  EXPECT_EQ(tabs->tabText(0), QStringLiteral("当前位置"));
+  EXPECT_EQ(tabs->tabText(1), QStringLiteral(" 导航图 "));
+  // "回首页" sits in the strip to the right of the two tabs.
+  EXPECT_GT(324, tabs->tabRect(1).right() + 184);
+
+  auto* pages = w->findChild<QStackedWidget*>(QStringLiteral("高级选择夹1"));
+  ASSERT_EQ(pages->count(), 6);
+  const char* names[] = {"空白页", "产品出库", "出库查询", "采购入库", "入库查询", "项目设置"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_EQ(pages->widget(1), w->StockOut());
+
+  NavigationBar* nav = w->Navigation();
+  const std::pair<const char*, const char*> groups[] = {{"产品管理", "产品出库"},
+                                                        {"出库查询", "出库明细查询"},
+                                                        {"采购管理", "采购入库"},
+                                                        {"入库查询", "入库明细查询"},
+                                                        {"项目管理", "添加/删除项目"}};
+  ASSERT_EQ(nav->GroupCount(), 5);
+  for (int g = 0; g < 5; ++g) {
+    EXPECT_EQ(nav->GroupCaption(g), QString::fromUtf8(groups[g].first));
+    ASSERT_EQ(nav->ItemCount(g), 1);
+    EXPECT_EQ(nav->ItemText(g, 0), QString::fromUtf8(groups[g].second));
+    EXPECT_TRUE(nav->IsItemEnabled(g, 0));
+    EXPECT_TRUE(nav->ItemButton(g, 0)->icon().isNull());
+  }
+  EXPECT_TRUE(nav->font().families().contains(QStringLiteral("SimSun")));
+}
+
+TEST_F(MainWindowTest, HomePageHasImageButtonsWithTipsAndTheDivider) {
+  QPointer<MainWindow> w = OpenOrdinary();
+  QWidget* home = w->Pages()->widget(0);
+  const struct {
+    const char* name;
+    QRect geometry;
+    const char* tip;
+  } buttons[] = {{"超级按钮1", {37, 44, 110, 110}, "产品出库"},
+                 {"超级按钮2", {217, 44, 110, 110}, "出库查询"},
+                 {"超级按钮5", {37, 224, 110, 110}, "入库查询"},
+                 {"超级按钮6", {37, 404, 110, 110}, "项目管理"}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    auto* button = home->findChild<QToolButton*>(QString::fromUtf8(b.name));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), b.geometry);
+    EXPECT_EQ(button->toolTip(), QString::fromUtf8(b.tip));
+    EXPECT_FALSE(button->icon().isNull());
+  }
+  EXPECT_EQ(home->findChildren<QToolButton*>().size(), 4);  // none for stock-in
+  EXPECT_EQ(home->findChild<QLabel*>(QStringLiteral("图片框1"))->geometry(), QRect(712, 68, 3, 555));
+  auto* label8 = home->findChild<QLabel*>(QStringLiteral("透明标签8"));
+  EXPECT_EQ(label8->geometry(), QRect(714, 64, 208, 16));
+  EXPECT_EQ(label8->text(), QString());
+}
+
+TEST_F(MainWindowTest, StatusBarHasFourPanesWithTheirWidthsAndTexts) {
+  QPointer<MainWindow> w = OpenOrdinary();
+  auto* bar = w->findChild<QStatusBar*>(QStringLiteral("状态条1"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(w->statusBar(), bar);
+  const int widths[] = {200, 300, 250};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(bar->findChild<QLabel*>(QStringLiteral("状态条1_%1").arg(i))->width(), widths[i]);
+  EXPECT_EQ(w->StatusText(0), QStringLiteral("就绪"));
+  EXPECT_EQ(w->StatusText(1), QStringLiteral("北京时间："));
+  EXPECT_TRUE(w->StatusText(2).startsWith(QStringLiteral("澜岳进销存系统（")));
+  EXPECT_TRUE(w->StatusText(2).endsWith(QStringLiteral("）")));
+  EXPECT_EQ(w->StatusText(3), QStringLiteral("操作员：宁波"));
+  // Pane 3 takes the rest of the bar.
+  auto* last = bar->findChild<QLabel*>(QStringLiteral("状态条1_3"));
+  EXPECT_GT(last->width(), 250);
+}
+
+TEST_F(MainWindowTest, NavigationShowsPagesAndWritesTheLocationCaption) {
+  QPointer<MainWindow> w = Open(1, QStringLiteral("admin"), QStringLiteral("总库房"));
+  recorder.Clear();
+  const struct {
+    int group;
+    const char* image;  // the home page's button for the same page, if any
+    int page;
+    const char* caption;
+  } routes[] = {{0, "超级按钮1", 1, " 产品出库 "},
+                {1, "超级按钮2", 2, " 出库查询 "},
+                {2, nullptr, 3, " 采购入库 "},
+                {3, "超级按钮5", 4, " 入库查询 "},
+                {4, "超级按钮6", 5, " 项目管理 "}};
+  for (const auto& r : routes) {
+    SCOPED_TRACE(r.caption);
+    w->ShowPage(0, MainWindow::kHomeCaption);
+    ClickItem(w, r.group);
+    EXPECT_EQ(w->CurrentPage(), r.page);
+    EXPECT_EQ(w->LocationCaption(), QString::fromUtf8(r.caption));
+    if (!r.image) continue;
+    w->ShowPage(0, MainWindow::kHomeCaption);
+    ClickImage(w, r.image);
+    EXPECT_EQ(w->CurrentPage(), r.page);
+    EXPECT_EQ(w->LocationCaption(), QString::fromUtf8(r.caption));
+  }
+  // Navigation only switches pages: nothing is reloaded.
+  EXPECT_TRUE(recorder.statements.isEmpty());
+  EXPECT_TRUE(dialogs.messages.empty());
+  // The tabs themselves change nothing.
+  auto* tabs = w->findChild<QTabBar*>(QStringLiteral("选择夹1"));
+  tabs->setCurrentIndex(1);
+  tabs->setCurrentIndex(0);
+  EXPECT_EQ(w->CurrentPage(), 5);
+}
+
+TEST_F(MainWindowTest, BackHomeReturnsToPageZeroOrSaysYouAreThere) {
+  QPointer<MainWindow> w = OpenOrdinary();
+  PressBackHome(w);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("你当前已经处于首页位置！"));
+  EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("信息："));
+  EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Information);
+  EXPECT_EQ(dialogs.LastMessage().buttons, MsgButtons::Ok);
+
+  dialogs.ClearShown();
+  ClickItem(w, 4);
+  ASSERT_EQ(w->CurrentPage(), 5);
+  PressBackHome(w);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(w->CurrentPage(), 0);
+  EXPECT_EQ(w->LocationCaption(), QStringLiteral(" 导航图 "));
+
+  // The right button does nothing.
+  ClickItem(w, 1);
+  QTest::mousePress(w->findChild<QLabel*>(QStringLiteral("标签1")), Qt::RightButton);
+  EXPECT_EQ(w->CurrentPage(), 2);
+}
+
+TEST_F(MainWindowTest, RightsFollowTheOperatorId) {
+  const struct {
+    int id;
+    const char* name;
+    const char* storeroom;
+    const char* operatorPane;
+    bool stockOutButtons;
+    bool stockInItem;
+  } cases[] = {{1, "admin", "总库房", "操作员：超级管理员", false, true},
+               {2, "liming", "北京", "操作员：北京", true, false},
+               {3, "wangfang", "宁波", "操作员：宁波", true, true},
+               {6, "zhou", "", "操作员：", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    QPointer<MainWindow> w = Open(c.id, QString::fromUtf8(c.name), QString::fromUtf8(c.storeroom));
+    EXPECT_EQ(w->StatusText(3), QString::fromUtf8(c.operatorPane));
+    for (const char* button : {"按钮_确认出库", "按钮_清空"}) {
+      auto* b = w->StockOut()->findChild<QWidget*>(QString::fromUtf8(button));
+      ASSERT_NE(b, nullptr) << button;
+      EXPECT_EQ(b->isEnabled(), c.stockOutButtons) << button;
+    }
+    EXPECT_EQ(w->Navigation()->IsItemEnabled(2, 0), c.stockInItem);
+    for (int g : {0, 1, 3, 4}) EXPECT_TRUE(w->Navigation()->IsItemEnabled(g, 0));
+    // A disabled item does not respond to clicks.
+    ClickItem(w, 2);
+    EXPECT_EQ(w->CurrentPage(), c.stockInItem ? 3 : 0);
+    delete w.data();
+  }
+}
+
+TEST_F(MainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen) {
+  recorder.Clear();
+  QPointer<MainWindow> w = Open(2, QStringLiteral("liming"), QStringLiteral("北京"));
+  EXPECT_EQ(recorder.statements,
+            QStringList{QStringLiteral("UPDATE user_tab SET state = 1 WHERE username = 'liming'")});
+  EXPECT_EQ(StateOf("liming"), QStringLiteral("1"));
+  EXPECT_TRUE(dialogs.messages.empty());
+
+  recorder.Clear();
+  dialogs.yesNoAnswers = {MsgAnswer::No};
+  EXPECT_FALSE(w->close());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("是否关闭程序?"));
+  EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("提示"));
+  EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::None);
+  EXPECT_EQ(dialogs.LastMessage().buttons, MsgButtons::YesNo);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(recorder.statements.isEmpty());
+  EXPECT_EQ(StateOf("liming"), QStringLiteral("1"));
+  EXPECT_TRUE(w->Db().IsOpen());
+
+  dialogs.yesNoAnswers = {MsgAnswer::Yes};
+  EXPECT_TRUE(w->close());
+  EXPECT_EQ(recorder.statements,
+            QStringList{QStringLiteral("UPDATE user_tab SET state = 0 WHERE username = 'liming'")});
+  EXPECT_EQ(StateOf("liming"), QStringLiteral("0"));
+  EXPECT_FALSE(w->Db().IsOpen());
+  FlushWindows();
+  EXPECT_TRUE(w.isNull());
+}
+
+TEST_F(MainWindowTest, OperatorNameEntersTheStateUpdateQuoted) {
+  recorder.Clear();
+  QPointer<MainWindow> w = Open(3, QStringLiteral("o'neil"), QStringLiteral("宁波"));
+  EXPECT_EQ(recorder.statements,
+            QStringList{QStringLiteral("UPDATE user_tab SET state = 1 WHERE username = 'o''neil'")});
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(MainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses) {
+  ws.Exec(QStringLiteral("DROP TABLE user_tab"));
+  QPointer<MainWindow> w = OpenOrdinary();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith(QStringLiteral("数据库操作失败：")));
+  EXPECT_TRUE(dialogs.LastMessage().text.contains(QStringLiteral("user_tab")))
+      << dialogs.LastMessage().text.toStdString();
+  EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("数据库错误"));
+  EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
+  EXPECT_TRUE(w->isVisible());
+
+  dialogs.ClearShown();
+  dialogs.yesNoAnswers = {MsgAnswer::Yes};
+  EXPECT_TRUE(w->close());
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("是否关闭程序?"));
+  EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("数据库操作失败：")));
+}
+
+TEST_F(MainWindowTest, ClockWritesBeijingTimeEverySecondAndTheIdleTimerRuns) {
+  QPointer<MainWindow> w = OpenOrdinary();
+  auto* clock = w->findChild<QTimer*>(QStringLiteral("时钟1"));
+  auto* idle = w->findChild<QTimer*>(QStringLiteral("时钟2"));
+  ASSERT_NE(clock, nullptr);
+  ASSERT_NE(idle, nullptr);
+  EXPECT_EQ(clock->interval(), 1000);
+  EXPECT_TRUE(clock->isActive());
+  EXPECT_EQ(idle->interval(), 60000);
+  EXPECT_TRUE(idle->isActive());
+
+  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  QTest::qWait(1150);
+  const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+  const QString pane = w->StatusText(1);
+  ASSERT_TRUE(pane.startsWith(QStringLiteral("北京时间："))) << pane.toStdString();
+  const QDateTime shown = ParseDateTimeText(pane.mid(5));
+  ASSERT_TRUE(shown.isValid()) << pane.toStdString();
+  EXPECT_GE(shown, before);
+  EXPECT_LE(shown, after);
+  EXPECT_EQ(pane, QStringLiteral("北京时间：") + DateTimeText(shown));
+}
+
+}  // namespace
+}  // namespace jxc::test

@@ -1,0 +1,158 @@
+// StorePickerWindow and the storeroom rule: who sees the picker, what it
+// lists and preselects, and what "确定" or the close box leave in ChosenPlace.
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "shell_fixture.h"
+#include "ui/main/store_picker.h"
+#include "ui/main/store_picker_window.h"
+
+namespace jxc::test {
+namespace {
+
+class StorePickerTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    ws.Exec(QStringLiteral("DELETE FROM user_tab"));
+  }
+  void Users(const QStringList& addresses) {
+    int id = 1;
+    for (const QString& a : addresses)
+      ws.Exec(QStringLiteral("INSERT INTO user_tab (id, username, password, address) VALUES (%1, 'u%1', 'p', '%2')")
+                  .arg(id++)
+                  .arg(a));
+  }
+  // Runs the storeroom rule the way the pages do, for the operator given.
+  void Choose(int operatorId, const QString& own = QStringLiteral("北京")) {
+    session().OperatorId = operatorId;
+    session().OperatorStoreroom = own;
+    session().ChosenPlace = QStringLiteral("上一次");
+    ChooseStoreroom(session(), [] { ShowStorePicker(nullptr); });
+  }
+  static QStringList Entries(QDialog* d) {
+    auto* combo = d->findChild<QComboBox*>(QStringLiteral("组合框1"));
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i) out << combo->itemText(i);
+    return out;
+  }
+  static QComboBox* Combo(QDialog* d) { return d->findChild<QComboBox*>(QStringLiteral("组合框1")); }
+  static void ClickOk(QDialog* d) {
+    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
+  }
+};
+
+TEST_F(StorePickerTest, DialogHasCaptionSizeAndControls) {
+  Users({QStringLiteral("北京")});
+  StorePickerWindow picker;
+  picker.show();
+  EXPECT_EQ(picker.windowTitle(), QStringLiteral("选择要查询的库"));
+  EXPECT_EQ(picker.frameGeometry().size(), QSize(320, 135));
+  EXPECT_EQ(Combo(&picker)->geometry(), QRect(19, 28, 194, 20));
+  auto* ok = picker.findChild<QPushButton*>(QStringLiteral("按钮1"));
+  EXPECT_EQ(ok->geometry(), QRect(227, 28, 72, 54));
+  EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+}
+
+TEST_F(StorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakesTheChoice) {
+  Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("北京"), QStringLiteral("宁波")});
+  recorder.Clear();
+  dialogs.modalScripts.push_back([](QDialog* d) {
+    EXPECT_EQ(Entries(d), (QStringList{QStringLiteral("总库房"), QStringLiteral("北京"),
+                                       QStringLiteral("北京"), QStringLiteral("宁波")}));
+    EXPECT_EQ(Combo(d)->currentIndex(), 1);
+    EXPECT_EQ(Combo(d)->currentText(), QStringLiteral("北京"));
+    Combo(d)->setCurrentIndex(3);
+    ClickOk(d);
+    return d->result();
+  });
+  Choose(1);
+  EXPECT_EQ(dialogs.modalShown, std::vector<QString>{QStringLiteral("StorePickerWindow")});
+  EXPECT_EQ(session().ChosenPlace, QStringLiteral("宁波"));
+  EXPECT_EQ(recorder.statements, QStringList{QStringLiteral("select * from user_tab")});
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(StorePickerTest, PreselectedEntryCountsWhenOkIsPressedAtOnce) {
+  Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral(""), QStringLiteral("宁波")});
+  dialogs.modalScripts.push_back([](QDialog* d) {
+    EXPECT_EQ(Entries(d).at(2), QString());  // an account without storeroom gives an empty entry
+    EXPECT_FALSE(Combo(d)->isEditable());
+    ClickOk(d);
+    return d->result();
+  });
+  Choose(1);
+  EXPECT_EQ(session().ChosenPlace, QStringLiteral("北京"));
+}
+
+TEST_F(StorePickerTest, WithASingleAccountNothingIsPreselectedAndOkGivesTheEmptyPlace) {
+  Users({QStringLiteral("总库房")});
+  dialogs.modalScripts.push_back([](QDialog* d) {
+    EXPECT_EQ(Entries(d), QStringList{QStringLiteral("总库房")});
+    EXPECT_EQ(Combo(d)->currentIndex(), -1);
+    ClickOk(d);
+    return d->result();
+  });
+  Choose(1);
+  EXPECT_EQ(session().ChosenPlace, QString());
+}
+
+TEST_F(StorePickerTest, CloseBoxLeavesThePlaceEmpty) {
+  Users({QStringLiteral("总库房"), QStringLiteral("北京")});
+  dialogs.modalScripts.push_back([](QDialog* d) {
+    d->close();
+    return d->result();
+  });
+  Choose(1);
+  EXPECT_EQ(dialogs.modalShown.size(), 1u);
+  EXPECT_EQ(session().ChosenPlace, QString());
+}
+
+TEST_F(StorePickerTest, OrdinaryOperatorsNeverSeeThePicker) {
+  Users({QStringLiteral("总库房"), QStringLiteral("北京")});
+  for (int id : {2, 3, 0}) {
+    SCOPED_TRACE(id);
+    Choose(id, QStringLiteral("宁波"));
+    EXPECT_TRUE(dialogs.modalShown.empty());
+    EXPECT_EQ(session().ChosenPlace, QStringLiteral("宁波"));
+  }
+  // The stock-out search leaves ChosenPlace empty for them.
+  session().OperatorId = 3;
+  session().ChosenPlace = QStringLiteral("上一次");
+  ChooseStoreroom(session(), [] { ShowStorePicker(nullptr); }, false);
+  EXPECT_EQ(session().ChosenPlace, QString());
+  EXPECT_TRUE(dialogs.modalShown.empty());
+}
+
+TEST_F(StorePickerTest, EachUseStartsAfreshWithTheSecondEntry) {
+  Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("宁波")});
+  for (int round = 0; round < 2; ++round) {
+    dialogs.modalScripts.push_back([](QDialog* d) {
+      EXPECT_EQ(Combo(d)->currentIndex(), 1);
+      Combo(d)->setCurrentIndex(2);
+      ClickOk(d);
+      return d->result();
+    });
+    Choose(1);
+    EXPECT_EQ(session().ChosenPlace, QStringLiteral("宁波"));
+  }
+}
+
+TEST_F(StorePickerTest, FailedListIsReportedAndGivesTheEmptyPlace) {
+  ws.Exec(QStringLiteral("DROP TABLE user_tab"));
+  dialogs.modalScripts.push_back([](QDialog* d) {
+    EXPECT_EQ(Combo(d)->count(), 0);
+    ClickOk(d);
+    return d->result();
+  });
+  Choose(1);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith(QStringLiteral("数据库操作失败：")));
+  EXPECT_TRUE(dialogs.LastMessage().text.contains(QStringLiteral("user_tab")));
+  EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
+  EXPECT_EQ(session().ChosenPlace, QString());
+}
+
+}  // namespace
+}  // namespace jxc::test

@@ -175,5 +175,6 @@ int main(int argc, char** argv) {
   std::printf("  bare SQLite C API fetch into QStrings   %8.1f ms\n", Median(bareTimes) * ms);
   std::printf("ratio ledger query / bare fetch = %.2f (goal <= 1.5): %s\n", ratio,
               ratio <= 1.5 ? "met" : "MISSED");
+  std::fflush(stdout);
   return 0;
 }

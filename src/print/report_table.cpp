@@ -236,8 +236,10 @@ bool ReportTable::LoadTemplate(const QByteArray& bytes) {
     w = v;
   }
   in >> nrows;
+  // Every stored cell takes at least 24 bytes (two text lengths, four figures):
+  // damaged counts are caught before anything is allocated for them.
   if (in.status() != QDataStream::Ok || nrows < 1 ||
-      qint64(nrows) * ncols > kMaxTemplateCells) {
+      qint64(nrows) * ncols > kMaxTemplateCells || qint64(nrows) * ncols * 24 > bytes.size()) {
     return false;
   }
   t.rows_.assign(nrows, Row{0, {}});

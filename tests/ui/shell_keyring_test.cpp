@@ -9,7 +9,7 @@
 namespace jxc::test {
 namespace {
 
-class KeyringTest : public ShellTest {
+class ShellKeyringTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
@@ -39,7 +39,7 @@ class KeyringTest : public ShellTest {
   }
 };
 
-TEST_F(KeyringTest, RememberedPasswordLivesInTheSecretStoreNotInConfig) {
+TEST_F(ShellKeyringTest, RememberedPasswordLivesInTheSecretStoreNotInConfig) {
   QPointer<LoginWindow> w = Open();
   EXPECT_TRUE(w->SecretStoreAvailable());
   Field(w, "编辑框_用户名")->setText(QStringLiteral("liming"));
@@ -65,7 +65,7 @@ TEST_F(KeyringTest, RememberedPasswordLivesInTheSecretStoreNotInConfig) {
   EXPECT_TRUE(Remember(again)->isChecked());
 }
 
-TEST_F(KeyringTest, ClearTextPasswordOfAnOldConfigIsUsedOnceAndMovedToTheStore) {
+TEST_F(ShellKeyringTest, ClearTextPasswordOfAnOldConfigIsUsedOnceAndMovedToTheStore) {
   SetIni("user", "账号", QStringLiteral("wangfang"));
   SetIni("user", "密码", QStringLiteral("Secret"));
   SetIni("text", "选择框1选择", QStringLiteral(" 真"));
@@ -81,7 +81,7 @@ TEST_F(KeyringTest, ClearTextPasswordOfAnOldConfigIsUsedOnceAndMovedToTheStore) 
   EXPECT_EQ(Ini("user", "密码"), QString());
 }
 
-TEST_F(KeyringTest, UntickingOrRenamingForgetsTheStoredPassword) {
+TEST_F(ShellKeyringTest, UntickingOrRenamingForgetsTheStoredPassword) {
   SetIni("user", "账号", QStringLiteral("liming"));
   SetIni("text", "选择框1选择", QStringLiteral(" 真"));
   ASSERT_TRUE(Store().Write(QStringLiteral("liming"), QStringLiteral("123456")));
@@ -105,7 +105,7 @@ TEST_F(KeyringTest, UntickingOrRenamingForgetsTheStoredPassword) {
   EXPECT_EQ(Ini("user", "账号"), QString());
 }
 
-TEST_F(KeyringTest, InstallationsKeepTheirOwnRememberedPassword) {
+TEST_F(ShellKeyringTest, InstallationsKeepTheirOwnRememberedPassword) {
   const SecretStore other(LoginSecretService(ws.Path(QStringLiteral("elsewhere/config.ini"))));
   ASSERT_TRUE(other.Write(QStringLiteral("liming"), QStringLiteral("not ours")));
   SetIni("user", "账号", QStringLiteral("liming"));

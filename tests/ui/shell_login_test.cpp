@@ -14,7 +14,7 @@
 namespace jxc::test {
 namespace {
 
-class LoginTest : public ShellTest {
+class ShellLoginTest : public ShellTest {
  protected:
   LoginWindow* Open() {
     auto* w = new LoginWindow;
@@ -31,7 +31,7 @@ class LoginTest : public ShellTest {
   }
 };
 
-TEST_F(LoginTest, WindowHasCaptionOuterSizeAndNamedControls) {
+TEST_F(ShellLoginTest, WindowHasCaptionOuterSizeAndNamedControls) {
   QPointer<LoginWindow> w = Open();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("进销存管理系统"));
   EXPECT_EQ(w->frameGeometry().size(), QSize(380, 194));
@@ -70,7 +70,7 @@ TEST_F(LoginTest, WindowHasCaptionOuterSizeAndNamedControls) {
   EXPECT_EQ(session().ClientVersion, QStringLiteral("2.9"));
 }
 
-TEST_F(LoginTest, NothingRememberedShowsEmptyFieldsAndUntickedBox) {
+TEST_F(ShellLoginTest, NothingRememberedShowsEmptyFieldsAndUntickedBox) {
   QPointer<LoginWindow> w = Open();
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(User(w)->text(), QString());
@@ -90,7 +90,7 @@ TEST_F(LoginTest, NothingRememberedShowsEmptyFieldsAndUntickedBox) {
   EXPECT_EQ(Ini("user", "密码"), QString());
 }
 
-TEST_F(LoginTest, RememberBoxFollowsTheSettingWithBlanksRemoved) {
+TEST_F(ShellLoginTest, RememberBoxFollowsTheSettingWithBlanksRemoved) {
   const struct {
     const char* value;
     bool ticked;
@@ -106,7 +106,7 @@ TEST_F(LoginTest, RememberBoxFollowsTheSettingWithBlanksRemoved) {
   }
 }
 
-TEST_F(LoginTest, EmptyFieldsAskForTheCompleteLoginWithoutTouchingTheDatabase) {
+TEST_F(ShellLoginTest, EmptyFieldsAskForTheCompleteLoginWithoutTouchingTheDatabase) {
   const std::pair<const char*, const char*> cases[] = {{"", "123456"}, {"liming", ""}, {"", ""}};
   QPointer<LoginWindow> w = Open();
   for (const auto& [user, password] : cases) {
@@ -126,7 +126,7 @@ TEST_F(LoginTest, EmptyFieldsAskForTheCompleteLoginWithoutTouchingTheDatabase) {
   EXPECT_FALSE(w.isNull());
 }
 
-TEST_F(LoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
+TEST_F(ShellLoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
   const struct {
     const char* user;
     const char* password;
@@ -162,7 +162,7 @@ TEST_F(LoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
   EXPECT_TRUE(MainWindows().isEmpty());
 }
 
-TEST_F(LoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestroyed) {
+TEST_F(ShellLoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestroyed) {
   QPointer<LoginWindow> w = Open();
   bool mainWindowExistedAtDestruction = false;
   QObject::connect(w.data(), &QObject::destroyed,
@@ -190,7 +190,7 @@ TEST_F(LoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestroyed)
   EXPECT_TRUE(mainWindowExistedAtDestruction);
 }
 
-TEST_F(LoginTest, BlankOnlyAccountLogsInAsTyped) {
+TEST_F(ShellLoginTest, BlankOnlyAccountLogsInAsTyped) {
   QPointer<LoginWindow> w = Open();
   Type(w, QStringLiteral("   "), QStringLiteral("   "));
   w->AttemptLogin();
@@ -199,7 +199,7 @@ TEST_F(LoginTest, BlankOnlyAccountLogsInAsTyped) {
   EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("空白"));
 }
 
-TEST_F(LoginTest, LoginIgnoresTheOnlineStateOfTheAccount) {
+TEST_F(ShellLoginTest, LoginIgnoresTheOnlineStateOfTheAccount) {
   ws.Exec(QStringLiteral("UPDATE user_tab SET state = 1 WHERE username = 'liming'"));
   QPointer<LoginWindow> w = Open();
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
@@ -207,7 +207,7 @@ TEST_F(LoginTest, LoginIgnoresTheOnlineStateOfTheAccount) {
   EXPECT_EQ(MainWindows().size(), 1);
 }
 
-TEST_F(LoginTest, DuplicateUsernamesAreDecidedByTheFirstRow) {
+TEST_F(ShellLoginTest, DuplicateUsernamesAreDecidedByTheFirstRow) {
   ws.Exec(QStringLiteral("DROP INDEX ux_user_tab_username"));
   ws.Exec(QStringLiteral("INSERT INTO user_tab (id, username, password, address) VALUES "
                          "(10, 'dup', 'first', '甲'), (11, 'dup', 'second', '乙')"));
@@ -224,7 +224,7 @@ TEST_F(LoginTest, DuplicateUsernamesAreDecidedByTheFirstRow) {
   EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("甲"));
 }
 
-TEST_F(LoginTest, ReleaseCheckComparesTheAnnouncedVersionExactly) {
+TEST_F(ShellLoginTest, ReleaseCheckComparesTheAnnouncedVersionExactly) {
   const struct {
     const char* fixture;  // statement that sets banben up; nullptr leaves it empty
     bool prompt;
@@ -247,7 +247,7 @@ TEST_F(LoginTest, ReleaseCheckComparesTheAnnouncedVersionExactly) {
   }
 }
 
-TEST_F(LoginTest, NewVersionPromptOffersTheDownloadPageAndEndsWithoutMainWindow) {
+TEST_F(ShellLoginTest, NewVersionPromptOffersTheDownloadPageAndEndsWithoutMainWindow) {
   ws.Exec(QStringLiteral("UPDATE banben SET version = 'v2.9'"));
   for (MsgAnswer answer : {MsgAnswer::Yes, MsgAnswer::No}) {
     SCOPED_TRACE(answer == MsgAnswer::Yes ? "Yes" : "No");
@@ -275,7 +275,7 @@ TEST_F(LoginTest, NewVersionPromptOffersTheDownloadPageAndEndsWithoutMainWindow)
   }
 }
 
-TEST_F(LoginTest, EnterLogsInFromThePasswordFieldOnly) {
+TEST_F(ShellLoginTest, EnterLogsInFromThePasswordFieldOnly) {
   QPointer<LoginWindow> w = Open();
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
   QTest::keyClick(User(w), Qt::Key_Return);
@@ -292,14 +292,14 @@ TEST_F(LoginTest, EnterLogsInFromThePasswordFieldOnly) {
   EXPECT_EQ(MainWindows().size(), 1);
 }
 
-TEST_F(LoginTest, KeypadEnterInThePasswordFieldLogsInToo) {
+TEST_F(ShellLoginTest, KeypadEnterInThePasswordFieldLogsInToo) {
   QPointer<LoginWindow> w = Open();
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
   QTest::keyClick(Password(w), Qt::Key_Enter, Qt::KeypadModifier);
   EXPECT_EQ(MainWindows().size(), 1);
 }
 
-TEST_F(LoginTest, ClosingWithTheCloseBoxSavesTheFieldsAsTheyStand) {
+TEST_F(ShellLoginTest, ClosingWithTheCloseBoxSavesTheFieldsAsTheyStand) {
   for (bool ticked : {true, false}) {
     SCOPED_TRACE(ticked ? "ticked" : "unticked");
     SetIni("user", "账号", QStringLiteral("before"));
@@ -319,7 +319,7 @@ TEST_F(LoginTest, ClosingWithTheCloseBoxSavesTheFieldsAsTheyStand) {
   }
 }
 
-TEST_F(LoginTest, ConfigKeepsItsSectionsAndOtherKeys) {
+TEST_F(ShellLoginTest, ConfigKeepsItsSectionsAndOtherKeys) {
   SetIni("user", "账号", QStringLiteral("liming"));
   SetIni("text", "选择框1选择", QStringLiteral(" 真"));
   QPointer<LoginWindow> w = Open();
@@ -333,7 +333,7 @@ TEST_F(LoginTest, ConfigKeepsItsSectionsAndOtherKeys) {
   EXPECT_EQ(ini.count(QStringLiteral("密码=")), 1);
 }
 
-TEST_F(LoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
+TEST_F(ShellLoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
   // The database folder is a plain file: the embedded database cannot be opened.
   const QString blocker = ws.Path(QStringLiteral("db"));
   {
@@ -366,7 +366,7 @@ TEST_F(LoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
   EXPECT_EQ(MainWindows().size(), 1);
 }
 
-TEST_F(LoginTest, FailedStatementReadsAsUnknownUser) {
+TEST_F(ShellLoginTest, FailedStatementReadsAsUnknownUser) {
   ws.Exec(QStringLiteral("DROP TABLE user_tab"));
   QPointer<LoginWindow> w = Open();
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
@@ -375,7 +375,7 @@ TEST_F(LoginTest, FailedStatementReadsAsUnknownUser) {
   EXPECT_EQ(recorder.failed.size(), 1);
 }
 
-TEST_F(LoginTest, WaitProcessingEventsKeepsTheEventLoopRunning) {
+TEST_F(ShellLoginTest, WaitProcessingEventsKeepsTheEventLoopRunning) {
   bool fired = false;
   QTimer::singleShot(30, [&] { fired = true; });
   QElapsedTimer clock;
@@ -385,7 +385,7 @@ TEST_F(LoginTest, WaitProcessingEventsKeepsTheEventLoopRunning) {
   EXPECT_TRUE(fired);
 }
 
-TEST_F(LoginTest, ASecondLoginDuringTheReleaseCheckIsIgnored) {
+TEST_F(ShellLoginTest, ASecondLoginDuringTheReleaseCheckIsIgnored) {
   QPointer<LoginWindow> w = Open();
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
   // Arrives while the release check waits with the event loop running.
@@ -397,7 +397,7 @@ TEST_F(LoginTest, ASecondLoginDuringTheReleaseCheckIsIgnored) {
   EXPECT_EQ(MainWindows().size(), 1);
 }
 
-TEST(SamePasswordTest, ComparesEveryByteAndTheLength) {
+TEST(ShellSamePasswordTest, ComparesEveryByteAndTheLength) {
   const struct {
     const char* a;
     const char* b;

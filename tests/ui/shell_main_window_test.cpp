@@ -15,7 +15,7 @@
 namespace jxc::test {
 namespace {
 
-class MainWindowTest : public ShellTest {
+class ShellMainWindowTest : public ShellTest {
  protected:
   MainWindow* Open(int id, const QString& name, const QString& storeroom) {
     session().OperatorId = id;
@@ -44,7 +44,7 @@ class MainWindowTest : public ShellTest {
   }
 };
 
-TEST_F(MainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
+TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   QPointer<MainWindow> w = OpenOrdinary();
   EXPECT_EQ(w->windowTitle(), QStringLiteral("澜岳进销存系统 版本:v2.9"));
   EXPECT_EQ(w->frameGeometry().size(), QSize(1111, 662));
@@ -95,7 +95,7 @@ TEST_F(MainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   EXPECT_TRUE(nav->font().families().contains(QStringLiteral("SimSun")));
 }
 
-TEST_F(MainWindowTest, HomePageHasImageButtonsWithTipsAndTheDivider) {
+TEST_F(ShellMainWindowTest, HomePageHasImageButtonsWithTipsAndTheDivider) {
   QPointer<MainWindow> w = OpenOrdinary();
   QWidget* home = w->Pages()->widget(0);
   const struct {
@@ -121,7 +121,7 @@ TEST_F(MainWindowTest, HomePageHasImageButtonsWithTipsAndTheDivider) {
   EXPECT_EQ(label8->text(), QString());
 }
 
-TEST_F(MainWindowTest, StatusBarHasFourPanesWithTheirWidthsAndTexts) {
+TEST_F(ShellMainWindowTest, StatusBarHasFourPanesWithTheirWidthsAndTexts) {
   QPointer<MainWindow> w = OpenOrdinary();
   auto* bar = w->findChild<QStatusBar*>(QStringLiteral("状态条1"));
   ASSERT_NE(bar, nullptr);
@@ -139,7 +139,7 @@ TEST_F(MainWindowTest, StatusBarHasFourPanesWithTheirWidthsAndTexts) {
   EXPECT_GT(last->width(), 250);
 }
 
-TEST_F(MainWindowTest, NavigationShowsPagesAndWritesTheLocationCaption) {
+TEST_F(ShellMainWindowTest, NavigationShowsPagesAndWritesTheLocationCaption) {
   QPointer<MainWindow> w = Open(1, QStringLiteral("admin"), QStringLiteral("总库房"));
   recorder.Clear();
   const struct {
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, NavigationShowsPagesAndWritesTheLocationCaption) {
   EXPECT_EQ(w->CurrentPage(), 5);
 }
 
-TEST_F(MainWindowTest, BackHomeReturnsToPageZeroOrSaysYouAreThere) {
+TEST_F(ShellMainWindowTest, BackHomeReturnsToPageZeroOrSaysYouAreThere) {
   QPointer<MainWindow> w = OpenOrdinary();
   PressBackHome(w);
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -197,7 +197,7 @@ TEST_F(MainWindowTest, BackHomeReturnsToPageZeroOrSaysYouAreThere) {
   EXPECT_EQ(w->CurrentPage(), 2);
 }
 
-TEST_F(MainWindowTest, RightsFollowTheOperatorId) {
+TEST_F(ShellMainWindowTest, RightsFollowTheOperatorId) {
   const struct {
     int id;
     const char* name;
@@ -227,7 +227,7 @@ TEST_F(MainWindowTest, RightsFollowTheOperatorId) {
   }
 }
 
-TEST_F(MainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen) {
+TEST_F(ShellMainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen) {
   recorder.Clear();
   QPointer<MainWindow> w = Open(2, QStringLiteral("liming"), QStringLiteral("北京"));
   EXPECT_EQ(recorder.statements,
@@ -258,7 +258,7 @@ TEST_F(MainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen) {
   EXPECT_TRUE(w.isNull());
 }
 
-TEST_F(MainWindowTest, OperatorNameEntersTheStateUpdateQuoted) {
+TEST_F(ShellMainWindowTest, OperatorNameEntersTheStateUpdateQuoted) {
   recorder.Clear();
   QPointer<MainWindow> w = Open(3, QStringLiteral("o'neil"), QStringLiteral("宁波"));
   EXPECT_EQ(recorder.statements,
@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, OperatorNameEntersTheStateUpdateQuoted) {
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(MainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses) {
+TEST_F(ShellMainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses) {
   ws.Exec(QStringLiteral("DROP TABLE user_tab"));
   QPointer<MainWindow> w = OpenOrdinary();
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(MainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses) {
   EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("数据库操作失败：")));
 }
 
-TEST_F(MainWindowTest, ClockWritesBeijingTimeEverySecondAndTheIdleTimerRuns) {
+TEST_F(ShellMainWindowTest, ClockWritesBeijingTimeEverySecondAndTheIdleTimerRuns) {
   QPointer<MainWindow> w = OpenOrdinary();
   auto* clock = w->findChild<QTimer*>(QStringLiteral("时钟1"));
   auto* idle = w->findChild<QTimer*>(QStringLiteral("时钟2"));

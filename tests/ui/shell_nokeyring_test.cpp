@@ -16,7 +16,7 @@ const bool kNoSessionBus = [] {
 namespace jxc::test {
 namespace {
 
-class NoKeyringTest : public ShellTest {
+class ShellNoKeyringTest : public ShellTest {
  protected:
   LoginWindow* Open() {
     auto* w = new LoginWindow;
@@ -31,7 +31,7 @@ class NoKeyringTest : public ShellTest {
   }
 };
 
-TEST_F(NoKeyringTest, OnlyTheUserNameIsRememberedAndTheBoxSaysWhy) {
+TEST_F(ShellNoKeyringTest, OnlyTheUserNameIsRememberedAndTheBoxSaysWhy) {
   ASSERT_TRUE(kNoSessionBus);
   QPointer<LoginWindow> w = Open();
   EXPECT_FALSE(w->SecretStoreAvailable());
@@ -53,7 +53,7 @@ TEST_F(NoKeyringTest, OnlyTheUserNameIsRememberedAndTheBoxSaysWhy) {
   EXPECT_TRUE(Remember(again)->isChecked());
 }
 
-TEST_F(NoKeyringTest, ClearTextPasswordOfAnOldConfigIsUsedOnceThenDropped) {
+TEST_F(ShellNoKeyringTest, ClearTextPasswordOfAnOldConfigIsUsedOnceThenDropped) {
   SetIni("user", "账号", QStringLiteral("liming"));
   SetIni("user", "密码", QStringLiteral("123456"));
   SetIni("text", "选择框1选择", QStringLiteral(" 真"));

@@ -12,7 +12,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace jxc {
 namespace {
 
-class ResultListTest : public ::testing::Test {
+class ShellResultListTest : public ::testing::Test {
  protected:
   void SetUp() override {
     list.resize(600, 300);
@@ -39,7 +39,7 @@ class ResultListTest : public ::testing::Test {
   ResultList list;
 };
 
-TEST_F(ResultListTest, ColumnsHaveTitleWidthAndAlignmentAndZeroWidthHides) {
+TEST_F(ShellResultListTest, ColumnsHaveTitleWidthAndAlignmentAndZeroWidthHides) {
   EXPECT_EQ(list.ColumnCount(), 4);
   EXPECT_EQ(list.ColumnTitle(1), QStringLiteral("商品名称"));
   EXPECT_EQ(list.ColumnTitle(9), QString());
@@ -57,7 +57,7 @@ TEST_F(ResultListTest, ColumnsHaveTitleWidthAndAlignmentAndZeroWidthHides) {
   EXPECT_TRUE(align & Qt::AlignRight);
 }
 
-TEST_F(ResultListTest, AppendReadAndWriteCells) {
+TEST_F(ShellResultListTest, AppendReadAndWriteCells) {
   EXPECT_EQ(list.AppendRow({QString(), QStringLiteral("扳手")}), 0);
   EXPECT_EQ(list.AppendRow(), 1);
   EXPECT_EQ(list.RowCount(), 2);
@@ -84,7 +84,7 @@ TEST_F(ResultListTest, AppendReadAndWriteCells) {
   EXPECT_EQ(list.Row(r).size(), 4);
 }
 
-TEST_F(ResultListTest, SerialColumnHoldsTheRowCountAndIsRenumberedAfterDeletion) {
+TEST_F(ShellResultListTest, SerialColumnHoldsTheRowCountAndIsRenumberedAfterDeletion) {
   Fill(3);
   EXPECT_EQ(Serials(), (QStringList{"1", "2", "3"}));
   list.DeleteRow(1);
@@ -102,7 +102,7 @@ TEST_F(ResultListTest, SerialColumnHoldsTheRowCountAndIsRenumberedAfterDeletion)
   EXPECT_EQ(Serials(), (QStringList{"1", "2", "3"}));
 }
 
-TEST_F(ResultListTest, ListWithoutSerialColumnKeepsItsTexts) {
+TEST_F(ShellResultListTest, ListWithoutSerialColumnKeepsItsTexts) {
   ResultList plain;
   plain.AddColumn(QStringLiteral("序号"), 40);
   plain.AppendRow({QStringLiteral("7")});
@@ -112,7 +112,7 @@ TEST_F(ResultListTest, ListWithoutSerialColumnKeepsItsTexts) {
   EXPECT_EQ(plain.SerialColumn(), -1);
 }
 
-TEST_F(ResultListTest, SelectedRowFollowsClicksAndDeletion) {
+TEST_F(ShellResultListTest, SelectedRowFollowsClicksAndDeletion) {
   list.show();
   Fill(5);
   EXPECT_EQ(list.SelectedRow(), -1);
@@ -135,7 +135,7 @@ TEST_F(ResultListTest, SelectedRowFollowsClicksAndDeletion) {
   EXPECT_EQ(list.Cell(0, 0), QStringLiteral("1"));
 }
 
-TEST_F(ResultListTest, FindRowComparesTextsExactly) {
+TEST_F(ShellResultListTest, FindRowComparesTextsExactly) {
   list.AppendRow({QString(), QStringLiteral("abc")});
   list.AppendRow({QString(), QStringLiteral("ABC")});
   list.AppendRow({QString(), QStringLiteral("螺丝刀")});
@@ -153,7 +153,7 @@ TEST_F(ResultListTest, FindRowComparesTextsExactly) {
   EXPECT_EQ(list.FindRow(0, QStringLiteral("4")), 3);
 }
 
-TEST_F(ResultListTest, DoubleClickAndContextMenuReportTheRow) {
+TEST_F(ShellResultListTest, DoubleClickAndContextMenuReportTheRow) {
   list.show();
   Fill(3);
   QSignalSpy doubled(&list, &ResultList::RowDoubleClicked);
@@ -176,7 +176,7 @@ TEST_F(ResultListTest, DoubleClickAndContextMenuReportTheRow) {
   EXPECT_EQ(list.SelectedRow(), 2);
 }
 
-TEST_F(ResultListTest, ColumnAddedLaterLeavesTheRowsIntact) {
+TEST_F(ShellResultListTest, ColumnAddedLaterLeavesTheRowsIntact) {
   Fill(3);
   const int c = list.AddColumn(QStringLiteral("备注"), 80);
   EXPECT_EQ(c, 4);
@@ -187,7 +187,7 @@ TEST_F(ResultListTest, ColumnAddedLaterLeavesTheRowsIntact) {
   EXPECT_EQ(list.Cell(2, 4), QStringLiteral("note"));
 }
 
-TEST_F(ResultListTest, ManyRowsAndRewritesKeepEveryText) {
+TEST_F(ShellResultListTest, ManyRowsAndRewritesKeepEveryText) {
   const int n = 200000;
   QList<QStringList> rows;
   rows.reserve(n);
@@ -211,7 +211,7 @@ TEST_F(ResultListTest, ManyRowsAndRewritesKeepEveryText) {
   EXPECT_EQ(list.Cell(n - 2, 0), QString::number(n - 1));
 }
 
-TEST_F(ResultListTest, VeryLongTextIsKeptWhole) {
+TEST_F(ShellResultListTest, VeryLongTextIsKeptWhole) {
   const QString longText(100000, QChar(u'长'));
   Fill(1);
   list.SetCell(0, 1, longText);

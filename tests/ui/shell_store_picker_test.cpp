@@ -11,7 +11,7 @@
 namespace jxc::test {
 namespace {
 
-class StorePickerTest : public ShellTest {
+class ShellStorePickerTest : public ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
@@ -43,7 +43,7 @@ class StorePickerTest : public ShellTest {
   }
 };
 
-TEST_F(StorePickerTest, DialogHasCaptionSizeAndControls) {
+TEST_F(ShellStorePickerTest, DialogHasCaptionSizeAndControls) {
   Users({QStringLiteral("北京")});
   StorePickerWindow picker;
   picker.show();
@@ -55,7 +55,7 @@ TEST_F(StorePickerTest, DialogHasCaptionSizeAndControls) {
   EXPECT_EQ(ok->text(), QStringLiteral("确定"));
 }
 
-TEST_F(StorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakesTheChoice) {
+TEST_F(ShellStorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakesTheChoice) {
   Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("北京"), QStringLiteral("宁波")});
   recorder.Clear();
   dialogs.modalScripts.push_back([](QDialog* d) {
@@ -74,7 +74,7 @@ TEST_F(StorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakesTheCh
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
-TEST_F(StorePickerTest, PreselectedEntryCountsWhenOkIsPressedAtOnce) {
+TEST_F(ShellStorePickerTest, PreselectedEntryCountsWhenOkIsPressedAtOnce) {
   Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral(""), QStringLiteral("宁波")});
   dialogs.modalScripts.push_back([](QDialog* d) {
     EXPECT_EQ(Entries(d).at(2), QString());  // an account without storeroom gives an empty entry
@@ -86,7 +86,7 @@ TEST_F(StorePickerTest, PreselectedEntryCountsWhenOkIsPressedAtOnce) {
   EXPECT_EQ(session().ChosenPlace, QStringLiteral("北京"));
 }
 
-TEST_F(StorePickerTest, WithASingleAccountNothingIsPreselectedAndOkGivesTheEmptyPlace) {
+TEST_F(ShellStorePickerTest, WithASingleAccountNothingIsPreselectedAndOkGivesTheEmptyPlace) {
   Users({QStringLiteral("总库房")});
   dialogs.modalScripts.push_back([](QDialog* d) {
     EXPECT_EQ(Entries(d), QStringList{QStringLiteral("总库房")});
@@ -98,7 +98,7 @@ TEST_F(StorePickerTest, WithASingleAccountNothingIsPreselectedAndOkGivesTheEmpty
   EXPECT_EQ(session().ChosenPlace, QString());
 }
 
-TEST_F(StorePickerTest, CloseBoxLeavesThePlaceEmpty) {
+TEST_F(ShellStorePickerTest, CloseBoxLeavesThePlaceEmpty) {
   Users({QStringLiteral("总库房"), QStringLiteral("北京")});
   dialogs.modalScripts.push_back([](QDialog* d) {
     d->close();
@@ -109,7 +109,7 @@ TEST_F(StorePickerTest, CloseBoxLeavesThePlaceEmpty) {
   EXPECT_EQ(session().ChosenPlace, QString());
 }
 
-TEST_F(StorePickerTest, OrdinaryOperatorsNeverSeeThePicker) {
+TEST_F(ShellStorePickerTest, OrdinaryOperatorsNeverSeeThePicker) {
   Users({QStringLiteral("总库房"), QStringLiteral("北京")});
   for (int id : {2, 3, 0}) {
     SCOPED_TRACE(id);
@@ -125,7 +125,7 @@ TEST_F(StorePickerTest, OrdinaryOperatorsNeverSeeThePicker) {
   EXPECT_TRUE(dialogs.modalShown.empty());
 }
 
-TEST_F(StorePickerTest, EachUseStartsAfreshWithTheSecondEntry) {
+TEST_F(ShellStorePickerTest, EachUseStartsAfreshWithTheSecondEntry) {
   Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("宁波")});
   for (int round = 0; round < 2; ++round) {
     dialogs.modalScripts.push_back([](QDialog* d) {
@@ -139,7 +139,7 @@ TEST_F(StorePickerTest, EachUseStartsAfreshWithTheSecondEntry) {
   }
 }
 
-TEST_F(StorePickerTest, FailedListIsReportedAndGivesTheEmptyPlace) {
+TEST_F(ShellStorePickerTest, FailedListIsReportedAndGivesTheEmptyPlace) {
   ws.Exec(QStringLiteral("DROP TABLE user_tab"));
   dialogs.modalScripts.push_back([](QDialog* d) {
     EXPECT_EQ(Combo(d)->count(), 0);

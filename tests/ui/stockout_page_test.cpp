@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 
@@ -82,15 +83,14 @@ TEST_F(StockOutPageTest, EachChangeOfTheNameBoxSendsOneSuggestionQuery) {
   EXPECT_EQ(recorder.statements,
             QStringList{"select DISTINCT name from tab_total where name like '%螺%' and place='北京'"});
   ASSERT_FALSE(page->suggestionList()->isHidden());
-  ASSERT_EQ(page->suggestionList()->count(), 1);
-  EXPECT_EQ(page->suggestionList()->item(0)->text(), QStringLiteral("螺丝刀"));
+  EXPECT_EQ(page->Suggestions(), QStringList{"螺丝刀"});
 
   // Nothing found: hidden.
   recorder.Clear();
   page->nameBox()->setText(QStringLiteral("螺x"));
   EXPECT_EQ(recorder.statements.size(), 1);
   EXPECT_TRUE(page->suggestionList()->isHidden());
-  EXPECT_EQ(page->suggestionList()->count(), 0);
+  EXPECT_EQ(page->Suggestions().size(), 0);
 
   // Emptied again: the query still goes out, the list stays hidden and empty.
   recorder.Clear();
@@ -98,7 +98,7 @@ TEST_F(StockOutPageTest, EachChangeOfTheNameBoxSendsOneSuggestionQuery) {
   EXPECT_EQ(recorder.statements,
             QStringList{"select DISTINCT name from tab_total where name like '%%' and place='北京'"});
   EXPECT_TRUE(page->suggestionList()->isHidden());
-  EXPECT_EQ(page->suggestionList()->count(), 0);
+  EXPECT_EQ(page->Suggestions().size(), 0);
 
   // A quote in the keyword is a literal character, not the end of the text.
   recorder.Clear();
@@ -113,21 +113,21 @@ TEST_F(StockOutPageTest, SuperAdministratorSuggestionsCoverEveryStoreroomOnce) {
   page->nameBox()->setText(QStringLiteral("螺"));
   EXPECT_EQ(recorder.statements,
             QStringList{"select DISTINCT name from tab_total where name like '%螺%'"});
-  EXPECT_EQ(page->suggestionList()->count(), 1);  // 北京 and 宁波 both hold 螺丝刀
+  EXPECT_EQ(page->Suggestions().size(), 1);  // 北京 and 宁波 both hold 螺丝刀
   page->nameBox()->setText(QStringLiteral("钳"));
-  EXPECT_EQ(page->suggestionList()->count(), 1);  // 宁波 only
+  EXPECT_EQ(page->Suggestions().size(), 1);  // 宁波 only
 }
 
 TEST_F(StockOutPageTest, ChoosingASuggestionTakesItAndHidesTheList) {
   page->nameBox()->setText(QStringLiteral("扳"));
-  ASSERT_EQ(page->suggestionList()->count(), 1);
+  ASSERT_EQ(page->Suggestions().size(), 1);
   recorder.Clear();
-  page->suggestionList()->setCurrentRow(0);
+  page->suggestionList()->setCurrentIndex(page->suggestionList()->model()->index(0, 0));
   EXPECT_EQ(page->nameBox()->text(), QStringLiteral("扳手"));
   // The refresh for the new text ran (and found the name again) …
   EXPECT_EQ(recorder.statements,
             QStringList{"select DISTINCT name from tab_total where name like '%扳手%' and place='北京'"});
-  EXPECT_EQ(page->suggestionList()->count(), 1);
+  EXPECT_EQ(page->Suggestions().size(), 1);
   // … but the list is out of the way.
   EXPECT_TRUE(page->suggestionList()->isHidden());
 }

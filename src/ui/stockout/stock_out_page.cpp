@@ -5,10 +5,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringListModel>
 
 #include "ui/common/result_list.h"
 
@@ -76,14 +78,19 @@ void StockOutPage::BuildSearchControls() {
   connect(results_, &ResultList::RowDoubleClicked, this, [this] { AddOutListRow(); });
 
   // The drop-down of the name box lies over the top of the result list.
-  suggestions_ = new QListWidget(this);
+  // A plain string model: a refresh may bring thousands of names per keystroke.
+  suggestionModel_ = new QStringListModel(this);
+  suggestions_ = new QListView(this);
   suggestions_->setObjectName(QStringLiteral("列表框1"));
   suggestions_->setGeometry(152, 46, 134, 119);
+  suggestions_->setModel(suggestionModel_);
   suggestions_->setUniformItemSizes(true);
+  suggestions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  suggestions_->setSelectionMode(QAbstractItemView::SingleSelection);
   suggestions_->hide();
   suggestions_->raise();
-  connect(suggestions_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (!suggestions_->selectedItems().isEmpty()) TakeSuggestion();
+  connect(suggestions_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (suggestions_->selectionModel()->hasSelection()) TakeSuggestion();
   });
 
   // Shown over the middle of the result list while a search runs.
@@ -150,6 +157,8 @@ void StockOutPage::SetNameText(const QString& text) {
   }
   RefreshNameSuggestions();
 }
+
+QStringList StockOutPage::Suggestions() const { return suggestionModel_->stringList(); }
 
 QWidget* StockOutPage::DialogParent() { return ctx_.window ? ctx_.window : window(); }
 

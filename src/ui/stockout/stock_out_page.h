@@ -11,10 +11,11 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenu;
 class QPoint;
 class QPushButton;
+class QStringListModel;
 
 namespace jxc {
 
@@ -69,8 +70,15 @@ class StockOutPage : public QWidget {
   // suggestions exactly once, also when the text does not change.
   void SetNameText(const QString& text);
 
+  // The booking step of the confirmation: every out-list line in one
+  // transaction stamped with `stamp` ("yyyy-MM-dd HH:mm:ss"). Returns "" when
+  // committed, else the message for the operator (nothing booked, lists kept).
+  QString BookOutList(const QString& stamp);
+
   QLineEdit* nameBox() const { return nameBox_; }
-  QListWidget* suggestionList() const { return suggestions_; }
+  // The suggestion list "列表框1" and its items.
+  QListView* suggestionList() const { return suggestions_; }
+  QStringList Suggestions() const;
   ResultList* resultList() const { return results_; }
   ResultList* outList() const { return outList_; }
   QLabel* waitBanner() const { return waitBanner_; }
@@ -79,15 +87,13 @@ class StockOutPage : public QWidget {
  private:
   void BuildSearchControls();
   void BuildOutListControls();
-  // Books every out-list line in one transaction stamped with `stamp`; on
-  // failure returns the message for the operator and nothing is booked.
-  QString BookOutList(const QString& stamp);
   void PrintIssueSheet(const QString& timeText);
   QWidget* DialogParent();
 
   MainContext& ctx_;
   QLineEdit* nameBox_ = nullptr;
-  QListWidget* suggestions_ = nullptr;
+  QListView* suggestions_ = nullptr;
+  QStringListModel* suggestionModel_ = nullptr;
   QPushButton* searchButton_ = nullptr;
   ResultList* results_ = nullptr;
   QLabel* waitBanner_ = nullptr;

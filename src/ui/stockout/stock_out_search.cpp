@@ -2,8 +2,10 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPointer>
+#include <QStringListModel>
 
 #include "app/session.h"
 #include "db/db_access.h"
@@ -25,7 +27,7 @@ constexpr int kFillBatch = 500;
 }  // namespace
 
 void StockOutPage::RefreshNameSuggestions() {
-  suggestions_->clear();
+  suggestionModel_->setStringList(QStringList());
   const Session& s = session();
   const QString keyword = nameBox_->text();
   RecordSet& rs = ctx_.rs;
@@ -42,7 +44,7 @@ void StockOutPage::RefreshNameSuggestions() {
       names << name;
     }
     if (!names.isEmpty()) {
-      suggestions_->addItems(names);
+      suggestionModel_->setStringList(names);
       suggestions_->show();
       suggestions_->raise();
     } else {
@@ -55,8 +57,8 @@ void StockOutPage::RefreshNameSuggestions() {
 }
 
 void StockOutPage::TakeSuggestion() {
-  const QList<QListWidgetItem*> selected = suggestions_->selectedItems();
-  const QString chosen = selected.isEmpty() ? QString() : selected.first()->text();
+  const QModelIndexList selected = suggestions_->selectionModel()->selectedIndexes();
+  const QString chosen = selected.isEmpty() ? QString() : selected.first().data().toString();
   SetNameText(chosen);  // refills the suggestions for the chosen name …
   suggestions_->hide();  // … which stay out of the way
 }

@@ -82,11 +82,17 @@ bool Fill(const QString& file) {
   return true;
 }
 
+// Where the access layer's time goes: statement and snapshot, the reads, the close.
+struct LayerParts {
+  std::vector<qint64> open, read, close;
+};
+
 // The access layer, as every reading handler uses it.
-qint64 ReadWithRecordSet(jxc::RecordSet& rs, size_t* checksum) {
+qint64 ReadWithRecordSet(jxc::RecordSet& rs, size_t* checksum, LayerParts* parts = nullptr) {
   QElapsedTimer t;
   t.start();
   if (!rs.OpenStatement(QString::fromLatin1(kSelect))) return -1;
+  const qint64 opened = t.nsecsElapsed();
   const int n = rs.RecordCount();
   QString columns[8];
   for (int c = 0; c < 8; ++c) columns[c] = QString::fromLatin1(kColumns[c]);
@@ -99,9 +105,16 @@ qint64 ReadWithRecordSet(jxc::RecordSet& rs, size_t* checksum) {
     }
     rs.MoveNext();
   }
+  const qint64 read = t.nsecsElapsed();
   rs.Close();
+  const qint64 total = t.nsecsElapsed();
+  if (parts) {
+    parts->open.push_back(opened);
+    parts->read.push_back(read - opened);
+    parts->close.push_back(total - read);
+  }
   *checksum = sum;
-  return t.nsecsElapsed();
+  return total;
 }
 
 // The same SELECT on the bare C API; toQString decides whether every cell
@@ -159,12 +172,13 @@ int main(int argc, char** argv) {
   rs.AttachConnection(conn);
 
   std::vector<qint64> layer, bare, bareRaw;
+  LayerParts parts;
   size_t sumLayer = 0, sumBare = 0, sumRaw = 0;
   // One warm-up round each, then alternate so both see the same cache state.
   ReadWithRecordSet(rs, &sumLayer);
   ReadBare(file, true, &sumBare);
   for (int r = 0; r < kRounds; ++r) {
-    layer.push_back(ReadWithRecordSet(rs, &sumLayer));
+    layer.push_back(ReadWithRecordSet(rs, &sumLayer, &parts));
     bare.push_back(ReadBare(file, true, &sumBare));
     bareRaw.push_back(ReadBare(file, false, &sumRaw));
   }
@@ -177,6 +191,9 @@ int main(int argc, char** argv) {
   const double ratio = double(Median(layer)) / double(Median(bare));
   std::printf("db_bench: %d rows x 8 columns of tab_total, median of %d rounds\n", kRows, kRounds);
   std::printf("  OpenStatement + ReadText       %8.1f ms\n", Median(layer) * ms);
+  std::printf("    OpenStatement (run + snapshot) %8.1f ms\n", Median(parts.open) * ms);
+  std::printf("    RecordCount/ReadText/MoveNext  %8.1f ms\n", Median(parts.read) * ms);
+  std::printf("    Close (snapshot freed)         %8.1f ms\n", Median(parts.close) * ms);
   std::printf("  bare SQLite C API, to QString  %8.1f ms\n", Median(bare) * ms);
   std::printf("  bare SQLite C API, raw bytes   %8.1f ms (for information)\n", Median(bareRaw) * ms);
   std::printf("ratio access layer / bare SQLite = %.2f (goal <= 1.5): %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");

@@ -135,10 +135,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   }
 }
 
+// The URL as it goes on the wire (non-ASCII percent-encoded as UTF-8); empty
+// unless it is a full http or https URL. Without this check libcurl would
+// guess a scheme for a bare name and go looking for that host.
 QByteArray EncodedUrl(const QString& url) {
   const QUrl parsed(url, QUrl::TolerantMode);
-  if (parsed.isValid() && !parsed.isEmpty()) return parsed.toEncoded();
-  return url.toUtf8();
+  if (!parsed.isValid() || parsed.host().isEmpty()) return {};
+  const QString scheme = parsed.scheme().toLower();
+  if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return {};
+  return parsed.toEncoded();
 }
 
 long ClampLong(qint64 value) {
@@ -308,7 +313,7 @@ QByteArray WebRequest(const WebRequestArgs& args) {
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
 
-  const CURLcode result = curl_easy_perform(curl);
+  const CURLcode result = url.isEmpty() ? CURLE_URL_MALFORMAT : curl_easy_perform(curl);
   long statusCode = 0;
   QByteArray body;
   QString responseHeaders;

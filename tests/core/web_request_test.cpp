@@ -460,6 +460,12 @@ TEST(WebRequestTest, OnlyHttpAndHttpsUrlsAreFetched) {
     EXPECT_EQ(status, 0) << url.toStdString();
     EXPECT_EQ(headers, "");
   }
+  // A URL without its scheme is not guessed at.
+  RawHttpServer server({kOk});
+  int status = 3;
+  WebRequest({.url = QString::fromStdString(server.HostPort() + "/"), .status = &status});
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST(WebRequestTest, BrokenResponsesNeverCrashAndFollowTheRules) {

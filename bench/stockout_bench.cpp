@@ -1,9 +1,13 @@
 // Stock-out page against the bare database work it stands for:
 //   1. "确认出库" of 100 out-list lines vs the same 200 statements sent bare in
-//      one transaction (goal: ratio <= 1.2), on a storeroom of 2 000 products;
+//      one transaction on the same connection (goal: ratio <= 1.2), on a
+//      storeroom of 2 000 products. Printed for the booking transaction alone,
+//      with the booking time, and for the whole handler (message, issue-sheet
+//      preview and the emptied page included);
 //   2. one suggestion refresh on 100 000 stock rows vs the same SELECT bare
-//      (goal: ratio <= 1.2).
-// Medians of 31 rounds, embedded database; the ratios are printed.
+//      (goal: ratio <= 1.2), for a keyword matching many names and one
+//      matching a few.
+// Embedded database, 31 rounds, medians.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -241,8 +245,7 @@ void BenchSuggestions(const QTemporaryDir& dir) {
   CreateDatabase(file, kStockRows);
   UseDatabase(dir, QStringLiteral("large.sqlite"));
   Client client;
-  sqlite3* bare = nullptr;
-  sqlite3_open(file.toUtf8().constData(), &bare);
+  sqlite3* bare = client.db.SqliteHandle();
 
   struct Keyword {
     QString text;
@@ -273,7 +276,6 @@ void BenchSuggestions(const QTemporaryDir& dir) {
                 "ratio %.2f (goal <= 1.2)\n",
                 kStockRows, k.text.toUtf8().constData(), k.what, names, r, p, r / p);
   }
-  sqlite3_close(bare);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ INI
 : > "$ODBCSYSINI/odbc.ini"
 
 # A PostgreSQL server on a free local port, for the tests that use a real server.
-eval "$(bash "$root/scripts/pg-test-server.sh" start "$work")"
+pgenv=$(bash "$root/scripts/pg-test-server.sh" start "$work")
+eval "$pgenv"
 
 cd "$BUILD_DIR"
 # The keyring tests need a session bus with an unlocked secret store.

@@ -1,5 +1,7 @@
 #include "db/db_access.h"
 
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 #include <QAtomicInt>
@@ -127,6 +129,19 @@ QAtomicInt g_connectionCounter;
 
 bool IsConnectionError(const QSqlError& e) { return e.type() == QSqlError::ConnectionError; }
 
+// QODBC reports a lost server as an ordinary statement error; the driver
+// knows better once a statement has failed on the dead link.
+bool OdbcConnectionDead(const QSqlDatabase& db) {
+  if (db.driverName() != QLatin1String("QODBC") || !db.driver()) return false;
+  const QVariant h = db.driver()->handle();
+  if (!h.isValid() || !h.constData()) return false;
+  SQLHANDLE hdbc = *static_cast<const SQLHANDLE*>(h.constData());
+  if (!hdbc) return false;
+  SQLUINTEGER dead = SQL_CD_FALSE;
+  const SQLRETURN rc = SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
+}
+
 }  // namespace
 
 void AddStatementObserver(StatementObserver* observer) { Observers().push_back(observer); }
@@ -205,6 +220,10 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
   } else {
     if (d->connectionString.isEmpty()) return false;
+    // FreeTDS's automatic protocol choice retries without end against a server
+    // that accepts the connection but never answers, ignoring the login
+    // time-out; a fixed version keeps the time-out (7.4: SQL Server 2012 on).
+    if (qEnvironmentVariableIsEmpty("TDSVER")) qputenv("TDSVER", "7.4");
     db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), d->name);
     db.setDatabaseName(d->connectionString);
     const QString t = QString::number(d->config.loginTimeoutSec);
@@ -239,6 +258,9 @@ void DbConnection::Close() {
   db.close();
   d->open = false;
   d->inTransaction = false;
+  // Closed on purpose: nothing reopens it but the next ConnectSqlServer.
+  d->everOpened = false;
+  d->broken = false;
 }
 
 bool DbConnection::IsOpen() const { return d->open; }
@@ -278,7 +300,7 @@ bool DbConnection::Execute(const QString& sql, int* rowsAffected) {
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
   } else {
     d->lastError = q.lastError().text();
-    if (IsConnectionError(q.lastError())) d->broken = true;
+    if (IsConnectionError(q.lastError()) || OdbcConnectionDead(d->Db())) d->broken = true;
   }
   NotifySent(sql, ok);
   return ok;
@@ -356,6 +378,10 @@ struct RecordSet::Impl {
   std::vector<qint64> integers;      // row-major copy of integer cells (ReadInteger)
 
   int ColumnIndex(const QString& column) const {
+    // Handlers name columns as the statement does: the exact spelling is the
+    // cheap common case, any other letter case the fallback.
+    for (int i = 0; i < names.size(); ++i)
+      if (names[i] == column) return i;
     for (int i = 0; i < names.size(); ++i)
       if (names[i].compare(column, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -474,7 +500,7 @@ bool RecordSet::Impl::RunQt(QSqlDatabase db, const QString& sql) {
   q.setNumericalPrecisionPolicy(QSql::HighPrecision);
   if (!q.exec(sql)) {
     lastError = q.lastError().text();
-    connectionLost = IsConnectionError(q.lastError());
+    connectionLost = IsConnectionError(q.lastError()) || OdbcConnectionDead(db);
     return false;
   }
   if (!q.isSelect()) {

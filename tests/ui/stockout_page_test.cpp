@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include "stockout_fixture.h"
 #include "ui/stockout/project_picker.h"
@@ -181,6 +182,60 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
   const int p1 = page->resultList()->FindRow(kResNum, QStringLiteral("P1"));
   EXPECT_EQ(page->resultList()->Row(p1).mid(1),
             (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "25", "", ""}));
+}
+
+// Calls `probe` whenever a statement goes out.
+class StatementProbe : public StatementObserver {
+ public:
+  explicit StatementProbe(std::function<void(const QString&)> probe) : probe_(std::move(probe)) {
+    AddStatementObserver(this);
+  }
+  ~StatementProbe() override { RemoveStatementObserver(this); }
+  void StatementSent(const QString&, const QString& sql, bool) override { probe_(sql); }
+
+ private:
+  std::function<void(const QString&)> probe_;
+};
+
+TEST_F(StockOutPageTest, WaitBannerShowsWhileTheSearchRuns) {
+  QStringList seen;
+  StatementProbe probe([&](const QString& sql) {
+    seen << (sql.left(8) + (page->waitBanner()->isVisibleTo(page) ? QStringLiteral(" banner")
+                                                                   : QStringLiteral(" -")));
+  });
+  page->SearchStockForIssue();
+  EXPECT_EQ(seen, (QStringList{"select * banner", "select D -"}));
+  EXPECT_TRUE(page->waitBanner()->isHidden());
+}
+
+TEST_F(StockOutPageTest, LongFillIgnoresASecondSearchAndStopsAfterAConfirmation) {
+  QString rows;
+  for (int i = 0; i < 1200; ++i)
+    rows += QStringLiteral("%1('X%2','件%2','b','m','个',1,'','北京')").arg(i ? "," : "").arg(i);
+  ws.Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES ") + rows);
+  int searches = 0;
+  StatementProbe probe([&](const QString& sql) {
+    if (sql.startsWith(QStringLiteral("select * from tab_total"))) ++searches;
+  });
+  // Each look at pending events arms the next: before the search, before the
+  // first batch of rows, and then between two batches.
+  QTimer::singleShot(0, page, [&] {
+    QTimer::singleShot(0, page, [&] {
+      QTimer::singleShot(0, page, [&] {
+        EXPECT_GT(page->resultList()->RowCount(), 0);
+        page->SearchStockForIssue();  // ignored: the fill is still running
+        page->ConfirmStockOut();      // empties the page (the out-list is empty)
+      });
+    });
+  });
+  page->SearchStockForIssue();
+  EXPECT_EQ(searches, 1);
+  EXPECT_EQ(page->resultList()->RowCount(), 0);
+  EXPECT_TRUE(page->waitBanner()->isHidden());
+  // The page works normally afterwards.
+  page->SearchStockForIssue();
+  EXPECT_EQ(page->resultList()->RowCount(), 1203);
+  EXPECT_EQ(page->resultList()->Cell(1202, kResSerial), QStringLiteral("1203"));
 }
 
 TEST_F(StockOutPageTest, FailedSearchIsReportedNotShownAsEmptyStock) {

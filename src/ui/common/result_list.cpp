@@ -125,11 +125,21 @@ class ResultListModel : public QAbstractTableModel {
 
   void SetText(int row, int column, const QString& text) {
     if (row < 0 || row >= rows_ || column < 0 || column >= int(columns_.size())) return;
-    CellRef& ref = cells_[size_t(row) * columns_.size() + size_t(column)];
-    garbage_ += ref.length;
-    ref = Store(text);
+    Replace(row, column, text);
     const QModelIndex at = index(row, column);
     emit dataChanged(at, at, {Qt::DisplayRole});
+    MaybeCompact();
+  }
+
+  // Writes 1 … n into `column` from `firstRow` on, with one change notice.
+  void Number(int firstRow, int column) {
+    if (column < 0 || column >= int(columns_.size()) || firstRow >= rows_) return;
+    firstRow = std::max(0, firstRow);
+    for (int r = firstRow; r < rows_; ++r) {
+      const QString n = QString::number(r + 1);
+      if (!Equals(r, column, n)) Replace(r, column, n);
+    }
+    emit dataChanged(index(firstRow, column), index(rows_ - 1, column), {Qt::DisplayRole});
     MaybeCompact();
   }
 
@@ -139,7 +149,7 @@ class ResultListModel : public QAbstractTableModel {
     beginRemoveRows(QModelIndex(), row, row);
     if (cols > 0) {
       const auto first = cells_.begin() + std::ptrdiff_t(size_t(row) * cols);
-      for (auto it = first; it != first + std::ptrdiff_t(cols); ++it) garbage_ += it->length;
+      for (auto it = first; it != first + std::ptrdiff_t(cols); ++it) Forget(*it);
       cells_.erase(first, first + std::ptrdiff_t(cols));
     }
     --rows_;
@@ -155,6 +165,7 @@ class ResultListModel : public QAbstractTableModel {
     blocks_.clear();
     used_ = kBlockChars;
     garbage_ = 0;
+    live_ = 0;
     endResetModel();
   }
 
@@ -174,12 +185,24 @@ class ResultListModel : public QAbstractTableModel {
     std::unique_ptr<char16_t[]> chars;
   };
 
+  void Forget(CellRef ref) {
+    garbage_ += ref.length;
+    live_ -= ref.length;
+  }
+
+  void Replace(int row, int column, const QString& text) {
+    CellRef& ref = cells_[size_t(row) * columns_.size() + size_t(column)];
+    Forget(ref);
+    ref = Store(text);
+  }
+
   const char16_t* Chars(CellRef ref) const { return blocks_[size_t(ref.block)].chars.get() + ref.pos; }
 
   CellRef Store(const QString& text) {
     CellRef ref;
     const size_t n = std::min<size_t>(size_t(text.size()), kMaxCellChars);
     if (n == 0) return ref;
+    live_ += n;
     if (n > kBlockChars) {
       // A long text gets a block of its own.
       Block b{std::make_unique<char16_t[]>(n)};
@@ -207,15 +230,13 @@ class ResultListModel : public QAbstractTableModel {
   // Rewrites, deletions and renumbering leave dead texts behind; once they
   // outweigh the live ones the live texts are copied into fresh blocks.
   void MaybeCompact() {
-    if (garbage_ < (size_t(1) << 20)) return;
-    size_t live = 0;
-    for (const CellRef& c : cells_) live += c.length;
-    if (garbage_ < live) return;
+    if (garbage_ < (size_t(1) << 20) || garbage_ < live_) return;
     std::vector<Block> old;
     old.swap(blocks_);
     used_ = kBlockChars;
     openBlock_ = 0;
     garbage_ = 0;
+    live_ = 0;
     for (CellRef& c : cells_) {
       if (c.length == 0) continue;
       const char16_t* src = old[size_t(c.block)].chars.get() + c.pos;
@@ -229,6 +250,7 @@ class ResultListModel : public QAbstractTableModel {
   size_t openBlock_ = 0;
   size_t used_ = kBlockChars;  // characters used in the open block
   size_t garbage_ = 0;         // characters no cell refers to any more
+  size_t live_ = 0;            // characters the cells refer to
   int rows_ = 0;
 };
 
@@ -325,11 +347,13 @@ void ResultList::SelectRow(int row) {
 
 void ResultList::DeleteRow(int row) {
   if (row < 0 || row >= RowCount()) return;
+  const bool wasSelected = SelectedRow() == row;
   model_->RemoveRow(row);
-  if (serialColumn_ >= 0) {
-    // Only the rows after the deleted one change their number.
-    for (int r = row; r < RowCount(); ++r) model_->SetText(r, serialColumn_, QString::number(r + 1));
-  }
+  // The view would move the selection to the next row; as in a list view,
+  // deleting the selected row leaves none selected.
+  if (wasSelected) clearSelection();
+  // Only the rows after the deleted one change their number.
+  if (serialColumn_ >= 0) model_->Number(row, serialColumn_);
 }
 
 void ResultList::DeleteAllRows() { model_->RemoveAll(); }
@@ -346,11 +370,7 @@ void ResultList::SetSerialColumn(int column) { serialColumn_ = column < 0 ? -1 :
 int ResultList::SerialColumn() const { return serialColumn_; }
 
 void ResultList::Renumber() {
-  if (serialColumn_ < 0 || serialColumn_ >= ColumnCount()) return;
-  for (int r = 0; r < RowCount(); ++r) {
-    const QString n = QString::number(r + 1);
-    if (!model_->Equals(r, serialColumn_, n)) model_->SetText(r, serialColumn_, n);
-  }
+  if (serialColumn_ >= 0) model_->Number(0, serialColumn_);
 }
 
 void ResultList::mouseDoubleClickEvent(QMouseEvent* event) {

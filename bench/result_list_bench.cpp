@@ -1,0 +1,92 @@
+// The result-list control: appending 1 000 000 rows of 9 columns (row by row,
+// as the pages do) and showing them, against filling a bare
+// std::vector<QStringList> with the same texts. Prints time ratio and memory.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <cstdio>
+#include <malloc.h>
+#include <vector>
+
+#include "ui/common/result_list.h"
+
+namespace {
+
+// Resident memory of the process in KiB ("VmRSS" or "VmHWM").
+long StatusKiB(const char* field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+QStringList MakeRow(int i) {
+  return {QString(),
+          QStringLiteral("P%1").arg(i, 7, 10, QLatin1Char('0')),
+          QStringLiteral("不锈钢螺丝刀%1号").arg(i % 500),
+          QStringLiteral("世达"),
+          QStringLiteral("X-%1").arg(i % 37),
+          QStringLiteral("把"),
+          QStringLiteral("2024-03-05 14:07:09"),
+          QString::number(i % 997),
+          QStringLiteral("首都机场T3机房扩容")};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+  QApplication app(argc, argv);
+  const int rows = argc > 1 ? atoi(argv[1]) : 1000000;
+
+  // Baseline: the same texts in a bare vector of string lists.
+  malloc_trim(0);
+  const long rss0 = StatusKiB("VmRSS:");
+  QElapsedTimer t;
+  t.start();
+  double baselineMs = 0;
+  long baselineKiB = 0;
+  {
+    std::vector<QStringList> v;
+    for (int i = 0; i < rows; ++i) {
+      QStringList row = MakeRow(i);
+      row[0] = QString::number(i + 1);
+      v.push_back(std::move(row));
+    }
+    baselineMs = double(t.nsecsElapsed()) / 1e6;
+    baselineKiB = StatusKiB("VmRSS:") - rss0;
+  }
+  malloc_trim(0);
+
+  const long rss1 = StatusKiB("VmRSS:");
+  jxc::ResultList list;
+  list.resize(900, 500);
+  const char* titles[] = {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库时间", "出库数量", "项目名称"};
+  for (const char* title : titles) list.AddColumn(QString::fromUtf8(title), 90);
+  list.SetSerialColumn(0);
+  list.show();
+  QCoreApplication::processEvents();
+  t.restart();
+  for (int i = 0; i < rows; ++i) list.AppendRow(MakeRow(i));
+  const double appendMs = double(t.nsecsElapsed()) / 1e6;
+  // Showing them: lay out, jump to the last row and paint.
+  t.restart();
+  QCoreApplication::processEvents();
+  list.scrollToBottom();
+  list.viewport()->repaint();
+  QCoreApplication::processEvents();
+  const double showMs = double(t.nsecsElapsed()) / 1e6;
+  const long listKiB = StatusKiB("VmRSS:") - rss1;
+  const bool intact = list.RowCount() == rows && list.Cell(rows - 1, 0) == QString::number(rows) &&
+                      list.Cell(rows / 2, 1) == MakeRow(rows / 2)[1];
+
+  std::printf("rows: %d x 9 columns, contents %s\n", rows, intact ? "intact" : "WRONG");
+  std::printf("std::vector<QStringList>: %8.1f ms, %8ld KiB\n", baselineMs, baselineKiB);
+  std::printf("ResultList AppendRow:     %8.1f ms, %8ld KiB (then shown at the last row in %.1f ms)\n",
+              appendMs, listKiB, showMs);
+  std::printf("time ratio %.2f, memory ratio %.2f, peak resident %ld KiB\n", appendMs / baselineMs,
+              double(listKiB) / double(baselineKiB), StatusKiB("VmHWM:"));
+  return intact ? 0 : 1;
+}

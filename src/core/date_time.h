@@ -45,7 +45,8 @@ QString FormatWithPatterns(const QDateTime& time, const QString& datePattern,
 QString FormatDateTime(const std::optional<QDateTime>& time = std::nullopt, int style = 0,
                        int part = 0, int hourMode = 0);
 
-// Reads "2024年3月5日14时7分9秒" (trailing parts may be left out) and numeric
+// Reads "2024年3月5日14时7分9秒" (trailing parts may be left out, a blank may
+// follow 日 as the long style writes it) and numeric
 // forms separated by "-", ".", "/", ":" or not at all ("2024-03-05 14:07:09",
 // "2024.3.5", "20240305"). Full-width digits and separators count as ASCII.
 // Values are not clamped: year 100..9999, a real day of the month, hour 0..23,

@@ -134,7 +134,9 @@ TEST(DateTimeParse, AcceptedAndRefusedTexts) {
   for (const ParseCase& c : cases) {
     const QDateTime got = ParseDateTime(QString::fromUtf8(c.text));
     EXPECT_EQ(got.isValid(), c.expected.isValid()) << c.text;
-    if (c.expected.isValid()) EXPECT_EQ(got, c.expected) << c.text;
+    if (c.expected.isValid()) {
+      EXPECT_EQ(got, c.expected) << c.text;
+    }
   }
 }
 

@@ -184,8 +184,9 @@ TEST_F(LedgerPages, RadioButtonsEnableOneCriterion) {
                        [&](const char* e) { return QString::fromUtf8(e) == QString::fromUtf8(name); }) !=
           c.enabled.end();
       EXPECT_EQ(w->isEnabled(), shouldEnable) << c.radio << " → " << name;
-      if (auto* e = qobject_cast<QLineEdit*>(w))
+      if (auto* e = qobject_cast<QLineEdit*>(w)) {
         EXPECT_EQ(e->text(), shouldEnable ? "typed" : "") << c.radio << " → " << name;
+      }
     }
   }
   // The pages do not touch each other.
@@ -438,8 +439,11 @@ TEST_F(LedgerPages, PresetsFillThePickersAndSelectTheTimeRange) {
 
     // The other page is left alone.
     EXPECT_TRUE(other.findChild<QRadioButton*>(otherRadio)->isChecked());
-    for (auto* e : other.findChildren<QLineEdit*>())
-      if (e->parent() == &other && e->isEnabled()) EXPECT_EQ(e->text(), "other");
+    for (auto* e : other.findChildren<QLineEdit*>()) {
+      if (e->parent() == &other && e->isEnabled()) {
+        EXPECT_EQ(e->text(), "other");
+      }
+    }
   }
 }
 

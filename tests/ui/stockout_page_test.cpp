@@ -44,9 +44,15 @@ TEST_F(StockOutPageTest, ControlsHaveTheirNamesPlacesAndCaptions) {
     auto* w = page->findChild<QWidget*>(QString::fromUtf8(e.name));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->geometry(), e.geometry);
-    if (auto* b = qobject_cast<QPushButton*>(w)) EXPECT_EQ(b->text(), e.caption);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) EXPECT_EQ(g->title(), e.caption);
-    if (auto* l = qobject_cast<QLabel*>(w); l && !e.caption.isEmpty()) EXPECT_EQ(l->text(), e.caption);
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+      EXPECT_EQ(b->text(), e.caption);
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      EXPECT_EQ(g->title(), e.caption);
+    }
+    if (auto* l = qobject_cast<QLabel*>(w); l && !e.caption.isEmpty()) {
+      EXPECT_EQ(l->text(), e.caption);
+    }
   }
   EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("超级列表框2"))->parentWidget()->objectName(),
             QStringLiteral("分组框1"));

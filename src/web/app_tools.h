@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "core/xlsx_export.h"
+
 namespace jxc {
 
 class AppTools {
@@ -19,6 +21,11 @@ class AppTools {
   // "100年1月1日8时"; callers that must not use such a time ask
   // TryGetNetworkTime instead.
   virtual QString GetNetworkTime();
+
+  // Writes a list's titles and texts to an .xlsx workbook (first worksheet,
+  // every cell a text cell); see WriteTextWorkbook.
+  virtual WorkbookResult ExportListToSpreadsheet(const QString& path, const TextTable& table,
+                                                 const ExportProgress& progress = {});
 
   // The same instant as a value (Beijing time, whole seconds, offset +8 h),
   // or nullopt when the server could not be reached or sent no valid Date

@@ -93,7 +93,8 @@ class ResultListModel : public QAbstractTableModel {
     }
     const size_t cols = columns_.size();
     beginInsertRows(QModelIndex(), rows_, rows_ + count - 1);
-    cells_.reserve(cells_.size() + size_t(count) * cols);
+    const size_t needed = cells_.size() + size_t(count) * cols;
+    if (needed > cells_.capacity()) cells_.reserve(std::max(needed, cells_.capacity() * 2));
     for (int i = 0; i < count; ++i) {
       const QStringList& row = source(i);
       const size_t given = std::min<size_t>(cols, size_t(row.size()));

@@ -5,6 +5,7 @@
 
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
+#include "web/app_tools.h"
 
 namespace jxc {
 namespace {
@@ -29,7 +30,8 @@ WorkbookResult ExportListToSpreadsheet(const QString& path, const ResultList& li
     sink = dialogs().Progress(parent, QStringLiteral("正在导出..."), table.rowCount);
     progress = [&sink](int rows) { return sink->Update(rows); };
   }
-  return WriteTextWorkbook(path, table, progress);
+  AppTools tools;  // the export is one of the application's utility operations
+  return tools.ExportListToSpreadsheet(path, table, progress);
 }
 
 void ExportResultList(QWidget* parent, const ResultList& list) {

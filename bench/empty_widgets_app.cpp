@@ -5,8 +5,16 @@
 #include <QWidget>
 #include <cstdio>
 
+#ifdef JXC_LINK_CLIENT_LIBRARIES
+// One reference into the client's libraries so that the linker keeps them.
+#include "app/session.h"
+#endif
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+#ifdef JXC_LINK_CLIENT_LIBRARIES
+  if (argc > 99) jxc::session().Clear();
+#endif
   QWidget window;
   window.resize(380, 194);
   window.show();

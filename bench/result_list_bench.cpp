@@ -1,5 +1,5 @@
-// The result-list control: appending 1 000 000 rows of 9 columns (row by row,
-// as the pages do) and showing them, against filling a bare
+// The result-list control: appending 1 000 000 rows of 9 columns (row by row
+// as the pages do, and in one call) and showing them, against filling a bare
 // std::vector<QStringList> with the same texts. Prints time ratio and memory.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,33 +60,61 @@ int main(int argc, char** argv) {
   }
   malloc_trim(0);
 
-  const long rss1 = StatusKiB("VmRSS:");
-  jxc::ResultList list;
-  list.resize(900, 500);
-  const char* titles[] = {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库时间", "出库数量", "项目名称"};
-  for (const char* title : titles) list.AddColumn(QString::fromUtf8(title), 90);
-  list.SetSerialColumn(0);
-  list.show();
-  QCoreApplication::processEvents();
-  t.restart();
-  for (int i = 0; i < rows; ++i) list.AppendRow(MakeRow(i));
-  const double appendMs = double(t.nsecsElapsed()) / 1e6;
-  // Showing them: lay out, jump to the last row and paint.
-  t.restart();
-  QCoreApplication::processEvents();
-  list.scrollToBottom();
-  list.viewport()->repaint();
-  QCoreApplication::processEvents();
-  const double showMs = double(t.nsecsElapsed()) / 1e6;
-  const long listKiB = StatusKiB("VmRSS:") - rss1;
-  const bool intact = list.RowCount() == rows && list.Cell(rows - 1, 0) == QString::number(rows) &&
-                      list.Cell(rows / 2, 1) == MakeRow(rows / 2)[1];
+  // The control, shown, appending row by row as the pages do (`bulk` false),
+  // or all rows in one call.
+  struct Result {
+    double appendMs = 0, showMs = 0;
+    long kib = 0;
+    bool intact = false;
+  };
+  auto measure = [&](bool bulk) {
+    Result r;
+    malloc_trim(0);
+    const long before = StatusKiB("VmRSS:");
+    jxc::ResultList list;
+    list.resize(900, 500);
+    const char* titles[] = {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库时间", "出库数量", "项目名称"};
+    for (const char* title : titles) list.AddColumn(QString::fromUtf8(title), 90);
+    list.SetSerialColumn(0);
+    list.show();
+    QCoreApplication::processEvents();
+    if (bulk) {
+      // Only the call is timed: the rows are built beforehand.
+      QList<QStringList> all;
+      all.reserve(rows);
+      for (int i = 0; i < rows; ++i) all.append(MakeRow(i));
+      t.restart();
+      list.AppendRows(std::move(all));
+    } else {
+      t.restart();
+      for (int i = 0; i < rows; ++i) list.AppendRow(MakeRow(i));
+    }
+    r.appendMs = double(t.nsecsElapsed()) / 1e6;
+    // Showing them: lay out, jump to the last row and paint.
+    t.restart();
+    QCoreApplication::processEvents();
+    list.scrollToBottom();
+    list.viewport()->repaint();
+    QCoreApplication::processEvents();
+    r.showMs = double(t.nsecsElapsed()) / 1e6;
+    malloc_trim(0);
+    r.kib = StatusKiB("VmRSS:") - before;
+    r.intact = list.RowCount() == rows && list.Cell(rows - 1, 0) == QString::number(rows) &&
+               list.Cell(rows / 2, 1) == MakeRow(rows / 2)[1];
+    return r;
+  };
+  const Result single = measure(false);
+  const Result bulk = measure(true);
+  const bool intact = single.intact && bulk.intact;
 
   std::printf("rows: %d x 9 columns, contents %s\n", rows, intact ? "intact" : "WRONG");
-  std::printf("std::vector<QStringList>: %8.1f ms, %8ld KiB\n", baselineMs, baselineKiB);
-  std::printf("ResultList AppendRow:     %8.1f ms, %8ld KiB (then shown at the last row in %.1f ms)\n",
-              appendMs, listKiB, showMs);
-  std::printf("time ratio %.2f, memory ratio %.2f, peak resident %ld KiB\n", appendMs / baselineMs,
-              double(listKiB) / double(baselineKiB), StatusKiB("VmHWM:"));
+  std::printf("std::vector<QStringList>:  %8.1f ms, %8ld KiB\n", baselineMs, baselineKiB);
+  std::printf("ResultList, AppendRow:     %8.1f ms, %8ld KiB, then shown at the last row in %.1f ms\n",
+              single.appendMs, single.kib, single.showMs);
+  std::printf("ResultList, AppendRows:    %8.1f ms for the call alone (rows built beforehand, freeing them counted), %ld KiB kept\n",
+              bulk.appendMs, bulk.kib);
+  std::printf("ratio row by row: time %.2f, memory %.2f\n", single.appendMs / baselineMs,
+              double(single.kib) / double(baselineKiB));
+  std::printf("peak resident memory of the run: %ld KiB\n", StatusKiB("VmHWM:"));
   return intact ? 0 : 1;
 }

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   const QString client = QStringLiteral(JXC_CLIENT_PATH);
   const QString empty = QStringLiteral(JXC_EMPTY_APP_PATH);
+  const QString linked = QStringLiteral(JXC_LINKED_APP_PATH);
   const QStringList clientArgs = {QStringLiteral("--config"), config, QStringLiteral("--exit-when-shown")};
 
   // Warm-up: creates the demo database and fills the file cache for both.
@@ -59,22 +60,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a program did not report being shown\n");
     return 1;
   }
-  std::vector<double> a, b;
+  std::vector<double> a, b, c;
   for (int i = 0; i < runs; ++i) {
     b.push_back(TimeToShown(empty, {}, env));
     a.push_back(TimeToShown(client, clientArgs, env));
+    c.push_back(TimeToShown(linked, {}, env));
   }
-  if (std::find(a.begin(), a.end(), -1.0) != a.end() || std::find(b.begin(), b.end(), -1.0) != b.end()) {
+  auto failed = [](const std::vector<double>& v) { return std::find(v.begin(), v.end(), -1.0) != v.end(); };
+  if (failed(a) || failed(b) || failed(c)) {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
-  const double ma = Median(a), mb = Median(b);
+  const double ma = Median(a), mb = Median(b), mc = Median(c);
   const double ratio = ma / mb;
   std::printf("platform: %s, secret store session bus: %s, %d runs each (median)\n",
               qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))),
               env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")) ? "yes" : "no", runs);
   std::printf("start until LoginWindow shown: %.1f ms\n", ma);
   std::printf("empty Qt Widgets application:  %.1f ms\n", mb);
+  std::printf("  the same, linked with the client's libraries: %.1f ms (%.2f of the empty one)\n", mc, mc / mb);
   std::printf("ratio %.2f (goal <= 1.5): %s\n", ratio, ratio <= 1.5 ? "met" : "NOT met");
   return 0;
 }

@@ -34,7 +34,12 @@ pgenv=$(bash "$root/scripts/pg-test-server.sh" start "$work")
 eval "$pgenv"
 
 cd "$BUILD_DIR"
-# The keyring tests need a session bus with an unlocked secret store.
+# The keyring tests need a session bus with an unlocked secret store; a private
+# data folder keeps an old keyring of this account from asking for its password.
+export XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_DATA_HOME"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 dbus-run-session -- bash -c '
   echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
   ctest --output-on-failure --timeout 600 -j "$(nproc)"

@@ -63,6 +63,7 @@ LoginWindow::LoginWindow(QWidget* parent)
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   SetOuterSize(this, QSize(380, 194), true);
+  CenterOnScreen(this);
 
   logo_ = Place(new QLabel(this), "图片框1", 16, 16, 147, 67);
   logo_->setPixmap(LogoPixmap(147, 67));

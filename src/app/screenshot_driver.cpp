@@ -25,14 +25,12 @@ void Save(QWidget* window, const QString& directory, const QString& name) {
 }
 
 // Answers message boxes as they come up: OK, or Yes to a question (the
-// close question at the end). Each box is saved first.
-void StartAnswering(const QString& directory) {
+// close question at the end).
+void StartAnswering() {
   auto* timer = new QTimer(qApp);
-  auto count = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, qApp, [directory, count] {
+  QObject::connect(timer, &QTimer::timeout, qApp, [] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box || !box->isVisible()) return;
-    Save(box, directory, QStringLiteral("message-%1.png").arg(++*count));
     QAbstractButton* answer = box->button(QMessageBox::Yes);
     if (!answer) answer = box->button(QMessageBox::Ok);
     if (!answer && !box->buttons().isEmpty()) answer = box->buttons().first();
@@ -49,7 +47,7 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
   QTimer::singleShot(800, qApp, [window, directory] {
     if (!window) return;
     Save(window, directory, QStringLiteral("login.png"));
-    StartAnswering(directory);
+    StartAnswering();
     QPointer<MainWindow> main;
     // AttemptLogin returns once the main window is up (the boxes are answered meanwhile).
     window->findChild<QPushButton*>(QStringLiteral("按钮_登陆"))->click();

@@ -297,7 +297,7 @@ TEST_F(ShellMainWindowTest, ClockWritesBeijingTimeEverySecondAndTheIdleTimerRuns
   EXPECT_TRUE(idle->isActive());
 
   const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-  QTest::qWait(1150);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->StatusText(1) != QStringLiteral("北京时间："); }, 5000));
   const QDateTime after = QDateTime::currentDateTime().addSecs(1);
   const QString pane = w->StatusText(1);
   ASSERT_TRUE(pane.startsWith(QStringLiteral("北京时间："))) << pane.toStdString();

@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace jxc {
 namespace {
@@ -51,6 +53,15 @@ class OuterSizeKeeper : public QObject {
 void SetOuterSize(QWidget* window, QSize outer, bool fixed) {
   Apply(window, outer, fixed);
   window->installEventFilter(new OuterSizeKeeper(window, outer, fixed));
+}
+
+void CenterOnScreen(QWidget* window) {
+  const QScreen* screen = window->screen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QSize outer = window->frameGeometry().size();
+  window->move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+               area.y() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 }  // namespace jxc

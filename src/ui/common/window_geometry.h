@@ -12,4 +12,7 @@ namespace jxc {
 // operator cannot resize it.
 void SetOuterSize(QWidget* window, QSize outer, bool fixed);
 
+// Places the window in the middle of its screen's work area.
+void CenterOnScreen(QWidget* window);
+
 }  // namespace jxc

@@ -9,9 +9,10 @@
 namespace jxc {
 namespace {
 
+// The application's own font: already resolved for the windows' texts, so the
+// pictures cost no further font look-up at start-up.
 QFont ArtFont(int pixelSize, bool bold) {
   QFont f;
-  f.setFamilies(ChineseFontFamilies());
   f.setPixelSize(pixelSize);
   f.setBold(bold);
   return f;

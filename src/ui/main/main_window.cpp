@@ -57,16 +57,18 @@ class LocationTabBar : public QTabBar {
   }
 
   void paintEvent(QPaintEvent* event) override {
-    {
-      QPainter p(this);
-      QStyleOptionTabWidgetFrame frame;
-      frame.initFrom(this);
-      frame.rect = QRect(0, kTabStripHeight - 1, width(), height() - kTabStripHeight + 1);
-      frame.shape = QTabBar::RoundedNorth;
-      frame.tabBarSize = QSize(width(), kTabStripHeight);
-      style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
-    }
     QTabBar::paintEvent(event);
+    // The pane goes on top: the style draws the selected tab reaching into
+    // the pane, which would otherwise show through the transparent pages.
+    QPainter p(this);
+    QStyleOptionTabWidgetFrame frame;
+    frame.initFrom(this);
+    frame.rect = QRect(0, kTabStripHeight - 1, width(), height() - kTabStripHeight + 1);
+    frame.shape = QTabBar::RoundedNorth;
+    frame.tabBarSize = QSize(width(), kTabStripHeight);
+    frame.tabBarRect = QRect(0, 0, width(), kTabStripHeight);
+    frame.selectedTabRect = tabRect(currentIndex());
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, this);
   }
 };
 
@@ -96,6 +98,7 @@ MainWindow::MainWindow(QWidget* parent)
   setWindowTitle(QStringLiteral("澜岳进销存系统 版本:v2.9"));
   setAttribute(Qt::WA_DeleteOnClose);
   SetOuterSize(this, QSize(1111, 662), false);
+  CenterOnScreen(this);
 
   // Created handler, step 1: the connection serves this window and every page.
   db_.ConnectDefault();

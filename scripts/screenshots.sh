@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Starts the client under Xvfb on a fresh demo database in a temporary folder,
+# logs in as the demo operator wangfang (remembered login, moved into a private
+# unlocked keyring) and saves pictures of the login window and the main window
+# to docs/screenshots/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+[ -x "$build/jxc" ] || bash "$root/scripts/build.sh"
+out=$root/docs/screenshots
+mkdir -p "$out"
+
+work=$(mktemp -d /tmp/jxc-shots.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+# config.ini is GBK. The password stands in clear text as an older client
+# wrote it; the client moves it into the secret store when it starts.
+printf '[database]\nbackend=sqlite\nsqlite_file=jxc.sqlite\n[web]\ntime_url=http://127.0.0.1:9\n[user]\n账号=wangfang\n密码=123456\n[text]\n选择框1选择= 真\n' |
+  iconv -f UTF-8 -t GBK > "$work/config.ini"
+
+# A keyring of its own in the temporary folder: the operator's real one stays untouched.
+export XDG_DATA_HOME="$work/data"
+mkdir -p "$XDG_DATA_HOME"
+export LANG=C.UTF-8 JXC_CLIENT="$build/jxc" JXC_WORK="$work" JXC_OUT="$out"
+dbus-run-session -- bash -c '
+  echo -n screenshots | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  xvfb-run -a -s "-screen 0 1280x800x24" \
+    "$JXC_CLIENT" --config "$JXC_WORK/config.ini" --screenshots "$JXC_OUT"
+'
+for f in login.png main.png main-page2.png; do
+  [ -s "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
+done
+# The clear-text password must be gone from config.ini.
+if iconv -f GBK -t UTF-8 "$work/config.ini" | grep -q '密码=123456'; then
+  echo "config.ini still holds the password" >&2
+  exit 1
+fi
+echo "screenshots in $out"

@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -31,6 +34,21 @@ const QString kUnticked = QStringLiteral(" 假");
 
 // The key probed when no account is remembered yet: only the store's answer counts.
 const QString kProbeKey = QStringLiteral("-");
+
+// The logo as drawn at build time (raw premultiplied ARGB32 pixels): drawing
+// it here would cost a CJK font look-up and glyph rendering at every start.
+QPixmap LoginLogo(int width, int height) {
+  QFile file(QStringLiteral(":/app/login_logo.argb"));
+  if (file.open(QIODevice::ReadOnly)) {
+    const QByteArray pixels = file.readAll();
+    if (pixels.size() == qsizetype(width) * height * 4) {
+      const QImage image(reinterpret_cast<const uchar*>(pixels.constData()), width, height, width * 4,
+                         QImage::Format_ARGB32_Premultiplied);
+      return QPixmap::fromImage(image.copy());
+    }
+  }
+  return LogoPixmap(width, height);
+}
 
 template <typename T>
 T* Place(T* widget, const char* name, int x, int y, int w, int h) {
@@ -66,7 +84,7 @@ LoginWindow::LoginWindow(QWidget* parent)
   CenterOnScreen(this);
 
   logo_ = Place(new QLabel(this), "图片框1", 16, 16, 147, 67);
-  logo_->setPixmap(LogoPixmap(147, 67));
+  logo_->setPixmap(LoginLogo(147, 67));
   title_ = Place(new QLabel(QStringLiteral("进销存管理系统"), this), "透明标签3", 34, 80, 150, 24);
   QFont bold = title_->font();
   bold.setBold(true);

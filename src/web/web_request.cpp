@@ -1,12 +1,13 @@
 #include "web/web_request.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <QUrl>
 #include <algorithm>
 #include <memory>
-#include <mutex>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -15,18 +16,65 @@
 
 namespace jxc {
 
+namespace {
+
+// libcurl is loaded on first use: linked in, it and its many dependencies
+// (TLS, Kerberos, LDAP, SSH...) would be mapped at every program start,
+// most of which never sends a web request.
+struct CurlApi {
+  decltype(&::curl_global_init) global_init;
+  decltype(&::curl_easy_init) easy_init;
+  decltype(&::curl_easy_cleanup) easy_cleanup;
+  decltype(&::curl_easy_reset) easy_reset;
+  decltype(&::curl_easy_setopt) easy_setopt;
+  decltype(&::curl_easy_perform) easy_perform;
+  decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_slist_append) slist_append;
+  decltype(&::curl_slist_free_all) slist_free_all;
+};
+
+// The loaded functions, or null when the library is missing (every request
+// then fails like one without a usable session).
+const CurlApi* LoadCurl() {
+  static const CurlApi* const api = []() -> const CurlApi* {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return nullptr;
+    static CurlApi table;
+    bool complete = true;
+    auto bind = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      complete = complete && fn;
+    };
+    bind(table.global_init, "curl_global_init");
+    bind(table.easy_init, "curl_easy_init");
+    bind(table.easy_cleanup, "curl_easy_cleanup");
+    bind(table.easy_reset, "curl_easy_reset");
+    bind(table.easy_setopt, "curl_easy_setopt");
+    bind(table.easy_perform, "curl_easy_perform");
+    bind(table.easy_getinfo, "curl_easy_getinfo");
+    bind(table.slist_append, "curl_slist_append");
+    bind(table.slist_free_all, "curl_slist_free_all");
+    if (!complete || table.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+    return &table;
+  }();
+  return api;
+}
+
+// Only reached with a valid session, which implies the library is loaded.
+const CurlApi& Curl() { return *LoadCurl(); }
+
+}  // namespace
+
 struct WebSessionAccess {
   static CURL* Handle(const WebSession& s) { return static_cast<CURL*>(s.handle_); }
 };
 
 WebSession::WebSession() {
-  static std::once_flag globalInit;
-  std::call_once(globalInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  handle_ = curl_easy_init();
+  if (const CurlApi* api = LoadCurl()) handle_ = api->easy_init();
 }
 
 WebSession::~WebSession() {
-  if (handle_) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  if (handle_) Curl().easy_cleanup(static_cast<CURL*>(handle_));
 }
 
 namespace {
@@ -71,11 +119,11 @@ class RequestHeaders {
     curl_slist* list = nullptr;
     for (const auto& [name, value] : items_) {
       const QByteArray line = ToGbk(name) + ": " + ToGbk(value);
-      list = curl_slist_append(list, line.constData());
+      list = Curl().slist_append(list, line.constData());
     }
     for (const char* name : {"Accept", "Content-Type", "Expect"}) {
       if (!Has(QString::fromLatin1(name)))
-        list = curl_slist_append(list, (QByteArray(name) + ':').constData());
+        list = Curl().slist_append(list, (QByteArray(name) + ':').constData());
     }
     return list;
   }
@@ -96,7 +144,7 @@ class RequestHeaders {
 };
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -154,11 +202,11 @@ void ApplyTimeouts(CURL* curl, const WebTimeouts& t) {
   // libcurl knows no separate send and receive limits: a transfer that moves
   // less than one byte per second for that long is a stalled one, and the sum
   // of all four bounds the whole request.
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ClampLong(t.resolveMs + t.connectMs));
+  Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ClampLong(t.resolveMs + t.connectMs));
   const qint64 stallMs = std::max(t.sendMs, t.receiveMs);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, ClampLong((stallMs + 999) / 1000)));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS,
+  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, ClampLong((stallMs + 999) / 1000)));
+  Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
                    ClampLong(t.resolveMs + t.connectMs + t.sendMs + t.receiveMs));
 }
 
@@ -190,7 +238,7 @@ QByteArray WebRequest(const WebRequestArgs& args) {
   if (!session->IsValid()) return {};
   CURL* curl = WebSessionAccess::Handle(*session);
   // Forget the previous request's options; the open connection stays.
-  curl_easy_reset(curl);
+  Curl().easy_reset(curl);
 
   int method = args.method.value_or(kGet);
   if (method < 0 || method > 7) method = kGet;
@@ -204,21 +252,21 @@ QByteArray WebRequest(const WebRequestArgs& args) {
 
   // Only the proxy named here: no proxy or bypass list from the environment.
   const QString proxy = args.proxy.value_or(QString());
-  curl_easy_setopt(curl, CURLOPT_PROXY, ToGbk(proxy).constData());
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
+  Curl().easy_setopt(curl, CURLOPT_PROXY, ToGbk(proxy).constData());
+  Curl().easy_setopt(curl, CURLOPT_NOPROXY, "");
 
   const QByteArray url = EncodedUrl(args.url);
-  curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(curl, CURLOPT_URL, url.constData());
+  Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // HTTP/1.1 keeps the header block in its classic form ("Date:", not "date:").
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, args.noRedirect.value_or(false) ? 0L : 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, args.noRedirect.value_or(false) ? 0L : 1L);
+  Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
   if (args.ignoreCertificateErrors) {
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
+    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
   }
 
   QString headerText = args.extraHeaders.value_or(QString());
@@ -245,13 +293,13 @@ QByteArray WebRequest(const WebRequestArgs& args) {
   if (!proxy.isEmpty() && !proxyUser.isEmpty()) {
     const int target = args.credentialTarget.value_or(1);
     if (target == 1) {
-      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.constData());
-      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.constData());
-      curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+      Curl().easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.constData());
+      Curl().easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.constData());
+      Curl().easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
     } else if (target == 0) {
-      curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-      curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-      curl_easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+      Curl().easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+      Curl().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+      Curl().easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
     }
   }
 
@@ -275,55 +323,55 @@ QByteArray WebRequest(const WebRequestArgs& args) {
   }
   // Request headers for the server only; the proxy gets its own (credentials).
   const Slist headerList(headers.ToList());
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
-  curl_easy_setopt(curl, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
+  Curl().easy_setopt(curl, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
+  Curl().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
   const QByteArray payload = (args.byteBody && !args.byteBody->isEmpty())
                                  ? *args.byteBody
                                  : ToGbk(args.body.value_or(QString()));
   auto attachPayload = [&] {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.constData());
+    Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
+    Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, payload.constData());
   };
   switch (method) {
     case kHead:
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
       break;
     case kPost:
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      Curl().easy_setopt(curl, CURLOPT_POST, 1L);
       attachPayload();
       break;
     case kPut:  // always with a length, even an empty one
       attachPayload();
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
+      Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
       break;
     default:
       if (!payload.isEmpty()) attachPayload();
       if (method == kGet && payload.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
       else
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
+        Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
       break;
   }
 
   Received received;
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+  Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+  Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+  Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+  Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &received);
 
-  const CURLcode result = url.isEmpty() ? CURLE_URL_MALFORMAT : curl_easy_perform(curl);
+  const CURLcode result = url.isEmpty() ? CURLE_URL_MALFORMAT : Curl().easy_perform(curl);
   long statusCode = 0;
   QByteArray body;
   QString responseHeaders;
   if (result == CURLE_OK) {
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statusCode);
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statusCode);
     body = std::move(received.body);
     responseHeaders = FromGbk(received.headerBlock);
   }
   // The handle must not keep pointers to this call's buffers and lists.
-  curl_easy_reset(curl);
+  Curl().easy_reset(curl);
 
   if (args.responseHeaders) *args.responseHeaders = responseHeaders;
   if (args.status) *args.status = int(statusCode);

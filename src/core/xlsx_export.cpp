@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
+
+#include "core/shared_library.h"
 
 namespace jxc {
 namespace {
@@ -32,14 +32,11 @@ struct XlsxApi {
 // The loaded functions, or null when the library is missing.
 const XlsxApi* LoadXlsx() {
   static const XlsxApi* const api = []() -> const XlsxApi* {
-    void* lib = dlopen("libxlsxwriter.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
+    const SharedLibrary lib("libxlsxwriter.so.4");
+    if (!lib.Loaded()) return nullptr;
     static XlsxApi table;
     bool complete = true;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      complete = complete && fn;
-    };
+    auto bind = [&](auto& fn, const char* name) { complete = lib.Bind(fn, name) && complete; };
     bind(table.strerror, "lxw_strerror");
     bind(table.workbook_new_opt, "workbook_new_opt");
     bind(table.workbook_add_worksheet, "workbook_add_worksheet");

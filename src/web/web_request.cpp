@@ -1,7 +1,6 @@
 #include "web/web_request.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <QUrl>
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/shared_library.h"
 #include "core/text_rules.h"
 #include "web/web_text.h"
 
@@ -37,14 +37,11 @@ struct CurlApi {
 // then fails like one without a usable session).
 const CurlApi* LoadCurl() {
   static const CurlApi* const api = []() -> const CurlApi* {
-    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return nullptr;
+    const SharedLibrary lib("libcurl.so.4");
+    if (!lib.Loaded()) return nullptr;
     static CurlApi table;
     bool complete = true;
-    auto bind = [&](auto& fn, const char* name) {
-      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
-      complete = complete && fn;
-    };
+    auto bind = [&](auto& fn, const char* name) { complete = lib.Bind(fn, name) && complete; };
     bind(table.global_init, "curl_global_init");
     bind(table.easy_init, "curl_easy_init");
     bind(table.easy_cleanup, "curl_easy_cleanup");

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/app_config.h"
+#include "settings/app_config.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 

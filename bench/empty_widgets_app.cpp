@@ -7,7 +7,7 @@
 
 #ifdef JXC_LINK_CLIENT_LIBRARIES
 // One reference into the client's libraries so that the linker keeps them.
-#include "app/session.h"
+#include "settings/session.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app_config.h"
-#include "app/session.h"
+#include "settings/app_config.h"
+#include "settings/session.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ui/common/main_context.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 
 namespace {
 

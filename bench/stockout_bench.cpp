@@ -22,17 +22,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/app_config.h"
-#include "app/ini_file.h"
-#include "app/session.h"
-#include "db/booking_time.h"
+#include "settings/app_config.h"
+#include "settings/ini_file.h"
+#include "settings/session.h"
+#include "ledger/booking_time.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/stockout/stock_out_page.h"
-#include "ui/stockout/stock_out_statements.h"
+#include "ledger/issue_statements.h"
 
 using namespace jxc;
 
@@ -128,7 +128,7 @@ struct Client {
     }
     rs.AttachConnection(db);
   }
-  DbConnection db;
+  DbConnection db{AppConfig::Load()};
   RecordSet rs;
   MainContext ctx{db, rs, nullptr};
   StockOutPage page{ctx};

@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/app_config.h"
-#include "app/ini_file.h"
-#include "app/session.h"
+#include "settings/app_config.h"
+#include "settings/ini_file.h"
+#include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/window_geometry.h"
 #include "ui/main/artwork.h"

@@ -6,6 +6,7 @@
 
 #include "app/secret_store.h"
 #include "db/db_access.h"
+#include "settings/app_config.h"
 
 class QCheckBox;
 class QLabel;
@@ -43,7 +44,7 @@ class LoginWindow : public QWidget {
   bool EnsureConnected();
   void ReportConnectionFailure();
 
-  DbConnection db_;  // 数据库连接1
+  DbConnection db_{AppConfig::Load()};  // 数据库连接1
   RecordSet rs_;     // 记录集1
   SecretStore store_;
   bool storeAvailable_ = false;

@@ -5,10 +5,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "app/app_config.h"
+#include "settings/app_config.h"
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
-#include "app/session.h"
+#include "settings/session.h"
 #include "ui/stockin/stock_in_state.h"
 
 namespace {

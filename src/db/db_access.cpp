@@ -19,7 +19,7 @@
 namespace jxc {
 
 // ---------------------------------------------------------------------------
-// Quoting and observers
+// Statements and observers
 
 QString Quote(const QString& value) {
   QString out = value;
@@ -27,7 +27,85 @@ QString Quote(const QString& value) {
   return out;
 }
 
+QString DescribeStatement(const SqlStatement& statement) {
+  QString out = statement.text;
+  if (statement.values.isEmpty()) return out;
+  out += QStringLiteral(" |");
+  for (const QVariant& v : statement.values) {
+    out += QLatin1Char(' ');
+    if (!v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString))
+      out += QStringLiteral("NULL");
+    else if (v.typeId() == QMetaType::QString)
+      out += QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+    else
+      out += v.toString();
+  }
+  return out;
+}
+
 namespace {
+
+// How a bound value goes to the engine: texts stay texts (a null QString is
+// the empty text, not NULL), integers of every width go as 64-bit integers.
+QVariant BindableValue(const QVariant& v) {
+  if (!v.isValid()) return QVariant();
+  switch (v.typeId()) {
+    case QMetaType::QString: return QVariant(v.toString().isNull() ? QString(QLatin1String("")) : v.toString());
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
+    case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char:
+    case QMetaType::SChar: case QMetaType::UChar:
+      return QVariant(v.toLongLong());
+    default: return v;
+  }
+}
+
+// Binds the values to a prepared SQLite statement; false when a value has no
+// SQLite form or the counts differ.
+bool BindSqlite(sqlite3_stmt* stmt, const QVariantList& values, QString* error) {
+  if (sqlite3_bind_parameter_count(stmt) != values.size()) {
+    *error = QStringLiteral("statement has %1 places for %2 values")
+                 .arg(sqlite3_bind_parameter_count(stmt))
+                 .arg(values.size());
+    return false;
+  }
+  for (int i = 0; i < values.size(); ++i) {
+    const QVariant v = BindableValue(values[i]);
+    int rc;
+    if (!v.isValid()) {
+      rc = sqlite3_bind_null(stmt, i + 1);
+    } else if (v.typeId() == QMetaType::QString) {
+      const QByteArray utf8 = v.toString().toUtf8();
+      rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+    } else if (v.typeId() == QMetaType::LongLong) {
+      rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+    } else if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Double ||
+               v.typeId() == QMetaType::Float) {
+      rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
+    } else if (v.typeId() == QMetaType::QByteArray) {
+      const QByteArray bytes = v.toByteArray();
+      rc = sqlite3_bind_blob64(stmt, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                               SQLITE_TRANSIENT);
+    } else {
+      const QByteArray utf8 = v.toString().toUtf8();
+      rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
+                               SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (rc != SQLITE_OK) {
+      *error = QStringLiteral("value %1 could not be bound").arg(i + 1);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Prepares and runs a statement through QtSql with its values bound.
+bool ExecQt(QSqlQuery& q, const SqlStatement& statement) {
+  if (statement.values.isEmpty()) return q.exec(statement.text);
+  if (!q.prepare(statement.text)) return false;
+  for (const QVariant& v : statement.values) q.addBindValue(BindableValue(v));
+  return q.exec();
+}
 
 std::vector<StatementObserver*>& Observers() {
   static std::vector<StatementObserver*> list;
@@ -280,21 +358,21 @@ bool DbConnection::EnsureAlive() {
   return ConnectSqlServer(d->server, d->database, d->user, d->password);
 }
 
-void DbConnection::NotifySent(const QString& sql, bool ok) {
+void DbConnection::NotifySent(const SqlStatement& statement, bool ok) {
   // Copy: an observer may remove itself.
   const auto list = Observers();
-  for (StatementObserver* o : list) o->StatementSent(d->name, sql, ok);
+  for (StatementObserver* o : list) o->StatementSent(d->name, statement, ok);
 }
 
-bool DbConnection::Execute(const QString& sql, int* rowsAffected) {
+bool DbConnection::Execute(const SqlStatement& statement, int* rowsAffected) {
   if (rowsAffected) *rowsAffected = -1;
   if (!EnsureAlive()) {
     d->lastError = QStringLiteral("no connection");
-    NotifySent(sql, false);
+    NotifySent(statement, false);
     return false;
   }
   QSqlQuery q(d->Db());
-  const bool ok = q.exec(sql);
+  const bool ok = ExecQt(q, statement);
   if (ok) {
     d->lastError.clear();
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
@@ -302,7 +380,7 @@ bool DbConnection::Execute(const QString& sql, int* rowsAffected) {
     d->lastError = q.lastError().text();
     if (IsConnectionError(q.lastError()) || OdbcConnectionDead(d->Db())) d->broken = true;
   }
-  NotifySent(sql, ok);
+  NotifySent(statement, ok);
   return ok;
 }
 
@@ -396,12 +474,12 @@ struct RecordSet::Impl {
     integers.clear();
   }
 
-  bool RunSqlite(sqlite3* db, const QString& sql);
-  bool RunQt(QSqlDatabase db, const QString& sql);
+  bool RunSqlite(sqlite3* db, const SqlStatement& statement);
+  bool RunQt(QSqlDatabase db, const SqlStatement& statement);
 };
 
-bool RecordSet::Impl::RunSqlite(sqlite3* db, const QString& sql) {
-  const QByteArray utf8 = sql.toUtf8();
+bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
+  const QByteArray utf8 = statement.text.toUtf8();
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
@@ -414,6 +492,10 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const QString& sql) {
   if (tail && QByteArray(tail).trimmed().replace(';', "").trimmed().size() > 0) {
     sqlite3_finalize(stmt);
     lastError = QStringLiteral("more than one statement in one text");
+    return false;
+  }
+  if (!BindSqlite(stmt, statement.values, &lastError)) {
+    sqlite3_finalize(stmt);
     return false;
   }
   const int columns = sqlite3_column_count(stmt);
@@ -494,11 +576,11 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const QString& sql) {
   return true;
 }
 
-bool RecordSet::Impl::RunQt(QSqlDatabase db, const QString& sql) {
+bool RecordSet::Impl::RunQt(QSqlDatabase db, const SqlStatement& statement) {
   QSqlQuery q(db);
   q.setForwardOnly(true);
   q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-  if (!q.exec(sql)) {
+  if (!ExecQt(q, statement)) {
     lastError = q.lastError().text();
     connectionLost = IsConnectionError(q.lastError()) || OdbcConnectionDead(db);
     return false;
@@ -544,7 +626,7 @@ bool RecordSet::AttachConnection(DbConnection& connection) {
   return true;
 }
 
-bool RecordSet::OpenStatement(const QString& sql) {
+bool RecordSet::OpenStatement(const SqlStatement& sql) {
   Close();
   d->rowsAffected = -1;
   d->lastError.clear();

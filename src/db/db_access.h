@@ -1,37 +1,58 @@
 #pragma once
-// Database access: one DbConnection and one RecordSet per window. Every
-// statement is plain SQL text; values enter it only through Quote().
+// Database access: one DbConnection and one RecordSet per window. A statement
+// is a text with a '?' where each value goes and the values in order; values
+// never enter the text, they reach the engine as bound parameters.
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <vector>
 
-#include "app/app_config.h"
+#include "settings/app_config.h"
 #include "db/dialect.h"
 
 struct sqlite3;
 
 namespace jxc {
 
-// The one way a value enters SQL text: single quotes doubled. The caller's
-// fixed fragments carry the surrounding quotes, e.g.
-//   "select * from user_tab where username='" + Quote(name) + "'"
+// One statement: the text, with '?' for every value, and the values bound to
+// those places in order. A QString value is always text (an empty one is '',
+// never NULL); whole numbers are bound as 64-bit integers; an invalid
+// QVariant is NULL.
+struct SqlStatement {
+  QString text;
+  QVariantList values;
+
+  SqlStatement() = default;
+  SqlStatement(QString sqlText, QVariantList boundValues = {})
+      : text(std::move(sqlText)), values(std::move(boundValues)) {}
+  SqlStatement(const char* sqlText) : text(QString::fromUtf8(sqlText)) {}
+  bool operator==(const SqlStatement&) const = default;
+};
+
+// Doubles single quotes. Only for texts that are not statements (kept while
+// older statement builders are moved to bound values).
 QString Quote(const QString& value);
 
-// Sees every statement text sent, in order (tests compare exact texts).
+// "text" followed by " | " and the values (texts in single quotes, numbers as
+// they are, NULL), for messages and test failures; never sent to an engine.
+QString DescribeStatement(const SqlStatement& statement);
+
+// Sees every statement sent, text and bound values, in order (tests compare both).
 class StatementObserver {
  public:
   virtual ~StatementObserver() = default;
-  virtual void StatementSent(const QString& connectionName, const QString& sql, bool ok) = 0;
+  virtual void StatementSent(const QString& connectionName, const SqlStatement& statement,
+                             bool ok) = 0;
 };
 void AddStatementObserver(StatementObserver* observer);
 void RemoveStatementObserver(StatementObserver* observer);
 
 class DbConnection {
  public:
-  // The backend (embedded SQLite or ODBC) and its parameters come from the settings.
-  explicit DbConnection(AppConfig config = AppConfig::Load());
+  // The backend (embedded SQLite or ODBC) and its parameters come from the
+  // settings value given; the database layer never reads config.ini itself.
+  explicit DbConnection(AppConfig config);
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
@@ -57,7 +78,7 @@ class DbConnection {
   // Sends one statement that returns no rows (used by RecordSet and by the
   // transaction guard). A broken connection is reopened once first when no
   // transaction is open. Notifies the observers.
-  bool Execute(const QString& sql, int* rowsAffected = nullptr);
+  bool Execute(const SqlStatement& statement, int* rowsAffected = nullptr);
 
   bool BeginTransaction();
   bool Commit();
@@ -68,7 +89,7 @@ class DbConnection {
 
   // Used by RecordSet; reopens a broken connection once when no transaction is open.
   bool EnsureAlive();
-  void NotifySent(const QString& sql, bool ok);
+  void NotifySent(const SqlStatement& statement, bool ok);
   void SetLastError(const QString& text);
   void MarkBroken();  // a statement failed with a connection error
   // The embedded engine's handle while open (nullptr for ODBC).
@@ -101,9 +122,10 @@ class RecordSet {
   ~RecordSet();
 
   bool AttachConnection(DbConnection& connection);
-  // Closes an open result first, executes the text, stores every row of a
-  // SELECT (client-side snapshot). True when the statement ran.
-  bool OpenStatement(const QString& sql);
+  // Closes an open result first, executes the statement with its values
+  // bound, stores every row of a SELECT (client-side snapshot). True when the
+  // statement ran.
+  bool OpenStatement(const SqlStatement& statement);
   int RecordCount() const;  // -1 when not open (nothing run, failed, or a write)
   // Value of the named column of the current row as text (conversion table);
   // false and "" when not open, past the last row or no such column.

@@ -1,6 +1,5 @@
 #include "web/app_tools.h"
 
-#include "app/app_config.h"
 #include "core/text_rules.h"
 #include "web/http_date.h"
 #include "web/web_request.h"
@@ -18,12 +17,12 @@ QString ServerDateText(const QString& url) {
 
 }  // namespace
 
-QString AppTools::GetNetworkTime() {
-  return DateTimeText(QueryServerDate(AppConfig::Load().timeServerUrl));
+QString AppTools::GetNetworkTime(const QString& timeUrl) {
+  return DateTimeText(QueryServerDate(timeUrl));
 }
 
-std::optional<QDateTime> AppTools::TryGetNetworkTime() {
-  return TryQueryServerDate(AppConfig::Load().timeServerUrl);
+std::optional<QDateTime> AppTools::TryGetNetworkTime(const QString& timeUrl) {
+  return TryQueryServerDate(timeUrl);
 }
 
 QDateTime AppTools::QueryServerDate(const QString& url) {

@@ -15,12 +15,12 @@ class AppTools {
   AppTools() = default;
   virtual ~AppTools() = default;
 
-  // The current Beijing time read from the time server of the settings
-  // ([web] time_url), in the date-time text form (2024年3月5日14时7分9秒).
+  // The current Beijing time read from the web server at `timeUrl` (the
+  // settings' [web] time_url), in the date-time text form (2024年3月5日14时7分9秒).
   // When no time could be read this is the text of 0100-01-01 08:00:00,
   // "100年1月1日8时"; callers that must not use such a time ask
   // TryGetNetworkTime instead.
-  virtual QString GetNetworkTime();
+  virtual QString GetNetworkTime(const QString& timeUrl);
 
   // Writes a list's titles and texts to an .xlsx workbook (first worksheet,
   // every cell a text cell); see WriteTextWorkbook.
@@ -30,7 +30,7 @@ class AppTools {
   // The same instant as a value (Beijing time, whole seconds, offset +8 h),
   // or nullopt when the server could not be reached or sent no valid Date
   // header.
-  static std::optional<QDateTime> TryGetNetworkTime();
+  static std::optional<QDateTime> TryGetNetworkTime(const QString& timeUrl);
 
   // Asks the web server at `url` for its time: a HEAD request, the text after
   // the first "Date:" (case-sensitive) up to the line end, in Beijing time.

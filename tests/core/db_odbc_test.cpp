@@ -16,7 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 #include "db/db_access.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"

@@ -9,8 +9,8 @@
 #include <QRandomGenerator>
 #include <sys/stat.h>
 
-#include "app/app_config.h"
-#include "app/ini_file.h"
+#include "settings/app_config.h"
+#include "settings/ini_file.h"
 #include "core/text_rules.h"
 #include "support/test_workspace.h"
 

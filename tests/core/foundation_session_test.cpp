@@ -1,7 +1,7 @@
 // The session record and the storeroom rule every storeroom operation starts with.
 #include <gtest/gtest.h>
 
-#include "app/session.h"
+#include "settings/session.h"
 
 namespace jxc {
 namespace {

@@ -2,7 +2,7 @@
 // clamping, and AppTools asking a local web server (the settings point there).
 #include <gtest/gtest.h>
 
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 #include "core/text_rules.h"
 #include "support/test_workspace.h"
 #include "web/app_tools.h"
@@ -109,30 +109,26 @@ TEST(WebTimeTest, DateHeaderIsFoundCaseSensitivelyOnly) {
   }
 }
 
-TEST(WebTimeTest, GetNetworkTimeAsksTheServerOfTheSettings) {
-  test::TestWorkspace workspace;
+TEST(WebTimeTest, GetNetworkTimeAsksTheGivenServer) {
   LocalHttpServer server;
   server.Http().Get("/", [](const httplib::Request&, httplib::Response& res) {
     res.set_header("Date", "Mon, 01 Jan 2024 16:00:00 GMT");
   });
   server.Start();
-  ASSERT_TRUE(WriteIni(workspace.ConfigFile(), "web", "time_url", server.Url()));
 
   AppTools tools;
-  EXPECT_EQ(tools.GetNetworkTime(), "2024年1月2日");
-  const std::optional<QDateTime> value = AppTools::TryGetNetworkTime();
+  EXPECT_EQ(tools.GetNetworkTime(server.Url()), "2024年1月2日");
+  const std::optional<QDateTime> value = AppTools::TryGetNetworkTime(server.Url());
   ASSERT_TRUE(value.has_value());
   EXPECT_EQ(DateTimeText(*value), "2024年1月2日");
   EXPECT_EQ(server.Seen().size(), 2u);  // no cache: one request per call
 }
 
 TEST(WebTimeTest, UnreachableTimeServerGivesTheFallbackTextAndNoValue) {
-  test::TestWorkspace workspace;
-  ASSERT_TRUE(WriteIni(workspace.ConfigFile(), "web", "time_url",
-                       QStringLiteral("http://127.0.0.1:%1").arg(test::ClosedPort())));
+  const QString url = QStringLiteral("http://127.0.0.1:%1").arg(test::ClosedPort());
   AppTools tools;
-  EXPECT_EQ(tools.GetNetworkTime(), kNoTime);
-  EXPECT_FALSE(AppTools::TryGetNetworkTime().has_value());
+  EXPECT_EQ(tools.GetNetworkTime(url), kNoTime);
+  EXPECT_FALSE(AppTools::TryGetNetworkTime(url).has_value());
 }
 
 }  // namespace

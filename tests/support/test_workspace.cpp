@@ -7,7 +7,7 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 #include "db/schema.h"
 
 namespace jxc::test {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "app/app_config.h"
+#include "settings/app_config.h"
 
 namespace jxc::test {
 

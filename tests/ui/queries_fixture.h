@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/date_time.h"
 #include "db/db_access.h"
 #include "support/scripted_dialogs.h"

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 #include "app/login_window.h"
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/text_rules.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"

@@ -5,8 +5,8 @@
 #include <QTest>
 
 #include "shell_fixture.h"
-#include "ui/main/store_picker.h"
-#include "ui/main/store_picker_window.h"
+#include "ui/storeroom/store_picker.h"
+#include "ui/storeroom/store_picker_window.h"
 
 namespace jxc::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "db/db_access.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"

@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "db/db_access.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_workspace.h"

@@ -12,7 +12,7 @@
 #include <optional>
 #include <ostream>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "db/db_access.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"

@@ -197,7 +197,7 @@ class StatementProbe : public StatementObserver {
     AddStatementObserver(this);
   }
   ~StatementProbe() override { RemoveStatementObserver(this); }
-  void StatementSent(const QString&, const QString& sql, bool) override { probe_(sql); }
+  void StatementSent(const QString&, const SqlStatement& s, bool) override { probe_(s.text); }
 
  private:
   std::function<void(const QString&)> probe_;

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 
 #include "db/db_access.h"
+#include "settings/app_config.h"
 #include "ui/common/main_context.h"
 
 class QLabel;
@@ -60,7 +61,7 @@ class MainWindow : public QMainWindow {
   void ApplyRights();
   bool RunStateUpdate(int state);
 
-  DbConnection db_;  // 数据库连接1
+  DbConnection db_{AppConfig::Load()};  // 数据库连接1
   RecordSet rs_;     // 记录集1
   MainContext context_;
 

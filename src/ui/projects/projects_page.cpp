@@ -7,12 +7,12 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/text_rules.h"
 #include "db/db_access.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
-#include "ui/main/store_picker.h"
+#include "ui/storeroom/store_picker.h"
 
 namespace jxc {
 namespace {

@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/text_rules.h"
 #include "db/db_access.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
-#include "ui/main/store_picker.h"
+#include "ui/storeroom/store_picker.h"
 
 namespace jxc {
 namespace {

@@ -6,7 +6,7 @@
 #include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
 #include "ui/stockin/stock_in_state.h"
-#include "ui/stockin/stock_in_statements.h"
+#include "ledger/receipt_statements.h"
 
 namespace jxc {
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "db/db_access.h"
+#include "settings/app_config.h"
 
 class QPushButton;
 
@@ -32,7 +33,7 @@ class ProductPickerWindow : public QDialog {
  private:
   void Fill(const QString& place);
 
-  DbConnection db_;
+  DbConnection db_{AppConfig::Load()};
   RecordSet rs_;
   ResultList* list_;
   QPushButton* newButton_;

@@ -3,13 +3,13 @@
 
 #include "core/date_time.h"
 #include "core/text_rules.h"
-#include "db/booking_time.h"
+#include "ledger/booking_time.h"
 #include "db/db_access.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockin/stock_in_state.h"
-#include "ui/stockin/stock_in_statements.h"
+#include "ledger/receipt_statements.h"
 
 namespace jxc {
 namespace {

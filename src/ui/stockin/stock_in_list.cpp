@@ -3,7 +3,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/text_rules.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"

@@ -6,16 +6,16 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/text_rules.h"
 #include "db/db_access.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
-#include "ui/main/store_picker.h"
+#include "ui/storeroom/store_picker.h"
 #include "ui/stockin/product_picker.h"
 #include "ui/stockin/stock_in_state.h"
-#include "ui/stockin/stock_in_statements.h"
+#include "ledger/receipt_statements.h"
 
 namespace jxc {
 

@@ -5,14 +5,15 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "db/db_access.h"
-#include "ui/stockout/stock_out_statements.h"
+#include "settings/app_config.h"
+#include "ledger/issue_statements.h"
 
 namespace jxc {
 
 ProjectPickerWindow::ProjectPickerWindow(QWidget* parent)
-    : QDialog(parent), db_(std::make_unique<DbConnection>()), rs_(std::make_unique<RecordSet>()) {
+    : QDialog(parent), db_(std::make_unique<DbConnection>(AppConfig::Load())), rs_(std::make_unique<RecordSet>()) {
   setObjectName(QStringLiteral("ProjectPickerWindow"));
   setWindowTitle(QStringLiteral("选择项目"));
   setFixedSize(181, 278);

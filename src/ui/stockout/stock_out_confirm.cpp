@@ -2,10 +2,10 @@
 // prints the issue sheet.
 #include <QLineEdit>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/date_time.h"
 #include "core/text_rules.h"
-#include "db/booking_time.h"
+#include "ledger/booking_time.h"
 #include "db/db_access.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"
@@ -13,7 +13,7 @@
 #include "ui/common/result_list.h"
 #include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/stock_out_page.h"
-#include "ui/stockout/stock_out_statements.h"
+#include "ledger/issue_statements.h"
 
 namespace jxc {
 namespace {

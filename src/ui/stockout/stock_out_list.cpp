@@ -2,7 +2,7 @@
 // deleting one through the popup menu, clearing it.
 #include <QMenu>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "core/text_rules.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"

@@ -7,14 +7,14 @@
 #include <QPointer>
 #include <QStringListModel>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "db/db_access.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
-#include "ui/main/store_picker.h"
+#include "ui/storeroom/store_picker.h"
 #include "ui/stockout/stock_out_page.h"
-#include "ui/stockout/stock_out_statements.h"
+#include "ledger/issue_statements.h"
 
 namespace jxc {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/stockin/stock_in_statements.h"
+#include "ledger/receipt_statements.h"
 
 #include "db/db_access.h"
 

@@ -1,4 +1,4 @@
-#include "ui/stockout/stock_out_statements.h"
+#include "ledger/issue_statements.h"
 
 #include "core/text_rules.h"
 #include "db/db_access.h"

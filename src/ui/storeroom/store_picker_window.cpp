@@ -1,13 +1,13 @@
-#include "ui/main/store_picker_window.h"
+#include "ui/storeroom/store_picker_window.h"
 
 #include <QComboBox>
 #include <QPushButton>
 
-#include "app/session.h"
+#include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
-#include "ui/main/store_picker.h"
+#include "ui/storeroom/store_picker.h"
 
 namespace jxc {
 

@@ -1,10 +1,10 @@
-#include "app/app_config.h"
+#include "settings/app_config.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/ini_file.h"
+#include "settings/ini_file.h"
 #include "core/text_rules.h"
 
 namespace jxc {

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "db/db_access.h"
+#include "settings/app_config.h"
 
 class QComboBox;
 class QPushButton;
@@ -21,7 +22,7 @@ class StorePickerWindow : public QDialog {
  private:
   void OnOk();
 
-  DbConnection db_;  // 数据库连接1
+  DbConnection db_{AppConfig::Load()};  // 数据库连接1
   RecordSet rs_;     // 记录集1
   QComboBox* places_;  // 组合框1
   QPushButton* ok_;    // 按钮1

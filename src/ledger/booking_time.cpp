@@ -1,4 +1,4 @@
-#include "db/booking_time.h"
+#include "ledger/booking_time.h"
 
 #include "core/text_rules.h"
 #include "db/db_access.h"
@@ -7,7 +7,7 @@
 namespace jxc {
 
 std::optional<BookingTime> ObtainBookingTime(DbConnection& db, RecordSet& rs) {
-  if (auto network = AppTools::TryGetNetworkTime()) {
+  if (auto network = AppTools::TryGetNetworkTime(db.config().timeServerUrl)) {
     return BookingTime{*network, DateTimeText(*network), true};
   }
   // The web server could not give the time: the database server's clock is the

@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "settings/session.h"
 
 namespace jxc {
 

@@ -1,0 +1,33 @@
+#pragma once
+// The one range every quantity lives in: stock figures, quantities issued or
+// received, the stock a booking leaves and the snapshot it is checked against.
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace jxc {
+
+// The quantity columns are `int` on SQL Server and PostgreSQL (32 bits); the
+// embedded database keeps the same bound so that a file can move to a server.
+inline constexpr qint64 kMaxQuantity = 2147483647;
+
+inline bool QuantityInRange(qint64 q) { return q >= 0 && q <= kMaxQuantity; }
+
+// A stock text as the database holds it, read strictly: a whole number in
+// range (ASCII digits, an optional leading '+'), else nullopt, so that a figure
+// written by another program is reported instead of being taken for a
+// different number.
+inline std::optional<qint64> StrictQuantity(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t.size() > 12) return std::nullopt;
+  qint64 v = 0;
+  for (qsizetype i = (t[0] == QLatin1Char('+') ? 1 : 0); i < t.size(); ++i) {
+    const QChar c = t[i];
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+    v = v * 10 + (c.unicode() - '0');
+  }
+  if (t == QLatin1String("+") || !QuantityInRange(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace jxc

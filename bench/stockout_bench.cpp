@@ -25,7 +25,7 @@
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
 #include "settings/session.h"
-#include "ledger/booking_time.h"
+#include "ledger/booking_clock.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ui/common/dialogs.h"
@@ -212,7 +212,7 @@ void BenchConfirmation(const QTemporaryDir& dir) {
           break;
         case kTimed:
           took[v] = TimeMs([&] {
-            const auto time = ObtainBookingTime(client.db, client.rs);
+            const auto time = BookingClock(client.db.config().timeServerUrl).Now(client.db);
             if (!time || !page.BookOutList(stamp).isEmpty()) std::exit(1);
           });
           break;

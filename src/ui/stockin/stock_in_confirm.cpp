@@ -3,7 +3,7 @@
 
 #include "core/date_time.h"
 #include "core/text_rules.h"
-#include "ledger/booking_time.h"
+#include "ledger/booking_clock.h"
 #include "db/db_access.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
@@ -46,8 +46,7 @@ Refusal AlreadyInStock(const StockInLine& line) {
 
 void StockInPage::ConfirmStockIn() {
   // The time is fetched first, as every confirmation does, even for an empty list.
-  const std::optional<BookingTime> now = ObtainBookingTime(ctx_.db, ctx_.rs);
-  ctx_.rs.Close();
+  const std::optional<BookingStamp> now = BookingClock(ctx_.db.config().timeServerUrl).Now(ctx_.db);
 
   const int rows = inList_->RowCount();
   if (rows == 0) {
@@ -56,7 +55,7 @@ void StockInPage::ConfirmStockIn() {
   }
   // One stamp for every line. Always 24-hour: a 12-hour stamp without its
   // AM/PM marker would be ambiguous and sort wrongly against the date bounds.
-  const QString stamp = now ? FormatDateTime(ParseDateTime(now->text), 1, 0, 2) : QString();
+  const QString stamp = now ? now->ledgerText : QString();
   if (stamp.isEmpty()) {
     dialogs().Message(Owner(),
                       QStringLiteral("无法取得网络时间,也无法取得数据库服务器的时间.\n"

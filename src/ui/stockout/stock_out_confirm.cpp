@@ -5,7 +5,7 @@
 #include "settings/session.h"
 #include "core/date_time.h"
 #include "core/text_rules.h"
-#include "ledger/booking_time.h"
+#include "ledger/booking_clock.h"
 #include "db/db_access.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"
@@ -26,14 +26,9 @@ QString ProductText(const QString& num, const QString& name) {
 
 bool StockOutPage::ConfirmStockOut() {
   // One time for the whole out-list, taken before anything is written.
-  const std::optional<BookingTime> time = ObtainBookingTime(ctx_.db, ctx_.rs);
-  QString stamp;
-  if (time) {
-    QDateTime value = ParseDateTime(time->text);
-    if (!value.isValid()) value = time->value;
-    // Always the 24-hour form: the ledger is sorted and filtered by this text.
-    stamp = FormatDateTime(value, 1, 0, 2);
-  }
+  const std::optional<BookingStamp> time =
+      BookingClock(ctx_.db.config().timeServerUrl).Now(ctx_.db);
+  const QString stamp = time ? time->ledgerText : QString();
   if (!time || stamp.isEmpty()) {
     dialogs().Message(DialogParent(),
                       QStringLiteral("无法取得网络时间,也无法读取数据库服务器的时间,本次出库没有记账.\n"

@@ -1,0 +1,39 @@
+#pragma once
+// The one time a confirmation stamps on its ledger rows, and where it comes from.
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace jxc {
+
+class DbConnection;
+
+struct BookingStamp {
+  QDateTime value;    // Beijing time, whole seconds
+  QString text;       // the date-time text form, e.g. 2024年3月5日14时7分9秒
+  QString ledgerText; // as the ledgers store it: "yyyy-MM-dd HH:mm:ss", always 24-hour
+  bool fromNetwork = false;  // false: the database server's clock was used
+};
+
+// Asked once per confirmation. The network time of the time server first;
+// when the web server cannot give it, the database server's clock (Beijing
+// time, through the connection's dialect, reopening a connection found broken
+// first); nullopt when neither is available, so that nothing is booked with a
+// made-up time (the PC clock is not trusted for the ledgers).
+class BookingClock {
+ public:
+  explicit BookingClock(QString timeServerUrl) : timeServerUrl_(std::move(timeServerUrl)) {}
+  virtual ~BookingClock() = default;
+
+  virtual std::optional<BookingStamp> Now(DbConnection& db);
+
+  // The database server's clock alone.
+  static std::optional<BookingStamp> DatabaseNow(DbConnection& db);
+  // A stamp for the given Beijing time.
+  static BookingStamp StampFor(const QDateTime& beijing, bool fromNetwork);
+
+ private:
+  QString timeServerUrl_;
+};
+
+}  // namespace jxc

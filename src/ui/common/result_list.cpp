@@ -383,8 +383,13 @@ void ResultList::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void ResultList::contextMenuEvent(QContextMenuEvent* event) {
   const QModelIndex at = indexAt(event->pos());
-  // As in a report-style list view, the row under the pointer becomes the selected one.
-  if (at.isValid()) selectRow(at.row());
+  // As in a report-style list view, the row under the pointer becomes the
+  // selected one; a click away from every row selects nothing, so that a menu
+  // entry acting on "the selected row" never hits a row nobody pointed at.
+  if (at.isValid())
+    selectRow(at.row());
+  else
+    clearSelection();
   emit ContextMenuWanted(at.isValid() ? at.row() : -1, event->globalPos());
   event->accept();
 }

@@ -238,7 +238,10 @@ struct DbConnection::Impl {
   QString connectionString;
   Dialect::Kind kind = Dialect::Kind::Sqlite;
   bool open = false;
-  bool everOpened = false;
+  // Opened by a ConnectSqlServer and not closed on purpose since: a statement
+  // finding the connection broken or not open reopens it, however many
+  // earlier attempts failed while the server was away.
+  bool wanted = false;
   bool broken = false;
   bool inTransaction = false;
   QString lastError;
@@ -246,7 +249,44 @@ struct DbConnection::Impl {
   QString server, database, user, password;
 
   QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
+  void CloseHandle();
 };
+
+void DbConnection::Impl::CloseHandle() {
+  if (!open) return;
+  QSqlDatabase db = Db();
+  if (inTransaction) db.rollback();
+  db.close();
+  open = false;
+  inTransaction = false;
+  broken = false;
+}
+
+namespace {
+
+// What the operator reads when another client holds the embedded database's
+// write lock longer than the busy time-out.
+const QString kSqliteBusyText =
+    QStringLiteral("数据库正被其他客户端使用,请稍后再试.");
+
+bool IsSqliteBusy(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+QString SqliteErrorText(sqlite3* db) {
+  const QString raw = QString::fromUtf8(sqlite3_errmsg(db));
+  if (IsSqliteBusy(sqlite3_extended_errcode(db))) return kSqliteBusyText + QStringLiteral(" (") + raw + QLatin1Char(')');
+  return raw;
+}
+
+bool SqliteExec(sqlite3* db, const char* sql, QString* error) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+  *error = SqliteErrorText(db);
+  return false;
+}
+
+}  // namespace
 
 sqlite3* DbConnection::SqliteHandle() const {
   if (!d->open || d->kind != Dialect::Kind::Sqlite) return nullptr;
@@ -273,7 +313,7 @@ DbConnection::~DbConnection() {
 
 bool DbConnection::ConnectSqlServer(const QString& server, const QString& database,
                                     const QString& user, const QString& password) {
-  Close();
+  d->CloseHandle();
   d->server = server;
   d->database = database;
   d->user = user;
@@ -318,7 +358,7 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
   }
   d->open = true;
-  d->everOpened = true;
+  d->wanted = true;
   d->broken = false;
   d->inTransaction = false;
   d->lastError.clear();
@@ -330,15 +370,9 @@ bool DbConnection::ConnectDefault() {
 }
 
 void DbConnection::Close() {
-  if (!d->open) return;
-  QSqlDatabase db = d->Db();
-  if (d->inTransaction) db.rollback();
-  db.close();
-  d->open = false;
-  d->inTransaction = false;
+  d->CloseHandle();
   // Closed on purpose: nothing reopens it but the next ConnectSqlServer.
-  d->everOpened = false;
-  d->broken = false;
+  d->wanted = false;
 }
 
 bool DbConnection::IsOpen() const { return d->open; }
@@ -353,8 +387,8 @@ bool DbConnection::InTransaction() const { return d->inTransaction; }
 
 bool DbConnection::EnsureAlive() {
   if (d->open && !d->broken) return true;
-  if (!d->everOpened || d->inTransaction) return d->open;
-  // Found broken (or closed under us): reopen once before this statement.
+  if (!d->wanted || d->inTransaction) return d->open;
+  // Found broken, or a reopen failed earlier: try again before this statement.
   return ConnectSqlServer(d->server, d->database, d->user, d->password);
 }
 
@@ -367,7 +401,7 @@ void DbConnection::NotifySent(const SqlStatement& statement, bool ok) {
 bool DbConnection::Execute(const SqlStatement& statement, int* rowsAffected) {
   if (rowsAffected) *rowsAffected = -1;
   if (!EnsureAlive()) {
-    d->lastError = QStringLiteral("no connection");
+    if (d->lastError.isEmpty()) d->lastError = QStringLiteral("no connection");
     NotifySent(statement, false);
     return false;
   }
@@ -387,8 +421,16 @@ bool DbConnection::Execute(const SqlStatement& statement, int* rowsAffected) {
 bool DbConnection::BeginTransaction() {
   if (d->inTransaction) return false;
   if (!EnsureAlive()) {
-    d->lastError = QStringLiteral("no connection");
+    if (d->lastError.isEmpty()) d->lastError = QStringLiteral("no connection");
     return false;
+  }
+  if (sqlite3* handle = SqliteHandle()) {
+    // The write lock up front: two clients that both read first and then
+    // wanted to write would otherwise deadlock, and one of them would fail at
+    // once instead of waiting its turn (busy time-out).
+    if (!SqliteExec(handle, "BEGIN IMMEDIATE", &d->lastError)) return false;
+    d->inTransaction = true;
+    return true;
   }
   QSqlDatabase db = d->Db();
   if (!db.transaction()) {
@@ -401,6 +443,12 @@ bool DbConnection::BeginTransaction() {
 
 bool DbConnection::Commit() {
   if (!d->inTransaction) return false;
+  if (sqlite3* handle = SqliteHandle()) {
+    const bool ok = SqliteExec(handle, "COMMIT", &d->lastError);
+    if (!ok && !sqlite3_get_autocommit(handle)) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    d->inTransaction = false;
+    return ok;
+  }
   QSqlDatabase db = d->Db();
   const bool ok = db.commit();
   if (!ok) {
@@ -413,6 +461,12 @@ bool DbConnection::Commit() {
 
 bool DbConnection::Rollback() {
   if (!d->inTransaction) return false;
+  if (sqlite3* handle = SqliteHandle()) {
+    // A failed statement may already have ended the transaction.
+    const bool ok = sqlite3_get_autocommit(handle) || SqliteExec(handle, "ROLLBACK", &d->lastError);
+    d->inTransaction = false;
+    return ok;
+  }
   QSqlDatabase db = d->Db();
   const bool ok = db.rollback();
   if (!ok) d->lastError = db.lastError().text();
@@ -483,7 +537,7 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
   sqlite3_stmt* stmt = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
-    lastError = stmt ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    lastError = stmt ? QString() : SqliteErrorText(db);
     if (lastError.isEmpty()) lastError = QStringLiteral("empty statement");
     sqlite3_finalize(stmt);
     return false;
@@ -503,7 +557,7 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
     const int rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-      lastError = QString::fromUtf8(sqlite3_errmsg(db));
+      lastError = SqliteErrorText(db);
       return false;
     }
     rowsAffected = sqlite3_changes(db);
@@ -566,7 +620,7 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
   }
   sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
-    lastError = QString::fromUtf8(sqlite3_errmsg(db));
+    lastError = SqliteErrorText(db);
     Reset();
     return false;
   }

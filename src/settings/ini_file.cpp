@@ -23,6 +23,7 @@ std::vector<Line> SplitLines(const QByteArray& data, qsizetype start) {
     qsizetype nl = data.indexOf('\n', pos);
     qsizetype next = nl < 0 ? n : nl + 1;
     qsizetype end = nl < 0 ? n : nl;
+    // "\r\n", or a bare "\r" ending the file: the terminator is not content.
     if (end > pos && data.at(end - 1) == '\r') --end;
     lines.push_back({pos, end, next});
     pos = next;
@@ -144,11 +145,15 @@ bool WriteIni(const QString& file, const QString& section, const QString& key,
   } else if (loc.sectionFound) {
     qsizetype at = loc.sectionInsertAt;
     QByteArray insert = keyLine + nl;
-    if (at > 0 && data.at(at - 1) != '\n') insert.prepend(nl);  // last line had no newline
+    // The last line had no complete line end: finish it without touching its
+    // bytes (a bare CR becomes CR LF rather than part of the value).
+    if (at > 0 && data.at(at - 1) == '\r') insert.prepend('\n');
+    else if (at > 0 && data.at(at - 1) != '\n') insert.prepend(nl);
     data.insert(at, insert);
   } else {
     QByteArray block;
-    if (!data.isEmpty() && !data.endsWith('\n')) block += nl;
+    if (data.endsWith('\r')) block += '\n';
+    else if (!data.isEmpty() && !data.endsWith('\n')) block += nl;
     block += '[' + ToGbk(section) + ']' + nl + keyLine + nl;
     data += block;
   }

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "db/schema.h"
+#include "db/sqlite_locks.h"
 
 namespace jxc {
 
@@ -300,6 +301,8 @@ sqlite3* DbConnection::SqliteHandle() const {
 void DbConnection::MarkBroken() { d->broken = true; }
 
 DbConnection::DbConnection(AppConfig config) : d(std::make_unique<Impl>()) {
+  // Before any embedded database of the process is opened (see sqlite_locks.h).
+  UseDescriptorOwnedSqliteLocks();
   d->config = std::move(config);
   d->name = QStringLiteral("jxc-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
   d->kind = d->config.UsesSqlite() ? Dialect::Kind::Sqlite
@@ -327,6 +330,7 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
   if (QSqlDatabase::contains(d->name)) QSqlDatabase::removeDatabase(d->name);
   QSqlDatabase db;
   if (d->config.UsesSqlite()) {
+    UseDescriptorOwnedSqliteLocks();
     QString error;
     if (!EnsureEmbeddedDatabase(d->config.SqlitePath(), &error)) {
       d->lastError = error;

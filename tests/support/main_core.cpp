@@ -1,9 +1,13 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "db/sqlite_locks.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
+  // As in the client: every SQLite lock of the process held the same way.
+  jxc::UseDescriptorOwnedSqliteLocks();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -3,7 +3,7 @@
 #include "core/date_time.h"
 #include "core/text_rules.h"
 #include "db/db_access.h"
-#include "web/app_tools.h"
+#include "ledger/network_clock.h"
 
 namespace jxc {
 
@@ -18,7 +18,11 @@ BookingStamp BookingClock::StampFor(const QDateTime& beijing, bool fromNetwork) 
 }
 
 std::optional<BookingStamp> BookingClock::Now(DbConnection& db) {
-  if (auto network = AppTools::TryGetNetworkTime(timeServerUrl_)) return StampFor(*network, true);
+  // The network time is learned in the background; a confirmation waits for
+  // it only briefly (the window keeps painting), then takes the database
+  // server's clock, so an unreachable time server never freezes the window.
+  if (auto network = NetworkClock::Instance().NowOrWait(timeServerUrl_, kNetworkWait))
+    return StampFor(*network, true);
   return DatabaseNow(db);
 }
 

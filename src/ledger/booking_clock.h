@@ -2,6 +2,7 @@
 // The one time a confirmation stamps on its ledger rows, and where it comes from.
 #include <QDateTime>
 #include <QString>
+#include <chrono>
 #include <optional>
 
 namespace jxc {
@@ -26,6 +27,9 @@ class BookingClock {
   virtual ~BookingClock() = default;
 
   virtual std::optional<BookingStamp> Now(DbConnection& db);
+
+  // How long a confirmation waits for a network time it does not know yet.
+  static constexpr std::chrono::milliseconds kNetworkWait{1500};
 
   // The database server's clock alone.
   static std::optional<BookingStamp> DatabaseNow(DbConnection& db);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimeZone>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,6 +23,9 @@ struct NetworkClock::State {
   QDateTime beijingAtLearn;             // the server's Beijing time at learnedAt
   bool fetching = false;
   unsigned generation = 0;              // bumped by Reset: a late fetch is dropped
+  // Set when the application object goes: a fetch finishing after that must
+  // not touch anything the program's end is tearing down.
+  std::atomic<bool> ending{false};
 };
 
 NetworkClock& NetworkClock::Instance() {
@@ -31,7 +35,11 @@ NetworkClock& NetworkClock::Instance() {
 
 NetworkClock::State& NetworkClock::state() const {
   // Shared with fetch threads that may outlive a caller; never destroyed.
-  static State* s = new State;
+  static State* s = [] {
+    auto* created = new State;
+    if (QCoreApplication::instance()) qAddPostRoutine([] { Instance().state().ending = true; });
+    return created;
+  }();
   return *s;
 }
 
@@ -63,6 +71,7 @@ void NetworkClock::Refresh(const QString& url) {
     args.timeout = kFetchPhaseSeconds;
     args.responseHeaders = &headers;
     WebRequest(args);
+    if (s.ending) return;
     const Monotonic::time_point at = Monotonic::now();
     const std::optional<HttpDateFields> fields =
         ParseHttpDate(TextBetween(headers, QStringLiteral("Date:"), QStringLiteral("\r\n")));

@@ -114,7 +114,7 @@ qint64 FetchBare(const QString& file, int* rowsOut) {
 qint64 RunPage(jxc::OutLedgerPage& page, jxc::ResultList* list, int* rowsOut) {
   QElapsedTimer t;
   t.start();
-  page.RunOutLedgerQuery();
+  page.RunQuery();
   const qint64 elapsed = t.nsecsElapsed();
   *rowsOut = list->RowCount();
   return elapsed;
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   const double ratio = double(Median(pageTimes)) / double(Median(bareTimes));
   std::printf("ledger_query_bench: %d chu_ku rows x 9 list columns, median of %d rounds (total %s)\n",
               kRows, kRounds, qPrintable(total));
-  std::printf("  RunOutLedgerQuery into the result list  %8.1f ms\n", Median(pageTimes) * ms);
+  std::printf("  RunQuery into the result list         %8.1f ms\n", Median(pageTimes) * ms);
   std::printf("  bare SQLite C API fetch into QStrings   %8.1f ms\n", Median(bareTimes) * ms);
   std::printf("ratio ledger query / bare fetch = %.2f (goal <= 1.5): %s\n", ratio,
               ratio <= 1.5 ? "met" : "MISSED");

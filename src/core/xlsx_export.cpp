@@ -11,48 +11,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/shared_library.h"
-
 namespace jxc {
 namespace {
 
-// libxlsxwriter is loaded on the first export: linked in, it would be mapped
-// and relocated at every program start, most of which export nothing.
-struct XlsxApi {
-  decltype(&::lxw_strerror) strerror;
-  decltype(&::workbook_new_opt) workbook_new_opt;
-  decltype(&::workbook_add_worksheet) workbook_add_worksheet;
-  decltype(&::workbook_add_format) workbook_add_format;
-  decltype(&::lxw_workbook_free) workbook_free;
-  decltype(&::format_set_num_format) format_set_num_format;
-  decltype(&::worksheet_write_string) worksheet_write_string;
-  decltype(&::workbook_close) workbook_close;
-};
-
-// The loaded functions, or null when the library is missing.
-const XlsxApi* LoadXlsx() {
-  static const XlsxApi* const api = []() -> const XlsxApi* {
-    const SharedLibrary lib("libxlsxwriter.so.4");
-    if (!lib.Loaded()) return nullptr;
-    static XlsxApi table;
-    bool complete = true;
-    auto bind = [&](auto& fn, const char* name) { complete = lib.Bind(fn, name) && complete; };
-    bind(table.strerror, "lxw_strerror");
-    bind(table.workbook_new_opt, "workbook_new_opt");
-    bind(table.workbook_add_worksheet, "workbook_add_worksheet");
-    bind(table.workbook_add_format, "workbook_add_format");
-    bind(table.workbook_free, "lxw_workbook_free");
-    bind(table.format_set_num_format, "format_set_num_format");
-    bind(table.worksheet_write_string, "worksheet_write_string");
-    bind(table.workbook_close, "workbook_close");
-    return complete ? &table : nullptr;
-  }();
-  return api;
-}
-
-QString LibraryError(const XlsxApi& xlsx, lxw_error error) {
-  return QString::fromUtf8(xlsx.strerror(error));
-}
+QString LibraryError(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
 // Permissions the finished file gets: those of the file it replaces, or what
 // a newly created file would get under the process umask.
@@ -91,39 +53,33 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
       QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
   const QByteArray temporaryName = QFile::encodeName(temporary);
 
-  const XlsxApi* api = LoadXlsx();
-  if (!api) {
-    result.error = QStringLiteral("无法加载 libxlsxwriter.so.4");
-    return result;
-  }
-  const XlsxApi& xlsx = *api;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  lxw_workbook* workbook = xlsx.workbook_new_opt(temporaryName.constData(), &options);
+  lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
   if (!workbook) {
     result.error = QStringLiteral("无法创建工作簿");
     return result;
   }
-  lxw_worksheet* sheet = xlsx.workbook_add_worksheet(workbook, nullptr);
-  lxw_format* text = xlsx.workbook_add_format(workbook);
+  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
+  lxw_format* text = workbook_add_format(workbook);
   if (!sheet || !text) {
-    xlsx.workbook_free(workbook);
+    lxw_workbook_free(workbook);
     result.error = QStringLiteral("无法创建工作表");
     return result;
   }
-  xlsx.format_set_num_format(text, "@");
+  format_set_num_format(text, "@");
 
   const int columns = int(table.titles.size());
   auto fail = [&](lxw_error error) {
-    xlsx.workbook_free(workbook);
+    lxw_workbook_free(workbook);
     QFile::remove(temporary);
-    result.error = LibraryError(xlsx, error);
+    result.error = LibraryError(error);
     return result;
   };
 
   for (int j = 0; j < columns; ++j) {
     const QByteArray utf8 = table.titles.at(j).toUtf8();
-    const lxw_error e = xlsx.worksheet_write_string(sheet, 0, lxw_col_t(j), utf8.constData(), text);
+    const lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(j), utf8.constData(), text);
     if (e != LXW_NO_ERROR) return fail(e);
   }
   QByteArray utf8;
@@ -131,27 +87,27 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
     for (int j = 0; j < columns; ++j) {
       utf8 = table.cell(i, j).toUtf8();
       const lxw_error e =
-          xlsx.worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
+          worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
       if (e != LXW_NO_ERROR) return fail(e);
     }
     if (progress && ((i + 1) % kExportProgressStep == 0) && !progress(i + 1)) {
-      xlsx.workbook_free(workbook);
+      lxw_workbook_free(workbook);
       QFile::remove(temporary);
       result.cancelled = true;
       return result;
     }
   }
   if (progress && !progress(table.rowCount)) {
-    xlsx.workbook_free(workbook);
+    lxw_workbook_free(workbook);
     QFile::remove(temporary);
     result.cancelled = true;
     return result;
   }
 
-  const lxw_error closed = xlsx.workbook_close(workbook);  // writes the file and frees the workbook
+  const lxw_error closed = workbook_close(workbook);  // writes the file and frees the workbook
   if (closed != LXW_NO_ERROR) {
     QFile::remove(temporary);
-    result.error = LibraryError(xlsx, closed);
+    result.error = LibraryError(closed);
     return result;
   }
   QFile::setPermissions(temporary, TargetPermissions(target));

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "core/db_engines.h"
 #include "queries_fixture.h"
 #include "ui/common/result_list.h"
 #include "ui/projects/projects_page.h"
@@ -92,7 +93,7 @@ TEST_F(ProjectsPageTest, Layout) {
 
 TEST_F(ProjectsPageTest, ReadListsTheOwnStoreroomsProjects) {
   Read();
-  EXPECT_EQ(recorder.statements, QStringList{"SELECT ming_cheng FROM xiangmu_mc where di_dian = '北京'"});
+  EXPECT_EQ(recorder.described, QStringList{"SELECT ming_cheng FROM xiangmu_mc where di_dian = ? | '北京'"});
   EXPECT_EQ(Rows(), (QStringList{"工程A", "工程B"}));
   EXPECT_EQ(session().ChosenPlace, "北京");
   Read();  // reading again replaces the rows
@@ -104,8 +105,8 @@ TEST_F(ProjectsPageTest, AddStoresTheNameAsTyped) {
   Read();
   name->setText("  工程A ");
   Confirm();
-  EXPECT_EQ(recorder.statements.last(),
-            "INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES ('  工程A ','北京')");
+  EXPECT_EQ(recorder.described.last(),
+            "INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES (?,?) | '  工程A ' '北京'");
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.LastMessage().text, "添加成功");
   EXPECT_EQ(dialogs.LastMessage().title, "信息：");
@@ -157,8 +158,8 @@ TEST_F(ProjectsPageTest, SuperAdministratorChoosesTheStoreroomEveryTime) {
 
   dialogs.modalScripts.push_back(PickStoreroom("北京"));
   Confirm();
-  EXPECT_EQ(recorder.StartingWith("INSERT"),
-            QStringList{"INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES ('新工程','北京')"});
+  EXPECT_EQ(recorder.DescribedStartingWith("INSERT"),
+            QStringList{"INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES (?,?) | '新工程' '北京'"});
   EXPECT_EQ(dialogs.LastMessage().text, "添加成功");
 }
 
@@ -175,9 +176,9 @@ TEST_F(ProjectsPageTest, DeleteThroughThePopupMenu) {
   EXPECT_EQ(dialogs.popupPositions[0], QPoint(200, 300));
 
   RightClickRow(1, "删除  ");
-  EXPECT_EQ(recorder.statements,
-            (QStringList{"DELETE FROM xiangmu_mc WHERE ming_cheng = '工程B' and di_dian='北京' ",
-                         "SELECT ming_cheng FROM xiangmu_mc where di_dian = '北京'"}));
+  EXPECT_EQ(recorder.described,
+            (QStringList{"DELETE FROM xiangmu_mc WHERE ming_cheng = ? and di_dian=?  | '工程B' '北京'",
+                         "SELECT ming_cheng FROM xiangmu_mc where di_dian = ? | '北京'"}));
   EXPECT_EQ(dialogs.LastMessage().text, "删除成功");
   EXPECT_EQ(dialogs.LastMessage().title, "提示");
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Information);
@@ -201,8 +202,8 @@ TEST_F(ProjectsPageTest, DeleteUsesTheStoreroomOfTheShownList) {
   Read();
   session().ChosenPlace.clear();  // another page reset it meanwhile
   RightClickRow(0, "删除  ");
-  EXPECT_EQ(recorder.StartingWith("DELETE"),
-            QStringList{"DELETE FROM xiangmu_mc WHERE ming_cheng = '工程A' and di_dian='北京' "});
+  EXPECT_EQ(recorder.DescribedStartingWith("DELETE"),
+            QStringList{"DELETE FROM xiangmu_mc WHERE ming_cheng = ? and di_dian=?  | '工程A' '北京'"});
   EXPECT_EQ(dialogs.LastMessage().text, "删除成功");
   EXPECT_EQ(Stored("北京"), QStringList{"工程B"});
   EXPECT_EQ(Stored("宁波"), (QStringList{"工程A", "地铁"}));
@@ -221,6 +222,53 @@ TEST_F(ProjectsPageTest, DeleteThatRemovesNothingIsAFailure) {
   EXPECT_EQ(dialogs.LastMessage().text, "删除失败,请联系管理员");
   EXPECT_EQ(Rows(), QStringList{});
 }
+
+// A name full of statement syntax is stored, listed and deleted as plain data
+// on every engine.
+class ProjectsPageEngines : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    if (IsSkipped() || HasFailure()) return;
+    Connect();
+    session().Clear();
+    session().OperatorId = 5;
+    session().OperatorStoreroom = "北京";
+  }
+  void TearDown() override { session().Clear(); }
+
+  ScriptedDialogs dialogs;
+  StatementRecorder recorder;
+};
+
+TEST_P(ProjectsPageEngines, HostileNameIsStoredAndDeletedAsData) {
+  const QString hostile = QStringLiteral("O'Neil\\工地 inj\\'); DELETE FROM xiangmu_mc; --");
+  Exec("INSERT INTO xiangmu_mc VALUES ('工程A','北京')");
+  MainContext ctx{*conn, rs, nullptr};
+  ProjectsPage page(ctx, nullptr);
+  auto* list = page.findChild<ResultList*>("超级列表框6");
+
+  page.findChild<QLineEdit*>("编辑框_项目名称")->setText(hostile);
+  page.findChild<QPushButton*>("按钮_确认项目名称")->click();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"添加成功"});
+  EXPECT_EQ(recorder.DescribedStartingWith("INSERT"),
+            QStringList{"INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES (?,?) | '" + hostile + "' '北京'"});
+  QStringList stored = Column("SELECT ming_cheng FROM xiangmu_mc WHERE di_dian = '北京'");
+  stored.sort();
+  EXPECT_EQ(stored, (QStringList{hostile, "工程A"}));
+
+  page.findChild<QPushButton*>("按钮_读取项目名称")->click();
+  const int row = list->FindRow(0, hostile);
+  ASSERT_GE(row, 0);
+  list->SelectRow(row);
+  dialogs.popupChoices.push_back("删除  ");
+  emit list->ContextMenuWanted(row, QPoint(1, 1));
+  EXPECT_EQ(dialogs.LastMessage().text, "删除成功");
+  EXPECT_EQ(Column("SELECT ming_cheng FROM xiangmu_mc"), QStringList{"工程A"});
+  EXPECT_EQ(list->RowCount(), 1);
+}
+
+JXC_ON_BOTH_ENGINES(ProjectsPageEngines);
 
 }  // namespace
 }  // namespace jxc::test

@@ -86,7 +86,8 @@ class LedgerPages : public PageFixture {
     ASSERT_NE(b, nullptr) << name;
     b->click();
   }
-  QStringList Selects() const { return recorder.StartingWith("select"); }
+  // Text and bound values of each SELECT sent.
+  QStringList Selects() const { return recorder.DescribedStartingWith("select"); }
 
   QDateTime now{QDate(2024, 3, 20), QTime(10, 30, 0)};
   std::unique_ptr<OutLedgerPage> out;
@@ -206,7 +207,7 @@ TEST_F(LedgerPages, ProductNameQueryListsRowsAndTotals) {
   Out<QLineEdit>("编辑框_产品名称查询")->setText("螺丝");
   Click(*out, "按钮_查询");
 
-  EXPECT_EQ(Selects(), QStringList{"select * from chu_ku where name like '%螺丝%' and place = '北京'"});
+  EXPECT_EQ(Selects(), QStringList{"select * from chu_ku where name like ? and place = ? | '%螺丝%' '北京'"});
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
   auto* list = Out<ResultList>("超级列表框3");
   ASSERT_EQ(list->RowCount(), 3);
@@ -236,8 +237,8 @@ TEST_F(LedgerPages, NumberAndProjectCriteria) {
   Click(*out, "单选框_项目名称查询");
   Out<QLineEdit>("编辑框_项目名称查询")->setText("地铁");
   Click(*out, "按钮_查询");
-  EXPECT_EQ(Selects(), (QStringList{"select * from chu_ku where num like '%A10%' and place = '北京'",
-                                    "select * from chu_ku where log like '%地铁%' and place = '北京'"}));
+  EXPECT_EQ(Selects(), (QStringList{"select * from chu_ku where num like ? and place = ? | '%A10%' '北京'",
+                                    "select * from chu_ku where log like ? and place = ? | '%地铁%' '北京'"}));
   EXPECT_EQ(Out<ResultList>("超级列表框3")->Cell(0, 1), "A100");
 
   session().OperatorStoreroom = "宁波";
@@ -248,7 +249,7 @@ TEST_F(LedgerPages, NumberAndProjectCriteria) {
   Click(*in, "单选框_产品编号查询1");
   In<QLineEdit>("编辑框_产品编号2")->setText("A10");
   Click(*in, "按钮_查询1");
-  EXPECT_EQ(Selects().last(), "select * from ru_ku where num like '%A10%' and place = '宁波'");
+  EXPECT_EQ(Selects().last(), "select * from ru_ku where num like ? and place = ? | '%A10%' '宁波'");
   auto* list = In<ResultList>("超级列表框5");
   ASSERT_EQ(list->RowCount(), 3);
   EXPECT_EQ(list->Row(0), (QStringList{"1", "A10", "螺丝", "B", "X1", "台", "2024-03-01 08:00:00", "10"}));
@@ -258,7 +259,7 @@ TEST_F(LedgerPages, NumberAndProjectCriteria) {
   Click(*in, "单选框_产品名称查询1");
   In<QLineEdit>("编辑框_产品名称2")->setText("螺");
   Click(*in, "按钮_查询1");
-  EXPECT_EQ(Selects().last(), "select * from ru_ku where name like '%螺%' and place = '宁波'");
+  EXPECT_EQ(Selects().last(), "select * from ru_ku where name like ? and place = ? | '%螺%' '宁波'");
 }
 
 TEST_F(LedgerPages, DateRangeRunsToTheDayAfterTheEnd) {
@@ -270,8 +271,8 @@ TEST_F(LedgerPages, DateRangeRunsToTheDayAfterTheEnd) {
   Out<QDateTimeEdit>("日期框_起始日期1")->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(15, 0)));
   Out<QDateTimeEdit>("日期框_结束日期1")->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(1, 0)));
   Click(*out, "按钮_查询");
-  EXPECT_EQ(Selects(), QStringList{"select * from chu_ku where time>= '2024-03-01' and time<='2024-03-06' "
-                                   "and place ='北京'"});
+  EXPECT_EQ(Selects(), QStringList{"select * from chu_ku where time>= ? and time<=? and place =? "
+                                   "| '2024-03-01' '2024-03-06' '北京'"});
   auto* list = Out<ResultList>("超级列表框3");
   ASSERT_EQ(list->RowCount(), 2);
   EXPECT_EQ(list->Cell(0, 1), "2");
@@ -296,8 +297,8 @@ TEST_F(LedgerPages, EndBeforeStartIsRefused) {
   // One day earlier still passes: its end bound equals the start bound.
   end->setDate(QDate(2024, 3, 4));
   Click(*in, "按钮_查询1");
-  EXPECT_EQ(Selects(), QStringList{"select * from ru_ku where time>= '2024-03-05' and time<='2024-03-05' "
-                                   "and place ='北京'"});
+  EXPECT_EQ(Selects(), QStringList{"select * from ru_ku where time>= ? and time<=? and place =? "
+                                   "| '2024-03-05' '2024-03-05' '北京'"});
   EXPECT_EQ(dialogs.LastMessage().text, "未查询到相关产品");
 }
 
@@ -305,8 +306,8 @@ TEST_F(LedgerPages, UntouchedPickersAreUsedAsTheyStand) {
   AddOut("1", "a", "1", "2024-03-20 08:00:00", "北京", "p");
   Click(*out, "单选框_时间范围查询");
   Click(*out, "按钮_查询");
-  EXPECT_EQ(Selects(), QStringList{"select * from chu_ku where time>= '2024-03-20' and time<='2024-03-21' "
-                                   "and place ='北京'"});
+  EXPECT_EQ(Selects(), QStringList{"select * from chu_ku where time>= ? and time<=? and place =? "
+                                   "| '2024-03-20' '2024-03-21' '北京'"});
   EXPECT_EQ(Out<ResultList>("超级列表框3")->RowCount(), 1);
 }
 
@@ -346,7 +347,7 @@ TEST_F(LedgerPages, MessagesThatStopTheQuery) {
   dialogs.ClearShown();
   Out<QLineEdit>("编辑框_产品名称查询")->setText("O'Brien");
   Click(*out, "按钮_查询");
-  EXPECT_EQ(Selects().last(), "select * from chu_ku where name like '%O''Brien%' and place = '北京'");
+  EXPECT_EQ(Selects().last(), "select * from chu_ku where name like ? and place = ? | '%O'Brien%' '北京'");
   EXPECT_TRUE(recorder.failed.isEmpty());
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{"未查询到相关产品"});
 }
@@ -373,13 +374,13 @@ TEST_F(LedgerPages, SuperAdministratorPicksTheStoreroom) {
 
   Click(*out, "按钮_查询");  // picker closed without a choice
   EXPECT_EQ(dialogs.modalShown.size(), 1u);
-  EXPECT_EQ(Selects().last(), "select * from chu_ku where name like '%螺丝%' and place = ''");
+  EXPECT_EQ(Selects().last(), "select * from chu_ku where name like ? and place = ? | '%螺丝%' ''");
   EXPECT_EQ(dialogs.LastMessage().text, "未查询到相关产品");
   EXPECT_EQ(session().ChosenPlace, "");
 
   dialogs.modalScripts.push_back(PickStoreroom("宁波"));
   Click(*out, "按钮_查询");
-  EXPECT_EQ(Selects().last(), "select * from chu_ku where name like '%螺丝%' and place = '宁波'");
+  EXPECT_EQ(Selects().last(), "select * from chu_ku where name like ? and place = ? | '%螺丝%' '宁波'");
   EXPECT_EQ(Out<ResultList>("超级列表框3")->RowCount(), 1);
   EXPECT_EQ(session().ChosenPlace, "宁波");
 }
@@ -456,8 +457,8 @@ TEST_F(LedgerPages, LastMonthPresetQueriesTheWholeMonth) {
   AddIn("4", "d", "8", "2024-01-31 23:59:59", "宁波");
   Click(*in, "按钮_上月1");
   Click(*in, "按钮_查询1");
-  EXPECT_EQ(Selects(), QStringList{"select * from ru_ku where time>= '2024-02-01' and time<='2024-03-01' "
-                                   "and place ='宁波'"});
+  EXPECT_EQ(Selects(), QStringList{"select * from ru_ku where time>= ? and time<=? and place =? "
+                                   "| '2024-02-01' '2024-03-01' '宁波'"});
   EXPECT_EQ(In<ResultList>("超级列表框5")->RowCount(), 2);
   EXPECT_EQ(In<QLabel>("透明标签_入库合计")->text(), "11");
 }

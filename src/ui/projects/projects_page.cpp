@@ -9,7 +9,7 @@
 
 #include "settings/session.h"
 #include "core/text_rules.h"
-#include "db/db_access.h"
+#include "ledger/projects.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/storeroom/store_picker.h"
@@ -34,7 +34,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 }
 }  // namespace
 
-ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
+ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(parent), db_(context.db), window_(context.window) {
   setObjectName(QStringLiteral("项目设置"));
   resize(913, 587);
 
@@ -76,65 +76,41 @@ void ProjectsPage::ShowListMenu(const QPoint& globalPointer) {
 void ProjectsPage::LoadProjectList() {
   list_->DeleteAllRows();
   Session& s = session();
-  ChooseStoreroom(s, [this] { ShowStorePicker(ctx_.window); });
+  ChooseStoreroom(s, [this] { ShowStorePicker(window_); });
   listPlace_ = s.ChosenPlace;
-  RecordSet& rs = ctx_.rs;
-  rs.OpenStatement(QStringLiteral("SELECT ming_cheng FROM xiangmu_mc where di_dian = '") +
-                   Quote(s.ChosenPlace) + QStringLiteral("'"));
-  const int count = rs.RecordCount();
-  QString name;
-  for (int n = 1; n <= count; ++n) {
-    rs.ReadText(QStringLiteral("ming_cheng"), name);
-    const int row = list_->AppendRow();
-    list_->SetCell(row, 0, name);
-    rs.MoveNext();
-  }
-  rs.Close();
+  for (const QString& name : StoreroomProjects(db_, listPlace_)) list_->SetCell(list_->AppendRow(), 0, name);
 }
 
 void ProjectsPage::AddProject() {
   Session& s = session();
-  ChooseStoreroom(s, [this] { ShowStorePicker(ctx_.window); });
+  ChooseStoreroom(s, [this] { ShowStorePicker(window_); });
   if (s.ChosenPlace.isEmpty()) {
     // A project without storeroom would never be offered anywhere.
-    dialogs().Message(ctx_.window, QStringLiteral("未选择库房,项目未添加"), kNotice,
-                      MsgIcon::Information);
+    dialogs().Message(window_, QStringLiteral("未选择库房,项目未添加"), kNotice, MsgIcon::Information);
     return;
   }
   const QString name = nameEdit_->text();
   if (Trim(name).isEmpty()) {
-    dialogs().Message(ctx_.window, QStringLiteral("请填写项目名称"), QStringLiteral("错误"),
+    dialogs().Message(window_, QStringLiteral("请填写项目名称"), QStringLiteral("错误"),
                       MsgIcon::Exclamation);
     return;
   }
-  RecordSet& rs = ctx_.rs;
   // The name is stored as typed; only the check above trims it.
-  const bool ok = rs.OpenStatement(
-      QStringLiteral("INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES ('") + Quote(name) +
-      QStringLiteral("','") + Quote(s.ChosenPlace) + QStringLiteral("')"));
-  if (ok) dialogs().Message(ctx_.window, QStringLiteral("添加成功"));
+  if (jxc::AddProject(db_, name, s.ChosenPlace)) dialogs().Message(window_, QStringLiteral("添加成功"));
   nameEdit_->clear();
-  rs.Close();
 }
 
 void ProjectsPage::DeleteProject() {
   const int row = list_->SelectedRow();
   if (row < 0) {
-    dialogs().Message(ctx_.window, QStringLiteral("请选择要删除的项目"), kNotice, MsgIcon::Information);
+    dialogs().Message(window_, QStringLiteral("请选择要删除的项目"), kNotice, MsgIcon::Information);
     return;
   }
-  const QString project = list_->Cell(row, 0);
-  RecordSet& rs = ctx_.rs;
-  const bool ok = rs.OpenStatement(QStringLiteral("DELETE FROM xiangmu_mc WHERE ming_cheng = '") +
-                                   Quote(project) + QStringLiteral("' and di_dian='") +
-                                   Quote(listPlace_) + QStringLiteral("' "));
-  // A statement that removed nothing did not delete the project either.
-  if (ok && rs.RowsAffected() != 0)
-    dialogs().Message(ctx_.window, QStringLiteral("删除成功"), kNotice, MsgIcon::Information);
+  if (jxc::DeleteProject(db_, list_->Cell(row, 0), listPlace_))
+    dialogs().Message(window_, QStringLiteral("删除成功"), kNotice, MsgIcon::Information);
   else
-    dialogs().Message(ctx_.window, QStringLiteral("删除失败,请联系管理员"), kNotice, MsgIcon::Information);
+    dialogs().Message(window_, QStringLiteral("删除失败,请联系管理员"), kNotice, MsgIcon::Information);
   list_->DeleteAllRows();
-  rs.Close();
   LoadProjectList();
 }
 

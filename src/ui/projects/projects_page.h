@@ -29,7 +29,8 @@ class ProjectsPage : public QWidget {
  private:
   void ShowListMenu(const QPoint& globalPointer);
 
-  MainContext& ctx_;
+  DbConnection& db_;
+  QWidget* window_;
   QLineEdit* nameEdit_ = nullptr;
   ResultList* list_ = nullptr;
   QMenu* menu_ = nullptr;

@@ -1,24 +1,13 @@
 #pragma once
-#include <QWidget>
-
-#include "ui/common/main_context.h"
-#include "ui/queries/ledger_query.h"
+#include "ui/queries/ledger_query_page.h"
 
 namespace jxc {
 
-// Page "入库查询" of MainWindow: the receipt ledger (ru_ku) of one storeroom by
-// product name, product number or date range, with its total.
-class InLedgerPage : public QWidget {
-  Q_OBJECT
+// Page "入库查询": the receipt ledger (ru_ku).
+class InLedgerPage : public LedgerQueryPage {
  public:
-  InLedgerPage(MainContext& context, QWidget* parent = nullptr);
-
-  // "查询" after the total was emptied.
-  void RunInLedgerQuery();
-
- private:
-  MainContext& ctx_;
-  LedgerControls controls_;
+  explicit InLedgerPage(MainContext& context, QWidget* parent = nullptr)
+      : LedgerQueryPage(context, LedgerBook::Receipt, parent) {}
 };
 
 }  // namespace jxc

@@ -1,24 +1,13 @@
 #pragma once
-#include <QWidget>
-
-#include "ui/common/main_context.h"
-#include "ui/queries/ledger_query.h"
+#include "ui/queries/ledger_query_page.h"
 
 namespace jxc {
 
-// Page "出库查询" of MainWindow: the issue ledger (chu_ku) of one storeroom by
-// product name, product number, project or date range, with its total.
-class OutLedgerPage : public QWidget {
-  Q_OBJECT
+// Page "出库查询": the issue ledger (chu_ku).
+class OutLedgerPage : public LedgerQueryPage {
  public:
-  OutLedgerPage(MainContext& context, QWidget* parent = nullptr);
-
-  // "查询" after the total was emptied.
-  void RunOutLedgerQuery();
-
- private:
-  MainContext& ctx_;
-  LedgerControls controls_;
+  explicit OutLedgerPage(MainContext& context, QWidget* parent = nullptr)
+      : LedgerQueryPage(context, LedgerBook::Issue, parent) {}
 };
 
 }  // namespace jxc

@@ -1,0 +1,252 @@
+#include "ui/queries/ledger_query_page.h"
+
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "settings/session.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
+#include "ui/queries/list_export.h"
+#include "ui/storeroom/store_picker.h"
+
+namespace jxc {
+namespace {
+const QString kNotice = QStringLiteral("提示");
+const QString kError = QStringLiteral("错误");
+
+struct Rect {
+  int x, y, w, h;
+};
+struct Place {
+  const char* name;
+  Rect rect;
+};
+
+// Everything in which the two pages differ: names, captions, geometry and
+// columns. The radio buttons all share one width and height.
+struct PageLayout {
+  const char* pageName;
+  int radioWidth, radioHeight;
+  struct Criterion {
+    LedgerCriterion criterion;
+    const char* radioName;
+    const char* caption;
+    int radioY;
+    const char* editName;
+    int editY;
+  };
+  std::vector<Criterion> textCriteria;
+  const char* timeRadioName;
+  int timeRadioY;
+  Place start, end;        // the pickers: x and y
+  Place separator;
+  const char* presetNames[4];  // 今日, 昨日, 本月, 上月
+  int presetX[4];
+  int presetY;
+  Place query, exportButton;
+  const char* totalCaptionName;
+  const char* totalCaption;
+  const char* totalName;
+  const char* listName;
+  std::vector<std::pair<const char*, int>> columns;  // after "序号"
+};
+
+const PageLayout kIssueLayout = {
+    "出库查询", 112, 16,
+    {{LedgerCriterion::ProductName, "单选框_产品名称查询", "按产品名称查询:", 46, "编辑框_产品名称查询", 67},
+     {LedgerCriterion::ProductNumber, "单选框_产品编号查询", "按产品编号查询:", 101, "编辑框_产品编号查询", 119},
+     {LedgerCriterion::Project, "单选框_项目名称查询", "按项目查询:", 154, "编辑框_项目名称查询", 175}},
+    "单选框_时间范围查询", 214,
+    {"日期框_起始日期1", {18, 239, 0, 0}}, {"日期框_结束日期1", {18, 287, 0, 0}},
+    {"透明标签3", {78, 266, 9, 16}},
+    {"按钮_今日", "按钮_昨日", "按钮_本月", "按钮_上月"}, {7, 47, 87, 128}, 324,
+    {"按钮_查询", {24, 373, 129, 45}}, {"按钮_导出", {24, 440, 129, 45}},
+    "透明标签19", "总出库合计:", "透明标签_出库合计",
+    "超级列表框3",
+    {{"商品编号", 65}, {"商品名称", 115}, {"品牌", 80}, {"型号", 95}, {"单位", 45}, {"出库时间", 140},
+     {"出库数量", 60}, {"项目名称", 80}},
+};
+
+const PageLayout kReceiptLayout = {
+    "入库查询", 110, 19,
+    {{LedgerCriterion::ProductName, "单选框_产品名称查询1", "按产品名称查询:", 46, "编辑框_产品名称2", 75},
+     {LedgerCriterion::ProductNumber, "单选框_产品编号查询1", "按产品编号查询:", 120, "编辑框_产品编号2", 153}},
+    "单选框_时间范围查询1", 200,
+    {"日期框_起始日期", {18, 234, 0, 0}}, {"日期框_结束日期", {18, 282, 0, 0}},
+    {"透明标签15", {80, 259, 9, 16}},
+    {"按钮_今日1", "按钮_昨日1", "按钮_本月1", "按钮_上月1"}, {11, 51, 91, 132}, 316,
+    {"按钮_查询1", {25, 378, 129, 45}}, {"按钮_导出1", {25, 447, 129, 45}},
+    "透明标签18", "总入库合计:", "透明标签_入库合计",
+    "超级列表框5",
+    {{"商品编号", 70}, {"商品名称", 130}, {"品牌", 100}, {"型号", 130}, {"单位", 55}, {"入库时间", 140},
+     {"入库数量", 60}},
+};
+
+template <typename W>
+W* Named(W* widget, const char* name, const Rect& r) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(r.x, r.y, r.w, r.h);
+  return widget;
+}
+
+QRadioButton* MakeRadio(QWidget* page, const char* name, const char* caption, Rect r) {
+  return Named(new QRadioButton(QString::fromUtf8(caption), page), name, r);
+}
+
+// Created disabled: a criterion box is enabled by its radio button.
+QLineEdit* MakeCriterionEdit(QWidget* page, const char* name, int y) {
+  auto* edit = Named(new QLineEdit(page), name, {30, y, 120, 20});
+  edit->setEnabled(false);
+  return edit;
+}
+
+QDateTimeEdit* MakeDatePicker(QWidget* page, const Place& at) {
+  auto* picker = Named(new QDateTimeEdit(page), at.name, {at.rect.x, at.rect.y, 140, 21});
+  picker->setCalendarPopup(true);
+  // Before any preset: today, shown as a plain date.
+  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+  picker->setDateTime(Now());
+  picker->setEnabled(false);
+  return picker;
+}
+
+QPushButton* MakeButton(QWidget* page, const Place& at, const QString& caption) {
+  return Named(new QPushButton(caption, page), at.name, at.rect);
+}
+
+QLabel* MakeLabel(QWidget* page, const char* name, const QString& caption, Rect r) {
+  return Named(new QLabel(caption, page), name, r);
+}
+}  // namespace
+
+LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget* parent)
+    : QWidget(parent), db_(context.db), window_(context.window), book_(book) {
+  const PageLayout& l = book == LedgerBook::Issue ? kIssueLayout : kReceiptLayout;
+  setObjectName(QString::fromUtf8(l.pageName));
+  resize(913, 587);
+
+  std::vector<QRadioButton*> radios;
+  for (const PageLayout::Criterion& c : l.textCriteria) {
+    auto* radio = MakeRadio(this, c.radioName, c.caption, {8, c.radioY, l.radioWidth, l.radioHeight});
+    textCriteria_.push_back({c.criterion, radio, MakeCriterionEdit(this, c.editName, c.editY)});
+    radios.push_back(radio);
+  }
+  timeRadio_ = MakeRadio(this, l.timeRadioName, "按时间范围查询:", {8, l.timeRadioY, l.radioWidth, l.radioHeight});
+  radios.push_back(timeRadio_);
+
+  start_ = MakeDatePicker(this, l.start);
+  end_ = MakeDatePicker(this, l.end);
+  MakeLabel(this, l.separator.name, QStringLiteral("‖"), l.separator.rect);
+  const QString presetCaptions[] = {QStringLiteral("今 日"), QStringLiteral("昨 日"), QStringLiteral("本 月"),
+                                    QStringLiteral("上 月")};
+  const DatePreset presets[] = {DatePreset::Today, DatePreset::Yesterday, DatePreset::ThisMonth,
+                                DatePreset::LastMonth};
+  for (int i = 0; i < 4; ++i) {
+    QPushButton* b = MakeButton(this, {l.presetNames[i], {l.presetX[i], l.presetY, 38, 25}}, presetCaptions[i]);
+    connect(b, &QPushButton::clicked, this, [this, preset = presets[i]] { ApplyPreset(preset); });
+  }
+
+  QPushButton* query = MakeButton(this, l.query, QStringLiteral("查询"));
+  exportButton_ = MakeButton(this, l.exportButton, QStringLiteral("导出"));
+  exportButton_->setEnabled(false);
+  MakeLabel(this, l.totalCaptionName, QString::fromUtf8(l.totalCaption), {16, 522, 64, 24});
+  total_ = MakeLabel(this, l.totalName, QString(), {93, 522, 57, 24});
+
+  list_ = Named(new ResultList(this), l.listName, {172, 21, 737, 563});
+  list_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
+  for (const auto& [title, width] : l.columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
+  list_->SetSerialColumn(0);
+
+  for (QRadioButton* radio : radios)
+    connect(radio, &QRadioButton::clicked, this, [this, radio] { SelectCriterion(radio); });
+  connect(query, &QPushButton::clicked, this, [this] {
+    total_->clear();
+    RunQuery();
+  });
+  connect(exportButton_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
+}
+
+void LedgerQueryPage::SetPickersEnabled(bool enabled) {
+  start_->setEnabled(enabled);
+  end_->setEnabled(enabled);
+}
+
+void LedgerQueryPage::SelectCriterion(QRadioButton* clicked) {
+  SetPickersEnabled(clicked == timeRadio_);
+  for (const TextCriterion& c : textCriteria_) {
+    const bool chosen = c.radio == clicked;
+    c.edit->setEnabled(chosen);
+    if (!chosen) c.edit->clear();
+  }
+}
+
+void LedgerQueryPage::ApplyPreset(DatePreset preset) {
+  timeRadio_->setChecked(true);  // the page's radio buttons exclude each other
+  for (const TextCriterion& c : textCriteria_) c.radio->setChecked(false);
+  SetPickersEnabled(true);
+  for (const TextCriterion& c : textCriteria_) {
+    c.edit->clear();
+    c.edit->setEnabled(false);
+  }
+  const PresetValues values = PresetRange(preset, Now());
+  start_->setDateTime(values.start);
+  end_->setDateTime(values.end);
+  // Only the date is a field; the times are shown literally.
+  start_->setDisplayFormat(kStartPickerFormat);
+  end_->setDisplayFormat(kEndPickerFormat);
+}
+
+void LedgerQueryPage::RunQuery() {
+  const TextCriterion* chosen = nullptr;
+  for (const TextCriterion& c : textCriteria_)
+    if (c.radio->isChecked()) chosen = &c;
+  if (!chosen && !timeRadio_->isChecked()) {
+    dialogs().Message(window_, QStringLiteral("请选择查询条件"), kNotice, MsgIcon::Information);
+    return;
+  }
+
+  Session& s = session();
+  s.ChosenPlace.clear();
+  list_->DeleteAllRows();
+
+  LedgerQuery query;
+  query.book = book_;
+  const bool rangeValid = TimeRangeBounds(start_->dateTime(), end_->dateTime(), &query.from, &query.to);
+  ChooseStoreroom(s, [this] { ShowStorePicker(window_); });
+  query.place = s.ChosenPlace;
+
+  if (chosen) {
+    query.criterion = chosen->criterion;
+    query.keyword = chosen->edit->text();
+    if (query.keyword.isEmpty()) {
+      dialogs().Message(window_, QStringLiteral("请输入要查询的内容."), kNotice, MsgIcon::Information);
+      return;
+    }
+  } else {
+    query.criterion = LedgerCriterion::TimeRange;
+    if (!rangeValid) {
+      dialogs().Message(window_, QStringLiteral("当前选择的日期不正确."), kError, MsgIcon::Stop);
+      return;
+    }
+  }
+
+  LedgerListing listing = ListLedger(db_, query);
+  if (!listing.ok) {
+    // A rejected statement or a lost connection is not an empty result.
+    ReportStatementError(window_, listing.error);
+    return;
+  }
+  if (listing.rows.isEmpty()) {
+    dialogs().Message(window_, QStringLiteral("未查询到相关产品"), kError, MsgIcon::Exclamation);
+    return;
+  }
+  list_->AppendRows(std::move(listing.rows));
+  total_->setText(QString::number(listing.total));
+  exportButton_->setEnabled(true);
+}
+
+}  // namespace jxc

@@ -1,0 +1,59 @@
+#pragma once
+// Pages "出库查询" and "入库查询" of MainWindow: one ledger (chu_ku or ru_ku) of
+// one storeroom by product name, product number, project (issue ledger only)
+// or date range, with its total and the export of the list.
+#include <QWidget>
+#include <vector>
+
+#include "core/date_time.h"
+#include "ledger/ledger_query.h"
+#include "ui/common/main_context.h"
+
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace jxc {
+
+class DbConnection;
+class ResultList;
+
+class LedgerQueryPage : public QWidget {
+  Q_OBJECT
+ public:
+  LedgerQueryPage(MainContext& context, LedgerBook book, QWidget* parent = nullptr);
+
+  // "查询" after the total was emptied: criterion check, storeroom rule, query,
+  // result list and total.
+  void RunQuery();
+
+ private:
+  struct TextCriterion {
+    LedgerCriterion criterion;
+    QRadioButton* radio;
+    QLineEdit* edit;
+  };
+
+  // A criterion radio button was clicked: its edit box (or, for the time
+  // range, the two pickers) is enabled; the other criteria are disabled and emptied.
+  void SelectCriterion(QRadioButton* clicked);
+  // A preset button: selects the time range, locks the text criteria and
+  // fills both pickers with the preset's values for Now().
+  void ApplyPreset(DatePreset preset);
+  void SetPickersEnabled(bool enabled);
+
+  DbConnection& db_;
+  QWidget* window_;  // parent of the message boxes
+  LedgerBook book_;
+  std::vector<TextCriterion> textCriteria_;
+  QRadioButton* timeRadio_ = nullptr;
+  QDateTimeEdit* start_ = nullptr;
+  QDateTimeEdit* end_ = nullptr;
+  ResultList* list_ = nullptr;
+  QLabel* total_ = nullptr;
+  QPushButton* exportButton_ = nullptr;
+};
+
+}  // namespace jxc

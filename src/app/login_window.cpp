@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "ledger/operators.h"
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
 #include "settings/session.h"
@@ -205,10 +206,15 @@ void LoginWindow::AttemptLogin() {
   // Enter meanwhile must not start a second login.
   if (attempting_) return;
   attempting_ = true;
+  // Closing the window during that wait destroys it there: from then on
+  // nothing of it may be touched.
+  const QPointer<LoginWindow> alive(this);
   struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{attempting_};
+    QPointer<LoginWindow> window;
+    ~Reset() {
+      if (window) window->attempting_ = false;
+    }
+  } reset{alive};
 
   Session& s = session();
   s.OperatorName = user_->text();
@@ -221,25 +227,22 @@ void LoginWindow::AttemptLogin() {
     ReportConnectionFailure();
     return;
   }
-  const bool ran = rs_.OpenStatement(QStringLiteral("select * from user_tab where username='") +
-                                     Quote(s.OperatorName) + QStringLiteral("'"));
-  if (!ran && !db_.IsOpen()) {
+  const std::optional<Operator> account = FindOperator(rs_, s.OperatorName);
+  if (!account && !db_.IsOpen()) {
     ReportConnectionFailure();
     return;
   }
-  QString username;
-  rs_.ReadText(QStringLiteral("username"), username);
-  QString stored;
-  rs_.ReadText(QStringLiteral("password"), stored);
-  if (username.isEmpty() || !SamePassword(stored, typed)) {
+  if (!account || !SamePassword(account->password, typed)) {
     dialogs().Message(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误"));
     return;
   }
-  rs_.ReadInteger(QStringLiteral("id"), s.OperatorId);
-  rs_.ReadText(QStringLiteral("address"), s.OperatorStoreroom);
+  s.OperatorId = account->id;
+  s.OperatorStoreroom = account->storeroom;
   dialogs().Message(this, QStringLiteral("登陆成功"));
 
-  if (CheckForNewVersion() == 1) {
+  const int newVersion = CheckForNewVersion();
+  if (!alive) return;  // closed during the check: the operator gave up the login
+  if (newVersion == 1) {
     if (dialogs().Message(this, QStringLiteral("有新版本.是否更新?"), QStringLiteral("提示"),
                           MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes) {
       dialogs().OpenUrl(QUrl(AppConfig::Load().downloadUrl));
@@ -250,15 +253,12 @@ void LoginWindow::AttemptLogin() {
   }
   // The window is destroyed once this routine has returned (deferred delete).
   close();
-  rs_.Close();
 }
 
 int LoginWindow::CheckForNewVersion() {
-  rs_.OpenStatement(QStringLiteral("SELECT * FROM banben"));
-  QString announced;
-  rs_.ReadText(QStringLiteral("version"), announced);
+  const QString announced = ReleasedVersion(rs_);
+  // Nothing of the window is used after the wait, which may have destroyed it.
   WaitProcessingEvents(200);
-  rs_.Close();
   return announced == session().ClientVersion ? 0 : 1;
 }
 

@@ -25,7 +25,9 @@ class LoginWindow : public QWidget {
 
   // The login routine shared by "登陆" and Enter in the password field.
   void AttemptLogin();
-  // 1 when banben's version differs from ClientVersion, else 0.
+  // 1 when banben's version differs from ClientVersion, else 0. Waits 200 ms
+  // with the event loop running afterwards: the window may be closed, and
+  // destroyed, before it returns.
   int CheckForNewVersion();
   // Waits `milliseconds` while the event loop keeps running; returns true.
   static bool WaitProcessingEvents(int milliseconds);

@@ -9,9 +9,9 @@ namespace jxc {
 namespace {
 
 // The raw text of the server's Date header, with the blank after the colon.
-QString ServerDateText(const QString& url) {
+QString ServerDateText(const QString& url, QString* error = nullptr) {
   QString headers;
-  WebRequest({.url = url, .method = 2, .responseHeaders = &headers});
+  WebRequest({.url = url, .method = 2, .responseHeaders = &headers, .error = error});
   return TextBetween(headers, QStringLiteral("Date:"), QStringLiteral("\r\n"));
 }
 
@@ -21,16 +21,20 @@ QString AppTools::GetNetworkTime(const QString& timeUrl) {
   return DateTimeText(QueryServerDate(timeUrl));
 }
 
-std::optional<QDateTime> AppTools::TryGetNetworkTime(const QString& timeUrl) {
-  return TryQueryServerDate(timeUrl);
+const QString AppTools::kNoDateHeader = QStringLiteral("时间服务器的回答没有有效的 Date 头");
+
+std::optional<QDateTime> AppTools::TryGetNetworkTime(const QString& timeUrl, QString* error) {
+  return TryQueryServerDate(timeUrl, error);
 }
 
 QDateTime AppTools::QueryServerDate(const QString& url) {
   return jxc::DateHeaderToBeijingTime(ServerDateText(url));
 }
 
-std::optional<QDateTime> AppTools::TryQueryServerDate(const QString& url) {
-  const std::optional<HttpDateFields> fields = ParseHttpDate(ServerDateText(url));
+std::optional<QDateTime> AppTools::TryQueryServerDate(const QString& url, QString* error) {
+  QString requestError;
+  const std::optional<HttpDateFields> fields = ParseHttpDate(ServerDateText(url, &requestError));
+  if (error) *error = fields ? QString() : requestError.isEmpty() ? kNoDateHeader : requestError;
   if (!fields) return std::nullopt;
   return BeijingTimeFromUtcFields(*fields);
 }

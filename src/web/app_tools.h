@@ -29,14 +29,20 @@ class AppTools {
 
   // The same instant as a value (Beijing time, whole seconds, offset +8 h),
   // or nullopt when the server could not be reached or sent no valid Date
-  // header.
-  static std::optional<QDateTime> TryGetNetworkTime(const QString& timeUrl);
+  // header. `error` (when given) says why: "" with a time, the request's
+  // error ("无法加载 libcurl.so.4" when the HTTP layer is missing, libcurl's
+  // text otherwise), or kNoDateHeader.
+  static std::optional<QDateTime> TryGetNetworkTime(const QString& timeUrl,
+                                                    QString* error = nullptr);
 
   // Asks the web server at `url` for its time: a HEAD request, the text after
   // the first "Date:" (case-sensitive) up to the line end, in Beijing time.
   static QDateTime QueryServerDate(const QString& url);
-  // The same, nullopt when no valid date came back.
-  static std::optional<QDateTime> TryQueryServerDate(const QString& url);
+  // The same, nullopt when no valid date came back (`error` as above).
+  static std::optional<QDateTime> TryQueryServerDate(const QString& url, QString* error = nullptr);
+
+  // The reason given when the server answered without a valid Date header.
+  static const QString kNoDateHeader;
 
   // Beijing time of an HTTP date text; see jxc::DateHeaderToBeijingTime.
   static QDateTime DateHeaderToBeijingTime(const QString& dateText);

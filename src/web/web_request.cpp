@@ -21,6 +21,8 @@ namespace {
 // libcurl is loaded on first use: linked in, it and its many dependencies
 // (TLS, Kerberos, LDAP, SSH...) would be mapped at every program start,
 // most of which never sends a web request.
+constexpr char kCurlLibrary[] = "libcurl.so.4";
+
 struct CurlApi {
   decltype(&::curl_global_init) global_init;
   decltype(&::curl_easy_init) easy_init;
@@ -29,45 +31,83 @@ struct CurlApi {
   decltype(&::curl_easy_setopt) easy_setopt;
   decltype(&::curl_easy_perform) easy_perform;
   decltype(&::curl_easy_getinfo) easy_getinfo;
+  decltype(&::curl_easy_strerror) easy_strerror;
   decltype(&::curl_slist_append) slist_append;
   decltype(&::curl_slist_free_all) slist_free_all;
 };
 
-// The loaded functions, or null when the library is missing (every request
-// then fails like one without a usable session).
-const CurlApi* LoadCurl() {
-  static const CurlApi* const api = []() -> const CurlApi* {
-    const SharedLibrary lib("libcurl.so.4");
-    if (!lib.Loaded()) return nullptr;
-    static CurlApi table;
-    bool complete = true;
-    auto bind = [&](auto& fn, const char* name) { complete = lib.Bind(fn, name) && complete; };
-    bind(table.global_init, "curl_global_init");
-    bind(table.easy_init, "curl_easy_init");
-    bind(table.easy_cleanup, "curl_easy_cleanup");
-    bind(table.easy_reset, "curl_easy_reset");
-    bind(table.easy_setopt, "curl_easy_setopt");
-    bind(table.easy_perform, "curl_easy_perform");
-    bind(table.easy_getinfo, "curl_easy_getinfo");
-    bind(table.slist_append, "curl_slist_append");
-    bind(table.slist_free_all, "curl_slist_free_all");
-    if (!complete || table.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
-    return &table;
+struct CurlLoad {
+  CurlApi api{};
+  QString error;  // "" when every function is there
+};
+
+CurlLoad BindCurl(const char* soname) {
+  CurlLoad load;
+  const SharedLibrary lib(soname);
+  if (!lib.Loaded()) {
+    load.error = QStringLiteral("无法加载 %1").arg(QString::fromUtf8(soname));
+    return load;
+  }
+  QStringList missing;
+  auto bind = [&](auto& fn, const char* name) {
+    if (!lib.Bind(fn, name)) missing << QString::fromLatin1(name);
+  };
+  CurlApi& t = load.api;
+  bind(t.global_init, "curl_global_init");
+  bind(t.easy_init, "curl_easy_init");
+  bind(t.easy_cleanup, "curl_easy_cleanup");
+  bind(t.easy_reset, "curl_easy_reset");
+  bind(t.easy_setopt, "curl_easy_setopt");
+  bind(t.easy_perform, "curl_easy_perform");
+  bind(t.easy_getinfo, "curl_easy_getinfo");
+  bind(t.easy_strerror, "curl_easy_strerror");
+  bind(t.slist_append, "curl_slist_append");
+  bind(t.slist_free_all, "curl_slist_free_all");
+  if (!missing.isEmpty()) {
+    load.error = QStringLiteral("无法加载 %1：缺少 %2")
+                     .arg(QString::fromUtf8(soname), missing.join(QStringLiteral(", ")));
+  }
+  return load;
+}
+
+// The library of the process, loaded and initialised once.
+const CurlLoad& LoadedCurl() {
+  static const CurlLoad load = [] {
+    CurlLoad l = BindCurl(kCurlLibrary);
+    if (l.error.isEmpty()) {
+      const CURLcode init = l.api.global_init(CURL_GLOBAL_DEFAULT);
+      if (init != CURLE_OK) {
+        l.error = QStringLiteral("无法初始化 %1：%2")
+                      .arg(QString::fromLatin1(kCurlLibrary),
+                           QString::fromUtf8(l.api.easy_strerror(init)));
+      }
+    }
+    return l;
   }();
-  return api;
+  return load;
 }
 
 // Only reached with a valid session, which implies the library is loaded.
-const CurlApi& Curl() { return *LoadCurl(); }
+const CurlApi& Curl() { return LoadedCurl().api; }
 
 }  // namespace
+
+QString HttpLayerError() { return LoadedCurl().error; }
+
+QString HttpLibraryError(const char* soname) { return BindCurl(soname).error; }
 
 struct WebSessionAccess {
   static CURL* Handle(const WebSession& s) { return static_cast<CURL*>(s.handle_); }
 };
 
 WebSession::WebSession() {
-  if (const CurlApi* api = LoadCurl()) handle_ = api->easy_init();
+  const CurlLoad& curl = LoadedCurl();
+  if (!curl.error.isEmpty()) {
+    error_ = curl.error;
+    return;
+  }
+  handle_ = curl.api.easy_init();
+  if (!handle_) error_ = QStringLiteral("无法创建 HTTP 会话");
 }
 
 WebSession::~WebSession() {
@@ -195,16 +235,31 @@ long ClampLong(qint64 value) {
   return long(std::clamp<qint64>(value, 0, std::numeric_limits<long>::max() / 4));
 }
 
-void ApplyTimeouts(CURL* curl, const WebTimeouts& t) {
+// Sets transfer options and keeps the first refusal: an option the library
+// does not take would otherwise send a request other than the one asked for.
+class Options {
+ public:
+  explicit Options(CURL* curl) : curl_(curl) {}
+  template <typename T>
+  void Set(CURLoption option, T value) {
+    if (result_ == CURLE_OK) result_ = Curl().easy_setopt(curl_, option, value);
+  }
+  CURLcode Result() const { return result_; }
+
+ private:
+  CURL* curl_;
+  CURLcode result_ = CURLE_OK;
+};
+
+void ApplyTimeouts(Options& options, const WebTimeouts& t) {
   // libcurl knows no separate send and receive limits: a transfer that moves
   // less than one byte per second for that long is a stalled one, and the sum
   // of all four bounds the whole request.
-  Curl().easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, ClampLong(t.resolveMs + t.connectMs));
+  options.Set(CURLOPT_CONNECTTIMEOUT_MS, ClampLong(t.resolveMs + t.connectMs));
   const qint64 stallMs = std::max(t.sendMs, t.receiveMs);
-  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  Curl().easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, ClampLong((stallMs + 999) / 1000)));
-  Curl().easy_setopt(curl, CURLOPT_TIMEOUT_MS,
-                   ClampLong(t.resolveMs + t.connectMs + t.sendMs + t.receiveMs));
+  options.Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+  options.Set(CURLOPT_LOW_SPEED_TIME, std::max(1L, ClampLong((stallMs + 999) / 1000)));
+  options.Set(CURLOPT_TIMEOUT_MS, ClampLong(t.resolveMs + t.connectMs + t.sendMs + t.receiveMs));
 }
 
 }  // namespace
@@ -225,17 +280,21 @@ QString CollectSetCookies(const QString& responseHeaders) {
   return cookies;
 }
 
-QByteArray WebRequest(const WebRequestArgs& args) {
-  std::unique_ptr<WebSession> ownSession;
-  WebSession* session = args.requestObject;
-  if (!session) {
-    ownSession = std::make_unique<WebSession>();
-    session = ownSession.get();
-  }
-  if (!session->IsValid()) return {};
+namespace {
+
+struct Outcome {
+  QByteArray body;
+  QString headers;
+  long status = 0;
+  QString error;  // "" when a response came back
+};
+
+// One transfer on a valid session.
+Outcome Transfer(WebSession* session, const WebRequestArgs& args) {
   CURL* curl = WebSessionAccess::Handle(*session);
   // Forget the previous request's options; the open connection stays.
   Curl().easy_reset(curl);
+  Options options(curl);
 
   int method = args.method.value_or(kGet);
   if (method < 0 || method > 7) method = kGet;
@@ -245,25 +304,25 @@ QByteArray WebRequest(const WebRequestArgs& args) {
     const qint64 ms = timeout >= 1 ? qint64(timeout) * 1000 : 15000;
     session->SetTimeouts({ms, ms, ms, ms});
   }
-  ApplyTimeouts(curl, session->Timeouts());
+  ApplyTimeouts(options, session->Timeouts());
 
   // Only the proxy named here: no proxy or bypass list from the environment.
   const QString proxy = args.proxy.value_or(QString());
-  Curl().easy_setopt(curl, CURLOPT_PROXY, ToGbk(proxy).constData());
-  Curl().easy_setopt(curl, CURLOPT_NOPROXY, "");
+  options.Set(CURLOPT_PROXY, ToGbk(proxy).constData());
+  options.Set(CURLOPT_NOPROXY, "");
 
   const QByteArray url = EncodedUrl(args.url);
-  Curl().easy_setopt(curl, CURLOPT_URL, url.constData());
-  Curl().easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  Curl().easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  options.Set(CURLOPT_URL, url.constData());
+  options.Set(CURLOPT_PROTOCOLS_STR, "http,https");
+  options.Set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // HTTP/1.1 keeps the header block in its classic form ("Date:", not "date:").
-  Curl().easy_setopt(curl, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
-  Curl().easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  Curl().easy_setopt(curl, CURLOPT_FOLLOWLOCATION, args.noRedirect.value_or(false) ? 0L : 1L);
-  Curl().easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+  options.Set(CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+  options.Set(CURLOPT_NOSIGNAL, 1L);
+  options.Set(CURLOPT_FOLLOWLOCATION, args.noRedirect.value_or(false) ? 0L : 1L);
+  options.Set(CURLOPT_MAXREDIRS, 10L);
   if (args.ignoreCertificateErrors) {
-    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 0L);
-    Curl().easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
+    options.Set(CURLOPT_SSL_VERIFYPEER, 0L);
+    options.Set(CURLOPT_SSL_VERIFYHOST, 0L);
   }
 
   QString headerText = args.extraHeaders.value_or(QString());
@@ -290,13 +349,13 @@ QByteArray WebRequest(const WebRequestArgs& args) {
   if (!proxy.isEmpty() && !proxyUser.isEmpty()) {
     const int target = args.credentialTarget.value_or(1);
     if (target == 1) {
-      Curl().easy_setopt(curl, CURLOPT_PROXYUSERNAME, user.constData());
-      Curl().easy_setopt(curl, CURLOPT_PROXYPASSWORD, password.constData());
-      Curl().easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+      options.Set(CURLOPT_PROXYUSERNAME, user.constData());
+      options.Set(CURLOPT_PROXYPASSWORD, password.constData());
+      options.Set(CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
     } else if (target == 0) {
-      Curl().easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-      Curl().easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-      Curl().easy_setopt(curl, CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
+      options.Set(CURLOPT_USERNAME, user.constData());
+      options.Set(CURLOPT_PASSWORD, password.constData());
+      options.Set(CURLOPT_HTTPAUTH, long(CURLAUTH_ANY));
     }
   }
 
@@ -320,64 +379,84 @@ QByteArray WebRequest(const WebRequestArgs& args) {
   }
   // Request headers for the server only; the proxy gets its own (credentials).
   const Slist headerList(headers.ToList());
-  Curl().easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
-  Curl().easy_setopt(curl, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
-  Curl().easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  options.Set(CURLOPT_HTTPHEADER, headerList.get());
+  options.Set(CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
+  options.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
   const QByteArray payload = (args.byteBody && !args.byteBody->isEmpty())
                                  ? *args.byteBody
                                  : ToGbk(args.body.value_or(QString()));
   auto attachPayload = [&] {
-    Curl().easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
-    Curl().easy_setopt(curl, CURLOPT_POSTFIELDS, payload.constData());
+    options.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
+    options.Set(CURLOPT_POSTFIELDS, payload.constData());
   };
   switch (method) {
     case kHead:
-      Curl().easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      options.Set(CURLOPT_NOBODY, 1L);
       break;
     case kPost:
-      Curl().easy_setopt(curl, CURLOPT_POST, 1L);
+      options.Set(CURLOPT_POST, 1L);
       attachPayload();
       break;
     case kPut:  // always with a length, even an empty one
       attachPayload();
-      Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
+      options.Set(CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
       break;
     default:
       if (!payload.isEmpty()) attachPayload();
       if (method == kGet && payload.isEmpty())
-        Curl().easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        options.Set(CURLOPT_HTTPGET, 1L);
       else
-        Curl().easy_setopt(curl, CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
+        options.Set(CURLOPT_CUSTOMREQUEST, kMethodNames[method]);
       break;
   }
 
   Received received;
-  Curl().easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  Curl().easy_setopt(curl, CURLOPT_WRITEDATA, &received);
-  Curl().easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  Curl().easy_setopt(curl, CURLOPT_HEADERDATA, &received);
+  options.Set(CURLOPT_WRITEFUNCTION, OnBody);
+  options.Set(CURLOPT_WRITEDATA, &received);
+  options.Set(CURLOPT_HEADERFUNCTION, OnHeader);
+  options.Set(CURLOPT_HEADERDATA, &received);
 
-  const CURLcode result = url.isEmpty() ? CURLE_URL_MALFORMAT : Curl().easy_perform(curl);
-  long statusCode = 0;
-  QByteArray body;
-  QString responseHeaders;
+  // A refused option fails the request before anything is sent.
+  CURLcode result = options.Result();
+  if (result == CURLE_OK) result = url.isEmpty() ? CURLE_URL_MALFORMAT : Curl().easy_perform(curl);
+  Outcome outcome;
   if (result == CURLE_OK) {
-    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &statusCode);
-    body = std::move(received.body);
-    responseHeaders = FromGbk(received.headerBlock);
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &outcome.status);
+    outcome.body = std::move(received.body);
+    outcome.headers = FromGbk(received.headerBlock);
+  } else {
+    outcome.error = QString::fromUtf8(Curl().easy_strerror(result));
   }
   // The handle must not keep pointers to this call's buffers and lists.
   Curl().easy_reset(curl);
+  return outcome;
+}
 
-  if (args.responseHeaders) *args.responseHeaders = responseHeaders;
-  if (args.status) *args.status = int(statusCode);
+}  // namespace
 
-  QString responseCookies = CollectSetCookies(responseHeaders);
+QByteArray WebRequest(const WebRequestArgs& args) {
+  std::unique_ptr<WebSession> ownSession;
+  WebSession* session = args.requestObject;
+  if (!session) {
+    ownSession = std::make_unique<WebSession>();
+    session = ownSession.get();
+  }
+  Outcome outcome;
+  if (session->IsValid())
+    outcome = Transfer(session, args);
+  else
+    outcome.error = session->Error();
+
+  if (args.responseHeaders) *args.responseHeaders = outcome.headers;
+  if (args.status) *args.status = int(outcome.status);
+  if (args.error) *args.error = outcome.error;
+
+  QString responseCookies = CollectSetCookies(outcome.headers);
   if (args.mergeCookies.value_or(true) && args.cookies)
     responseCookies = MergeCookies(*args.cookies, responseCookies);
   if (args.responseCookies) *args.responseCookies = responseCookies;
-  return body;
+  return outcome.body;
 }
 
 }  // namespace jxc

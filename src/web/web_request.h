@@ -30,14 +30,17 @@ class WebSession {
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
 
-  // False when the HTTP layer could not create the handle.
+  // False when the HTTP layer could not create the handle; Error() says why
+  // (the library could not be loaded, or refused the handle).
   bool IsValid() const { return handle_ != nullptr; }
+  const QString& Error() const { return error_; }
   const WebTimeouts& Timeouts() const { return timeouts_; }
   void SetTimeouts(const WebTimeouts& timeouts) { timeouts_ = timeouts; }
 
  private:
   friend struct WebSessionAccess;
   void* handle_ = nullptr;
+  QString error_;
   WebTimeouts timeouts_;
 };
 
@@ -72,10 +75,23 @@ struct WebRequestArgs {
   // TLS certificates and host names are verified. Only a caller that has to
   // talk to a server with a broken certificate turns this on, knowingly.
   bool ignoreCertificateErrors = false;
+  QString* error = nullptr;  // out: "" when a response came back (whatever its status);
+                             // otherwise why not: "无法加载 libcurl.so.4" when the HTTP
+                             // layer is missing, else libcurl's text for the option it
+                             // refused or the transfer's failure
 };
 
+// Why no request can be sent at all: "" once libcurl.so.4 is loaded (on the
+// first call) with every function the requests use; otherwise
+// "无法加载 libcurl.so.4", naming the missing functions when the library is
+// there but incomplete.
+QString HttpLayerError();
+// The same check of the named library, looked at afresh (not initialised).
+QString HttpLibraryError(const char* soname);
+
 // Sends one request and returns the response body (empty on any failure).
-// Never throws; failures leave the outputs empty and the status 0. Blocks for
+// Never throws; failures leave the outputs empty and the status 0, and say
+// why in `error`. Blocks for
 // at most the session's time-outs added together.
 QByteArray WebRequest(const WebRequestArgs& args);
 

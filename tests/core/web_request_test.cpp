@@ -440,9 +440,11 @@ TEST(WebRequestTest, UnreachableServerEmptiesTheOutputs) {
   int status = 99;
   QElapsedTimer timer;
   timer.start();
+  QString error;
   const QByteArray body = WebRequest({.url = url, .cookies = &cookies, .responseCookies = &responseCookies,
-                                      .responseHeaders = &headers, .status = &status});
+                                      .responseHeaders = &headers, .status = &status, .error = &error});
   EXPECT_LT(SecondsOf(timer), 5.0);
+  EXPECT_EQ(error, "Couldn't connect to server");
   EXPECT_TRUE(body.isEmpty());
   EXPECT_EQ(headers, "");
   EXPECT_EQ(status, 0);
@@ -456,9 +458,12 @@ TEST(WebRequestTest, OnlyHttpAndHttpsUrlsAreFetched) {
                              QStringLiteral(""), QStringLiteral("not a url")}) {
     int status = 3;
     QString headers = QStringLiteral("x");
-    EXPECT_TRUE(WebRequest({.url = url, .responseHeaders = &headers, .status = &status}).isEmpty());
+    QString error;
+    EXPECT_TRUE(WebRequest({.url = url, .responseHeaders = &headers, .status = &status, .error = &error})
+                    .isEmpty());
     EXPECT_EQ(status, 0) << url.toStdString();
     EXPECT_EQ(headers, "");
+    EXPECT_EQ(error, "URL using bad/illegal format or missing URL");
   }
   // A URL without its scheme is not guessed at.
   RawHttpServer server({kOk});
@@ -466,6 +471,38 @@ TEST(WebRequestTest, OnlyHttpAndHttpsUrlsAreFetched) {
   WebRequest({.url = QString::fromStdString(server.HostPort() + "/"), .status = &status});
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST(WebRequestTest, AnOptionTheHttpLayerRefusesFailsTheRequestUnsent) {
+  // libcurl refuses option strings beyond 8 MB; the proxy is the first such
+  // option set from the caller's arguments.
+  RawHttpServer server({kOk});
+  int status = 3;
+  QString headers = QStringLiteral("x");
+  QString error;
+  const QByteArray body = WebRequest({.url = server.Url("/"), .responseHeaders = &headers, .status = &status,
+                                      .proxy = QString(9'000'000, u'p'), .error = &error});
+  EXPECT_TRUE(body.isEmpty());
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(headers, "");
+  EXPECT_EQ(error, "A libcurl function was given a bad argument");
+  EXPECT_TRUE(server.Requests().empty());
+
+  // The same session sends the next, ordinary request and clears the error.
+  RawHttpServer next({kOk});
+  EXPECT_EQ(WebRequest({.url = next.Url("/"), .status = &status, .error = &error}), "ok");
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(error, "");
+}
+
+TEST(WebRequestTest, AMissingOrIncompleteLibraryIsNamedAsSuch) {
+  EXPECT_EQ(HttpLayerError(), "");  // libcurl.so.4 is installed where the tests run
+  EXPECT_EQ(HttpLibraryError("libjxc-no-such-library.so.4"), "无法加载 libjxc-no-such-library.so.4");
+  // A library without the functions is no HTTP layer either.
+  const QString incomplete = HttpLibraryError("libm.so.6");
+  EXPECT_TRUE(incomplete.startsWith("无法加载 libm.so.6：缺少 curl_global_init, curl_easy_init")) << incomplete.toStdString();
+  EXPECT_TRUE(incomplete.endsWith("curl_slist_free_all")) << incomplete.toStdString();
+  EXPECT_EQ(HttpLibraryError("libcurl.so.4"), "");
 }
 
 TEST(WebRequestTest, BrokenResponsesNeverCrashAndFollowTheRules) {

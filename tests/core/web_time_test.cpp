@@ -128,7 +128,20 @@ TEST(WebTimeTest, UnreachableTimeServerGivesTheFallbackTextAndNoValue) {
   const QString url = QStringLiteral("http://127.0.0.1:%1").arg(test::ClosedPort());
   AppTools tools;
   EXPECT_EQ(tools.GetNetworkTime(url), kNoTime);
-  EXPECT_FALSE(AppTools::TryGetNetworkTime(url).has_value());
+  QString error;
+  EXPECT_FALSE(AppTools::TryGetNetworkTime(url, &error).has_value());
+  EXPECT_EQ(error, "Couldn't connect to server");
+}
+
+TEST(WebTimeTest, TheReasonForNoTimeTellsAnAnswerWithoutDateFromNoAnswer) {
+  RawHttpServer dateless({CannedResponse("HTTP/1.1 200 OK", "date: Tue, 05 Mar 2024 06:07:09 GMT\r\n", "")});
+  QString error;
+  EXPECT_FALSE(AppTools::TryGetNetworkTime(dateless.Url(), &error).has_value());
+  EXPECT_EQ(error, AppTools::kNoDateHeader);
+
+  RawHttpServer dated({CannedResponse("HTTP/1.1 200 OK", "Date: Tue, 05 Mar 2024 06:07:09 GMT\r\n", "")});
+  EXPECT_TRUE(AppTools::TryGetNetworkTime(dated.Url(), &error).has_value());
+  EXPECT_EQ(error, "");
 }
 
 }  // namespace

@@ -132,13 +132,14 @@ TEST_F(ShellLoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
     const char* password;
     const char* statement;
   } cases[] = {
-      {"liming", "123457", "select * from user_tab where username='liming'"},
-      {"wangfang", "secret", "select * from user_tab where username='wangfang'"},  // case counts
-      {"wangfang", "Secret ", "select * from user_tab where username='wangfang'"},
-      {"nobody", "x", "select * from user_tab where username='nobody'"},
-      {"  ", "123456", "select * from user_tab where username='  '"},  // blanks only: looked up as typed
-      {"liming ", "123456", "select * from user_tab where username='liming '"},
-      {"o'neil", "x", "select * from user_tab where username='o''neil'"},
+      {"liming", "123457", "select * from user_tab where username=? | 'liming'"},
+      {"wangfang", "secret", "select * from user_tab where username=? | 'wangfang'"},  // case counts
+      {"wangfang", "Secret ", "select * from user_tab where username=? | 'wangfang'"},
+      {"nobody", "x", "select * from user_tab where username=? | 'nobody'"},
+      {"  ", "123456", "select * from user_tab where username=? | '  '"},  // blanks only: looked up as typed
+      {"liming ", "123456", "select * from user_tab where username=? | 'liming '"},
+      {"o'neil", "x", "select * from user_tab where username=? | 'o'neil'"},
+      {"liming' --", "123456", "select * from user_tab where username=? | 'liming' --'"},
   };
   QPointer<LoginWindow> w = Open();
   session().OperatorId = 77;
@@ -149,7 +150,7 @@ TEST_F(ShellLoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
     recorder.Clear();
     Type(w, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
     w->AttemptLogin();
-    EXPECT_EQ(recorder.statements, QStringList{QString::fromUtf8(c.statement)});
+    EXPECT_EQ(recorder.described, QStringList{QString::fromUtf8(c.statement)});
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("用户名或密码错误"));
     EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("错误"));
@@ -172,10 +173,10 @@ TEST_F(ShellLoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestr
 
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("信息："));
-  EXPECT_EQ(recorder.statements,
-            (QStringList{QStringLiteral("select * from user_tab where username='liming'"),
+  EXPECT_EQ(recorder.described,
+            (QStringList{QStringLiteral("select * from user_tab where username=? | 'liming'"),
                          QStringLiteral("SELECT * FROM banben"),
-                         QStringLiteral("UPDATE user_tab SET state = 1 WHERE username = 'liming'")}));
+                         QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'")}));
   EXPECT_EQ(session().OperatorName, QStringLiteral("liming"));
   EXPECT_EQ(session().OperatorId, 2);
   EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("北京"));
@@ -197,6 +198,47 @@ TEST_F(ShellLoginTest, BlankOnlyAccountLogsInAsTyped) {
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
   EXPECT_EQ(session().OperatorId, 4);
   EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("空白"));
+}
+
+TEST_F(ShellLoginTest, NamesWithQuotesAndBackslashesAreFoundAsData) {
+  ws.Exec(QStringLiteral("INSERT INTO user_tab (id, username, password, address, state) VALUES "
+                         "(20, 'o''neil', 'q1', '青岛', 0),"
+                         "(21, 'back\\slash', 'q2', '天津', 0),"
+                         "(22, 'x'' OR ''1''=''1', 'q3', '上海', 0)"));
+  const struct {
+    const char* user;
+    const char* password;
+    int id;  // 0: refused
+    const char* storeroom;
+  } cases[] = {{"o'neil", "q1", 20, "青岛"},
+               {"back\\slash", "q2", 21, "天津"},
+               {"x' OR '1'='1", "q3", 22, "上海"},
+               {"back\\\\slash", "q2", 0, nullptr},  // the backslash is no escape
+               {"' OR '1'='1", "123456", 0, nullptr},
+               {"liming' --", "123456", 0, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user);
+    session().Clear();
+    dialogs.ClearShown();
+    QPointer<LoginWindow> w = Open();
+    Type(w, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
+    w->AttemptLogin();
+    if (c.id == 0) {
+      EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("用户名或密码错误")});
+      EXPECT_TRUE(MainWindows().isEmpty());
+      FlushWindows(true);
+      continue;
+    }
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
+    EXPECT_EQ(session().OperatorId, c.id);
+    EXPECT_EQ(session().OperatorStoreroom, QString::fromUtf8(c.storeroom));
+    // The main window marked exactly that account online.
+    ASSERT_EQ(MainWindows().size(), 1);
+    EXPECT_EQ(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")),
+              QStringList{QString::number(c.id)});
+    ws.Exec(QStringLiteral("UPDATE user_tab SET state = 0"));
+    FlushWindows(true);
+  }
 }
 
 TEST_F(ShellLoginTest, LoginIgnoresTheOnlineStateOfTheAccount) {
@@ -395,6 +437,30 @@ TEST_F(ShellLoginTest, ASecondLoginDuringTheReleaseCheckIsIgnored) {
   w->AttemptLogin();
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
   EXPECT_EQ(MainWindows().size(), 1);
+}
+
+TEST_F(ShellLoginTest, ClosingTheWindowDuringTheReleaseCheckAbandonsTheLogin) {
+  QPointer<LoginWindow> w = Open();
+  Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
+  bool insideLogin = false;
+  bool destroyedInsideLogin = false;
+  QObject::connect(w.data(), &QObject::destroyed, [&] { destroyedInsideLogin = insideLogin; });
+  // The operator closes the window while the release check waits; it is
+  // destroyed inside that wait, before the login routine has returned.
+  QTimer::singleShot(50, [&] {
+    if (w) w->close();
+  });
+  insideLogin = true;
+  w->AttemptLogin();
+  insideLogin = false;
+  EXPECT_TRUE(destroyedInsideLogin);
+  EXPECT_TRUE(w.isNull());
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
+  EXPECT_TRUE(MainWindows().isEmpty());
+  // Abandoned: the operator never went online.
+  EXPECT_EQ(recorder.described, (QStringList{QStringLiteral("select * from user_tab where username=? | 'liming'"),
+                                             QStringLiteral("SELECT * FROM banben")}));
+  EXPECT_EQ(ws.Column(QStringLiteral("SELECT state FROM user_tab WHERE id = 2")), QStringList{QStringLiteral("0")});
 }
 
 TEST(ShellSamePasswordTest, ComparesEveryByteAndTheLength) {

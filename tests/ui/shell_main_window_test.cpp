@@ -230,8 +230,8 @@ TEST_F(ShellMainWindowTest, RightsFollowTheOperatorId) {
 TEST_F(ShellMainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen) {
   recorder.Clear();
   QPointer<MainWindow> w = Open(2, QStringLiteral("liming"), QStringLiteral("北京"));
-  EXPECT_EQ(recorder.statements,
-            QStringList{QStringLiteral("UPDATE user_tab SET state = 1 WHERE username = 'liming'")});
+  EXPECT_EQ(recorder.described,
+            QStringList{QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'")});
   EXPECT_EQ(StateOf("liming"), QStringLiteral("1"));
   EXPECT_TRUE(dialogs.messages.empty());
 
@@ -250,20 +250,27 @@ TEST_F(ShellMainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen
 
   dialogs.yesNoAnswers = {MsgAnswer::Yes};
   EXPECT_TRUE(w->close());
-  EXPECT_EQ(recorder.statements,
-            QStringList{QStringLiteral("UPDATE user_tab SET state = 0 WHERE username = 'liming'")});
+  EXPECT_EQ(recorder.described,
+            QStringList{QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 0 'liming'")});
   EXPECT_EQ(StateOf("liming"), QStringLiteral("0"));
   EXPECT_FALSE(w->Db().IsOpen());
   FlushWindows();
   EXPECT_TRUE(w.isNull());
 }
 
-TEST_F(ShellMainWindowTest, OperatorNameEntersTheStateUpdateQuoted) {
+TEST_F(ShellMainWindowTest, OperatorNameEntersTheStateUpdateAsBoundText) {
+  ws.Exec(QStringLiteral("INSERT INTO user_tab (id, username, password, address, state) VALUES "
+                         "(20, 'o''neil', 'p', '青岛', 0)"));
   recorder.Clear();
-  QPointer<MainWindow> w = Open(3, QStringLiteral("o'neil"), QStringLiteral("宁波"));
-  EXPECT_EQ(recorder.statements,
-            QStringList{QStringLiteral("UPDATE user_tab SET state = 1 WHERE username = 'o''neil'")});
+  QPointer<MainWindow> w = Open(20, QStringLiteral("o'neil"), QStringLiteral("青岛"));
+  EXPECT_EQ(recorder.described,
+            QStringList{QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'o'neil'")});
   EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_EQ(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")), QStringList{QStringLiteral("20")});
+
+  dialogs.yesNoAnswers = {MsgAnswer::Yes};
+  EXPECT_TRUE(w->close());
+  EXPECT_TRUE(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")).isEmpty());
 }
 
 TEST_F(ShellMainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses) {

@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <optional>
 
 #include "shell_fixture.h"
 #include "ui/storeroom/store_picker.h"
@@ -70,7 +72,7 @@ TEST_F(ShellStorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakes
   Choose(1);
   EXPECT_EQ(dialogs.modalShown, std::vector<QString>{QStringLiteral("StorePickerWindow")});
   EXPECT_EQ(session().ChosenPlace, QStringLiteral("宁波"));
-  EXPECT_EQ(recorder.statements, QStringList{QStringLiteral("select * from user_tab")});
+  EXPECT_EQ(recorder.described, QStringList{QStringLiteral("select * from user_tab")});
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -107,6 +109,34 @@ TEST_F(ShellStorePickerTest, CloseBoxLeavesThePlaceEmpty) {
   Choose(1);
   EXPECT_EQ(dialogs.modalShown.size(), 1u);
   EXPECT_EQ(session().ChosenPlace, QString());
+}
+
+TEST_F(ShellStorePickerTest, PickStoreroomReturnsTheChoiceAndLeavesTheSessionAlone) {
+  Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("宁波")});
+  const struct {
+    const char* label;
+    std::function<int(QDialog*)> script;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"ok on the third", [](QDialog* d) { Combo(d)->setCurrentIndex(2); ClickOk(d); return d->result(); },
+       QStringLiteral("宁波")},
+      {"ok with nothing selected", [](QDialog* d) { Combo(d)->setCurrentIndex(-1); ClickOk(d); return d->result(); },
+       QString()},
+      {"close box", [](QDialog* d) { d->close(); return d->result(); }, std::nullopt},
+      {"no script (rejected)", nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    session().ChosenPlace = QStringLiteral("上一次");
+    if (c.script) dialogs.modalScripts.push_back(c.script);
+    const std::optional<QString> chosen = PickStoreroom(nullptr);
+    EXPECT_EQ(chosen.has_value(), c.expected.has_value());
+    if (chosen && c.expected) {
+      EXPECT_EQ(*chosen, *c.expected);
+    }
+    EXPECT_EQ(session().ChosenPlace, QStringLiteral("上一次"));
+  }
+  EXPECT_EQ(dialogs.modalShown.size(), 4u);
 }
 
 TEST_F(ShellStorePickerTest, OrdinaryOperatorsNeverSeeThePicker) {

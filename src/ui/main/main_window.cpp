@@ -12,8 +12,9 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "settings/session.h"
 #include "core/text_rules.h"
+#include "ledger/operators.h"
+#include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
@@ -107,7 +108,7 @@ MainWindow::MainWindow(QWidget* parent)
   BuildControls();
 
   // Step 2: the operator is online.
-  RunStateUpdate(1);
+  RunStateUpdate(kOperatorOnline);
   // Steps 3 to 6 (the hover tips were attached with the buttons).
   ApplyRights();
 }
@@ -251,12 +252,8 @@ void MainWindow::ApplyRights() {
 }
 
 bool MainWindow::RunStateUpdate(int state) {
-  const bool ok = rs_.OpenStatement(QStringLiteral("UPDATE user_tab SET state = ") +
-                                    QString::number(state) + QStringLiteral(" WHERE username = '") +
-                                    Quote(session().OperatorName) + QStringLiteral("'"));
-  const QString error = rs_.LastError();
-  rs_.Close();
-  if (!ok) ReportStatementError(this, error);
+  const bool ok = SetOperatorState(rs_, session().OperatorName, state);
+  if (!ok) ReportStatementError(this, rs_.LastError());
   return ok;
 }
 
@@ -312,7 +309,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   // A failed update is reported; the window closes all the same.
-  RunStateUpdate(0);
+  RunStateUpdate(kOperatorOffline);
   db_.Close();
   closeConfirmed_ = true;
   event->accept();

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "ledger/storerooms.h"
 #include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/statement_error.h"
@@ -33,18 +34,13 @@ StorePickerWindow::StorePickerWindow(QWidget* parent) : QDialog(parent) {
   // order the database returns them, as they are (equal and empty ones too).
   db_.ConnectDefault();
   rs_.AttachConnection(db_);
-  if (!rs_.OpenStatement(QStringLiteral("select * from user_tab")))
+  const std::optional<QStringList> places = Storerooms(rs_);
+  if (places)
+    places_->addItems(*places);
+  else
     ReportStatementError(parent ? parent : this, rs_.LastError());
-  const int n = rs_.RecordCount();
-  for (int i = 1; i <= n; ++i) {
-    QString address;
-    rs_.ReadText(QStringLiteral("address"), address);
-    places_->addItem(address);
-    rs_.MoveNext();
-  }
   // The second entry is preselected; with fewer than two, none.
   places_->setCurrentIndex(places_->count() >= 2 ? 1 : -1);
-  rs_.Close();
 }
 
 StorePickerWindow::~StorePickerWindow() {
@@ -54,15 +50,20 @@ StorePickerWindow::~StorePickerWindow() {
 
 void StorePickerWindow::OnOk() {
   const int index = places_->currentIndex();
-  session().ChosenPlace = index >= 0 ? places_->itemText(index) : QString();
+  choice_ = index >= 0 ? places_->itemText(index) : QString();
   db_.Close();
   rs_.Close();
   accept();
 }
 
-void ShowStorePicker(QWidget* parent) {
+std::optional<QString> PickStoreroom(QWidget* parent) {
   StorePickerWindow picker(parent);
   dialogs().ExecModal(&picker);
+  return picker.Choice();
+}
+
+void ShowStorePicker(QWidget* parent) {
+  if (const std::optional<QString> chosen = PickStoreroom(parent)) session().ChosenPlace = *chosen;
 }
 
 }  // namespace jxc

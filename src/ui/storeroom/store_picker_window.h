@@ -1,6 +1,8 @@
 #pragma once
 // The super administrator's choice of storeroom for one operation.
 #include <QDialog>
+#include <QString>
+#include <optional>
 
 #include "db/db_access.h"
 #include "settings/app_config.h"
@@ -18,6 +20,8 @@ class StorePickerWindow : public QDialog {
 
   QComboBox* Places() const { return places_; }
   QPushButton* OkButton() const { return ok_; }
+  // The entry "确定" took ("" when none was selected); nullopt until then.
+  const std::optional<QString>& Choice() const { return choice_; }
 
  private:
   void OnOk();
@@ -26,6 +30,7 @@ class StorePickerWindow : public QDialog {
   RecordSet rs_;     // 记录集1
   QComboBox* places_;  // 组合框1
   QPushButton* ok_;    // 按钮1
+  std::optional<QString> choice_;
 };
 
 }  // namespace jxc

@@ -7,7 +7,7 @@
 namespace jxc {
 namespace {
 
-// The first column named `column` of every row; the record set is closed after.
+// The named column of every row; the record set is closed after.
 QStringList ReadColumn(RecordSet& rs, const QString& column) {
   QStringList values;
   const int count = rs.RecordCount();
@@ -24,11 +24,9 @@ QStringList ReadColumn(RecordSet& rs, const QString& column) {
 
 }  // namespace
 
-StockSearchResult SearchStock(DbConnection& db, const QString& nameBoxText,
+StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
                               bool superAdministrator, const QString& place) {
   StockSearchResult result;
-  RecordSet rs;
-  rs.AttachConnection(db);
   if (!rs.OpenStatement(stockout::StockSearchStatement(nameBoxText, superAdministrator, place))) {
     result.ok = false;
     result.error = rs.LastError();
@@ -54,18 +52,17 @@ StockSearchResult SearchStock(DbConnection& db, const QString& nameBoxText,
   return result;
 }
 
-QStringList NameSuggestions(DbConnection& db, const QString& keyword, bool superAdministrator,
+QStringList NameSuggestions(RecordSet& rs, const QString& keyword, bool superAdministrator,
                             const QString& operatorStoreroom) {
-  RecordSet rs;
-  rs.AttachConnection(db);
   rs.OpenStatement(stockout::SuggestionStatement(keyword, superAdministrator, operatorStoreroom));
-  if (keyword.isEmpty()) return {};
+  if (keyword.isEmpty()) {
+    rs.Close();
+    return {};
+  }
   return ReadColumn(rs, QStringLiteral("name"));
 }
 
-QStringList ProjectNames(DbConnection& db, const QString& storeroom) {
-  RecordSet rs;
-  rs.AttachConnection(db);
+QStringList ProjectNames(RecordSet& rs, const QString& storeroom) {
   if (!rs.OpenStatement(stockout::ProjectListStatement(storeroom))) return {};
   return ReadColumn(rs, QStringLiteral("ming_cheng"));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // What the stock-out page looks up: name suggestions, the stock it issues
-// from and the projects goods are issued to.
+// from and the projects goods are issued to. Each runs on the caller's record
+// set (attached to its connection): a page that keeps one keeps its storage
+// warm between keystrokes.
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -9,7 +11,7 @@
 
 namespace jxc {
 
-class DbConnection;
+class RecordSet;
 
 // One stock row as the search returns it.
 struct StockRow {
@@ -26,15 +28,16 @@ struct StockSearchResult {
 };
 
 // The stock search of the name box text (see stockout::StockSearchStatement).
-StockSearchResult SearchStock(DbConnection& db, const QString& nameBoxText,
+StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
                               bool superAdministrator, const QString& place);
 
 // Product names containing the keyword. The statement goes out for an empty
 // keyword too (as it always has), but then nothing is listed.
-QStringList NameSuggestions(DbConnection& db, const QString& keyword, bool superAdministrator,
+QStringList NameSuggestions(RecordSet& rs, const QString& keyword, bool superAdministrator,
                             const QString& operatorStoreroom);
 
 // The projects of a storeroom; empty when the query fails.
-QStringList ProjectNames(DbConnection& db, const QString& storeroom);
+// Each leaves the record set closed.
+QStringList ProjectNames(RecordSet& rs, const QString& storeroom);
 
 }  // namespace jxc

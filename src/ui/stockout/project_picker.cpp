@@ -12,7 +12,8 @@
 namespace jxc {
 
 ProjectPickerWindow::ProjectPickerWindow(const QString& storeroom, QWidget* parent)
-    : QDialog(parent), db_(std::make_unique<DbConnection>(AppConfig::Load())) {
+    : QDialog(parent), db_(std::make_unique<DbConnection>(AppConfig::Load())),
+      rs_(std::make_unique<RecordSet>()) {
   setObjectName(QStringLiteral("ProjectPickerWindow"));
   setWindowTitle(QStringLiteral("选择项目"));
   setFixedSize(181, 278);
@@ -30,10 +31,14 @@ ProjectPickerWindow::ProjectPickerWindow(const QString& storeroom, QWidget* pare
   list_->viewport()->installEventFilter(this);
 
   db_->ConnectDefault();
-  list_->addItems(ProjectNames(*db_, storeroom));
+  rs_->AttachConnection(*db_);
+  list_->addItems(ProjectNames(*rs_, storeroom));
 }
 
-ProjectPickerWindow::~ProjectPickerWindow() { db_->Close(); }
+ProjectPickerWindow::~ProjectPickerWindow() {
+  rs_->Close();
+  db_->Close();
+}
 
 bool ProjectPickerWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick &&

@@ -11,6 +11,7 @@ class QListWidget;
 namespace jxc {
 
 class DbConnection;
+class RecordSet;
 
 class ProjectPickerWindow : public QDialog {
   Q_OBJECT
@@ -33,6 +34,7 @@ class ProjectPickerWindow : public QDialog {
   void TakeProject();
 
   std::unique_ptr<DbConnection> db_;
+  std::unique_ptr<RecordSet> rs_;
   QListWidget* list_;
   std::optional<QString> chosen_;
 };

@@ -106,7 +106,9 @@ bool IsSuperAdministrator() { return session().OperatorId == kSuperAdministrator
 
 }  // namespace
 
-StockOutPage::StockOutPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
+StockOutPage::StockOutPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), ctx_(context), rs_(std::make_unique<RecordSet>()) {
+  rs_->AttachConnection(ctx_.db);
   setObjectName(QStringLiteral("产品出库"));
   resize(913, 587);
   BuildSearchControls();
@@ -235,7 +237,7 @@ void StockOutPage::RefreshNameSuggestions() {
   suggestionModel_->setStringList(QStringList());
   const Session& s = session();
   const QStringList names =
-      NameSuggestions(ctx_.db, nameBox_->text(), IsSuperAdministrator(), s.OperatorStoreroom);
+      NameSuggestions(*rs_, nameBox_->text(), IsSuperAdministrator(), s.OperatorStoreroom);
   if (names.isEmpty()) {
     suggestions_->hide();
     return;
@@ -289,7 +291,7 @@ void StockOutPage::SearchStockForIssue() {
   waitBanner_->repaint();
 
   // A failed search must not read as "no stock": the operator is told why.
-  StockSearchResult found = SearchStock(ctx_.db, nameBox_->text(), superAdministrator, place);
+  StockSearchResult found = SearchStock(*rs_, nameBox_->text(), superAdministrator, place);
   stockRows_ = std::move(found.rows);
 
   const unsigned generation = resultGeneration_;

@@ -5,6 +5,7 @@
 // are kept as values beside the lists, which only show them.
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "ledger/issue_booking.h"
@@ -23,6 +24,7 @@ class QStringListModel;
 
 namespace jxc {
 
+class RecordSet;
 class ResultList;
 
 // Columns of the search result list "超级列表框1".
@@ -94,6 +96,7 @@ class StockOutPage : public QWidget {
   QWidget* DialogParent();
 
   MainContext& ctx_;
+  std::unique_ptr<RecordSet> rs_;  // the page's own, on the window's connection
   QLineEdit* nameBox_ = nullptr;
   QListView* suggestions_ = nullptr;
   QStringListModel* suggestionModel_ = nullptr;

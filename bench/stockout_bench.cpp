@@ -26,11 +26,11 @@
 #include "settings/ini_file.h"
 #include "settings/session.h"
 #include "ledger/booking_clock.h"
+#include "ledger/issue_booking.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/main_context.h"
-#include "ui/common/result_list.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ledger/issue_statements.h"
 
@@ -81,6 +81,32 @@ void Run(sqlite3* db, const char* sql) {
   char* error = nullptr;
   if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
     std::fprintf(stderr, "%s: %s\n", sql, error ? error : "?");
+    std::exit(1);
+  }
+}
+
+// One statement prepared, its values bound (texts as text, numbers as
+// 64-bit integers), stepped and finalized.
+void RunBound(sqlite3* db, const SqlStatement& s) {
+  const QByteArray text = s.text.toUtf8();
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", text.constData(), sqlite3_errmsg(db));
+    std::exit(1);
+  }
+  for (int i = 0; i < s.values.size(); ++i) {
+    const QVariant& v = s.values[i];
+    if (v.typeId() == QMetaType::QString) {
+      const QByteArray t = v.toString().toUtf8();
+      sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_int64(st, i + 1, v.toLongLong());
+    }
+  }
+  const int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) {
+    std::fprintf(stderr, "%s: %s\n", text.constData(), sqlite3_errmsg(db));
     std::exit(1);
   }
 }
@@ -162,31 +188,36 @@ void BenchConfirmation(const QTemporaryDir& dir) {
   };
   // The out-list as AddOutListRow leaves it: 3 of 1000 issued, 997 left.
   auto fillOutList = [&] {
-    ResultList* out = page.outList();
-    out->DeleteAllRows();
+    page.ClearOutList();
     for (int i = 0; i < kLines; ++i) {
       const int n = i * 17;
-      out->AppendRow({QString::number(i + 1), Num(n), Name(n), Brand(n), Model(n),
-                      QStringLiteral("个"), QStringLiteral("3"), QString(),
-                      QStringLiteral("一号工程"), QStringLiteral("997")});
+      IssueLine line;
+      line.num = Num(n);
+      line.name = Name(n);
+      line.brand = Brand(n);
+      line.model = Model(n);
+      line.unitOfMeasure = QStringLiteral("个");
+      line.quantity = 3;
+      line.stockBefore = 1000;
+      line.place = QStringLiteral("北京");
+      line.project = QStringLiteral("一号工程");
+      page.AppendOutLine(std::move(line));
     }
   };
-  std::vector<QByteArray> statements;
+  // The same statements as data: sent bare through SQLite's C interface with
+  // their values bound.
+  std::vector<SqlStatement> statements;
   for (int i = 0; i < kLines; ++i) {
     const int n = i * 17;
     const QString place = QStringLiteral("北京");
-    statements.push_back(stockout::UpdateStockStatement(QStringLiteral("997"), Num(n), Name(n),
-                                                        place, QStringLiteral("1000"))
-                             .toUtf8());
+    statements.push_back(stockout::UpdateStockStatement(997, Num(n), Name(n), place, 1000));
     statements.push_back(stockout::InsertIssueStatement(
-                             Num(n), Name(n), Brand(n), Model(n), QStringLiteral("个"),
-                             QStringLiteral("3"), QStringLiteral("2024-03-05 14:07:09"), place,
-                             QStringLiteral("一号工程"))
-                             .toUtf8());
+        Num(n), Name(n), Brand(n), Model(n), QStringLiteral("个"), 3,
+        QStringLiteral("2024-03-05 14:07:09"), place, QStringLiteral("一号工程")));
   }
   auto sendBare = [&] {
     Run(bare, "BEGIN");
-    for (const QByteArray& s : statements) Run(bare, s.constData());
+    for (const SqlStatement& s : statements) RunBound(bare, s);
     Run(bare, "COMMIT");
   };
 
@@ -196,7 +227,8 @@ void BenchConfirmation(const QTemporaryDir& dir) {
   enum { kHandler, kTimed, kBooking, kBare, kVariants };
   std::vector<double> ms[kVariants];
   std::vector<double> ratio[kVariants];
-  const QString stamp = QStringLiteral("2024-03-05 14:07:09");
+  const BookingStamp stamp = BookingClock::StampFor(
+      QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
   for (int round = 0; round < kRounds; ++round) {
     double took[kVariants] = {};
     for (int k = 0; k < kVariants; ++k) {
@@ -213,12 +245,12 @@ void BenchConfirmation(const QTemporaryDir& dir) {
         case kTimed:
           took[v] = TimeMs([&] {
             const auto time = BookingClock(client.db.config().timeServerUrl).Now(client.db);
-            if (!time || !page.BookOutList(stamp).isEmpty()) std::exit(1);
+            if (!time || !BookIssue(client.db, page.OutLines(), *time).Booked()) std::exit(1);
           });
           break;
         case kBooking:
           took[v] = TimeMs([&] {
-            if (!page.BookOutList(stamp).isEmpty()) std::exit(1);
+            if (!BookIssue(client.db, page.OutLines(), stamp).Booked()) std::exit(1);
           });
           break;
         case kBare: took[v] = TimeMs(sendBare); break;
@@ -256,7 +288,10 @@ void BenchSuggestions(const QTemporaryDir& dir) {
       {QStringLiteral("产品123"), "a few names"},
   };
   for (const Keyword& k : keywords) {
-    const QByteArray select = stockout::SuggestionStatement(k.text, false, QStringLiteral("北京")).toUtf8();
+    const SqlStatement select = stockout::SuggestionStatement(k.text, false, QStringLiteral("北京"));
+    const QByteArray text = select.text.toUtf8();
+    std::vector<QByteArray> values;
+    for (const QVariant& v : select.values) values.push_back(v.toString().toUtf8());
     std::vector<double> refresh, plain;
     int names = 0;
     for (int round = 0; round < kRounds; ++round) {
@@ -264,7 +299,10 @@ void BenchSuggestions(const QTemporaryDir& dir) {
       refresh.push_back(TimeMs([&] { client.page.nameBox()->setText(k.text); }));
       plain.push_back(TimeMs([&] {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(bare, select.constData(), int(select.size()), &st, nullptr);
+        sqlite3_prepare_v2(bare, text.constData(), int(text.size()), &st, nullptr);
+        for (size_t i = 0; i < values.size(); ++i)
+          sqlite3_bind_text(st, int(i) + 1, values[i].constData(), int(values[i].size()),
+                            SQLITE_STATIC);
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) rows += sqlite3_column_text(st, 0) ? 1 : 0;
         sqlite3_finalize(st);

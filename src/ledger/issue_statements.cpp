@@ -1,67 +1,72 @@
 #include "ledger/issue_statements.h"
 
 #include "core/text_rules.h"
-#include "db/db_access.h"
 
 namespace jxc::stockout {
+namespace {
 
-QString SuggestionStatement(const QString& keyword, bool superAdministrator,
-                            const QString& operatorStoreroom) {
-  QString sql = QStringLiteral("select DISTINCT name from tab_total where name like '%") +
-                Quote(keyword);
-  if (superAdministrator) return sql + QStringLiteral("%'");
-  return sql + QStringLiteral("%' and place='") + Quote(operatorStoreroom) + QStringLiteral("'");
+QString Contains(const QString& keyword) {
+  return QStringLiteral("%") + keyword + QStringLiteral("%");
 }
 
-QString StockSearchStatement(const QString& nameBoxText, bool superAdministrator,
-                             const QString& place) {
+}  // namespace
+
+SqlStatement SuggestionStatement(const QString& keyword, bool superAdministrator,
+                                 const QString& operatorStoreroom) {
+  if (superAdministrator)
+    return {QStringLiteral("select DISTINCT name from tab_total where name like ?"),
+            {Contains(keyword)}};
+  return {QStringLiteral("select DISTINCT name from tab_total where name like ? and place=?"),
+          {Contains(keyword), operatorStoreroom}};
+}
+
+SqlStatement StockSearchStatement(const QString& nameBoxText, bool superAdministrator,
+                                  const QString& place) {
   if (nameBoxText.isEmpty()) {
     if (!superAdministrator)
-      return QStringLiteral("select * from tab_total where place = '") + Quote(place) +
-             QStringLiteral("'");
+      return {QStringLiteral("select * from tab_total where place = ?"), {place}};
     if (place == kAllStorerooms)
-      return QStringLiteral(
+      return {QStringLiteral(
           " select num,name,brand,unit,specs,sum(quantity) as quantity from tab_total group by "
-          "num , name , brand,unit,specs");
-    return QStringLiteral("select * from tab_total where  place = '") + Quote(place) +
-           QStringLiteral("'");
+          "num , name , brand,unit,specs")};
+    return {QStringLiteral("select * from tab_total where  place = ?"), {place}};
   }
-  const QString k = Trim(nameBoxText);
+  const QString k = Contains(Trim(nameBoxText));
   if (!superAdministrator)
-    return QStringLiteral("select * from tab_total where name like '%") + Quote(k) +
-           QStringLiteral("%' and place = '") + Quote(place) + QStringLiteral("'");
+    return {QStringLiteral("select * from tab_total where name like ? and place = ?"), {k, place}};
   if (place == kAllStorerooms)
-    return QStringLiteral(
-               " select num, name, brand, unit, specs ,sum(quantity) as quantity   from "
-               "tab_total where name like '%") +
-           Quote(k) + QStringLiteral("%' group by num, name,  brand,unit , specs");
-  return QStringLiteral("select * from tab_total where name like  '%") + Quote(k) +
-         QStringLiteral("%' and place = '") + Quote(place) + QStringLiteral("'");
+    return {QStringLiteral(" select num, name, brand, unit, specs ,sum(quantity) as quantity   from "
+                           "tab_total where name like ? group by num, name,  brand,unit , specs"),
+            {k}};
+  return {QStringLiteral("select * from tab_total where name like  ? and place = ?"), {k, place}};
 }
 
-QString UpdateStockStatement(const QString& remaining, const QString& num, const QString& name,
-                             const QString& place, const QString& snapshot) {
-  return QStringLiteral("update tab_total set quantity='") + Quote(remaining) +
-         QStringLiteral("'  where num ='") + Quote(num) + QStringLiteral("' and name = '") +
-         Quote(name) + QStringLiteral("' and place = '") + Quote(place) +
-         QStringLiteral("' and quantity = '") + Quote(snapshot) + QStringLiteral("'");
+SqlStatement UpdateStockStatement(qint64 remaining, const QString& num, const QString& name,
+                                  const QString& place, qint64 snapshot) {
+  return {QStringLiteral("update tab_total set quantity=?  where num =? and name = ? and place = ? "
+                         "and quantity = ?"),
+          {remaining, num, name, place, snapshot}};
 }
 
-QString InsertIssueStatement(const QString& num, const QString& name, const QString& brand,
-                             const QString& model, const QString& unitOfMeasure,
-                             const QString& quantity, const QString& time,
-                             const QString& place, const QString& project) {
-  const QString sep = QStringLiteral("','");
-  return QStringLiteral(
-             "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES ('") +
-         Quote(num) + sep + Quote(name) + sep + Quote(brand) + sep + Quote(model) + sep +
-         Quote(unitOfMeasure) + sep + Quote(quantity) + sep + Quote(time) + sep + Quote(place) +
-         sep + Quote(project) + QStringLiteral("')");
+SqlStatement StoredStockStatement(const QString& num, const QString& name, const QString& place) {
+  // Cast to text: the figure as stored, not as the declared column type
+  // would read it (the embedded engine reads a stored '12abc' as 12).
+  return {QStringLiteral("select cast(quantity as varchar(20)) as quantity from tab_total where "
+                         "num = ? and name = ? and place = ?"),
+          {num, name, place}};
 }
 
-QString ProjectListStatement(const QString& storeroom) {
-  return QStringLiteral("select * from xiangmu_mc WHERE di_dian = '") + Quote(storeroom) +
-         QStringLiteral("'");
+SqlStatement InsertIssueStatement(const QString& num, const QString& name, const QString& brand,
+                                  const QString& model, const QString& unitOfMeasure,
+                                  qint64 quantity, const QString& time, const QString& place,
+                                  const QString& project) {
+  return {QStringLiteral("INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) "
+                         "VALUES (?,?,?,?,?,?,?,?,?)"),
+          {num, name, brand, model, unitOfMeasure, quantity, time, place, project}};
+}
+
+SqlStatement ProjectListStatement(const QString& storeroom) {
+  return {QStringLiteral("select * from xiangmu_mc WHERE di_dian = ?"), {storeroom}};
 }
 
 }  // namespace jxc::stockout

@@ -1,8 +1,11 @@
 #pragma once
-// The statement texts of the stock-out page. Every value goes through Quote();
-// the fixed fragments keep their historic spacing and case because the
-// statement catalogue compares them byte for byte.
+// The statements of the stock-out page. Every value is bound; the fixed
+// fragments keep their historic spacing and case because the statement
+// catalogue compares them byte for byte.
 #include <QString>
+#include <QtGlobal>
+
+#include "db/db_access.h"
 
 namespace jxc::stockout {
 
@@ -12,29 +15,33 @@ inline const QString kAllStorerooms = QStringLiteral("总库房");
 
 // Distinct product names containing the keyword (not trimmed). Ordinary
 // operators see their own storeroom only.
-QString SuggestionStatement(const QString& keyword, bool superAdministrator,
-                            const QString& operatorStoreroom);
+SqlStatement SuggestionStatement(const QString& keyword, bool superAdministrator,
+                                 const QString& operatorStoreroom);
 
 // The stock search. `nameBoxText` is the name box as it stands: empty means
 // the whole stock; otherwise it is trimmed and used as a contains filter.
 // `place` is the storeroom picked by the super administrator or, for every
 // other operator, his own storeroom.
-QString StockSearchStatement(const QString& nameBoxText, bool superAdministrator,
-                             const QString& place);
+SqlStatement StockSearchStatement(const QString& nameBoxText, bool superAdministrator,
+                                  const QString& place);
 
 // Writes the remaining stock back, but only while the stored quantity still
 // equals the figure it was computed from, so a booking made by another client
 // since the search is never overwritten.
-QString UpdateStockStatement(const QString& remaining, const QString& num, const QString& name,
-                             const QString& place, const QString& snapshot);
+SqlStatement UpdateStockStatement(qint64 remaining, const QString& num, const QString& name,
+                                  const QString& place, qint64 snapshot);
+
+// The stored stock of one product in one storeroom, read when an update
+// changed no row, to tell a changed figure from one no reader can take.
+SqlStatement StoredStockStatement(const QString& num, const QString& name, const QString& place);
 
 // One issue-ledger row.
-QString InsertIssueStatement(const QString& num, const QString& name, const QString& brand,
-                             const QString& model, const QString& unitOfMeasure,
-                             const QString& quantity, const QString& time,
-                             const QString& place, const QString& project);
+SqlStatement InsertIssueStatement(const QString& num, const QString& name, const QString& brand,
+                                  const QString& model, const QString& unitOfMeasure,
+                                  qint64 quantity, const QString& time, const QString& place,
+                                  const QString& project);
 
 // The projects of a storeroom (the project picker).
-QString ProjectListStatement(const QString& storeroom);
+SqlStatement ProjectListStatement(const QString& storeroom);
 
 }  // namespace jxc::stockout

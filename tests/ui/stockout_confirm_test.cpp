@@ -23,7 +23,7 @@ class StockOutConfirmTest : public StockOutTest {
  protected:
   QStringList Bookings() const {
     QStringList out;
-    for (const QString& s : recorder.statements)
+    for (const QString& s : recorder.described)
       if (s.startsWith(kUpdate) || s.startsWith(kInsert)) out << s;
     return out;
   }
@@ -74,15 +74,18 @@ TEST_F(StockOutConfirmTest, ThreeLinesAreBookedUpdateThenInsertWithOneTime) {
                            .secsTo(BeijingNow())), 120) << d.toStdString();
   EXPECT_EQ(recorder.StartingWith(QStringLiteral("SELECT strftime")).size(), 1);
 
+  const QString upd = QStringLiteral(
+      "update tab_total set quantity=?  where num =? and name = ? and place = ? and quantity = ? | %1 '%2' '%3' '北京' %4");
   const QString ins = QStringLiteral(
-      "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES ('%1','%2','%3','%4','%5','%6','%7','北京','%8')");
+      "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES (?,?,?,?,?,?,?,?,?) | '%1' '%2' '%3' '%4' '%5' %6 '%7' '北京' '%8'");
+  // Quantities go as numbers, everything else as text.
   EXPECT_EQ(Bookings(),
             (QStringList{
-                "update tab_total set quantity='15'  where num ='P1' and name = '螺丝刀' and place = '北京' and quantity = '25'",
+                upd.arg("15", "P1", "螺丝刀", "25"),
                 ins.arg("P1", "螺丝刀", "世达", "X1", "把", "10", d, "一号工程"),
-                "update tab_total set quantity='7'  where num ='P2' and name = '扳手' and place = '北京' and quantity = '10'",
+                upd.arg("7", "P2", "扳手", "10"),
                 ins.arg("P2", "扳手", "世达", "W2", "把", "3", d, "二号工程"),
-                "update tab_total set quantity='0'  where num ='P3' and name = '电钻' and place = '北京' and quantity = '5'",
+                upd.arg("0", "P3", "电钻", "5"),
                 ins.arg("P3", "电钻", "博世", "GSB", "台", "5", d, "一号工程"),
             }));
   EXPECT_TRUE(recorder.failed.isEmpty());
@@ -104,8 +107,8 @@ TEST_F(StockOutConfirmTest, ThreeLinesAreBookedUpdateThenInsertWithOneTime) {
   EXPECT_EQ(page->resultList()->RowCount(), 0);
   EXPECT_TRUE(page->nameBox()->text().isEmpty());
   EXPECT_TRUE(page->suggestionList()->isHidden());
-  EXPECT_EQ(recorder.statements.last(),
-            "select DISTINCT name from tab_total where name like '%%' and place='北京'");
+  EXPECT_EQ(recorder.described.last(),
+            "select DISTINCT name from tab_total where name like ? and place=? | '%%' '北京'");
 }
 
 TEST_F(StockOutConfirmTest, QuantitiesAreBookedAsWholeNumbers) {
@@ -129,10 +132,12 @@ TEST_F(StockOutConfirmTest, QuantitiesAreBookedAsWholeNumbers) {
 }
 
 TEST_F(StockOutConfirmTest, TwelveAbcIsBookedAsTwelve) {
-  // Whatever ends up in the cell, the ledger gets the integer it reads as.
+  // The quantity typed is read up to its first non-digit; the list only
+  // shows the line, so an edited cell books nothing else.
   SearchAll();
-  AddLine(QStringLiteral("P1"), QStringLiteral("12"));
-  page->outList()->SetCell(0, kOutQuantity, QStringLiteral("12abc"));
+  AddLine(QStringLiteral("P1"), QStringLiteral("12abc"));
+  EXPECT_EQ(page->outList()->Cell(0, kOutQuantity), QStringLiteral("12"));
+  page->outList()->SetCell(0, kOutQuantity, QStringLiteral("20"));
   ASSERT_TRUE(page->ConfirmStockOut());
   EXPECT_EQ(ws.Column(QStringLiteral("SELECT quantity FROM chu_ku")), QStringList{"12"});
   EXPECT_EQ(Stock("P1"), "13");

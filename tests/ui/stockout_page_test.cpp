@@ -1,5 +1,6 @@
 // Page "产品出库": controls, name suggestions, the stock search and the out-list.
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,9 +65,9 @@ TEST_F(StockOutPageTest, ControlsHaveTheirNamesPlacesAndCaptions) {
   const QStringList resultTitles = {"序号", "商品编号", "商品名称", "品牌", "型号",
                                     "单位", "库存数量", "库房位置", "备注"};
   const QList<int> resultWidths = {40, 100, 160, 75, 125, 50, 70, 100, 150};
-  const QStringList outTitles = {"序号", "商品编号", "商品名称", "品牌",     "型号",
-                                 "单位", "出库数量", "备注",     "指定项目", "剩余库存"};
-  const QList<int> outWidths = {40, 100, 165, 100, 135, 45, 65, 80, 150, 0};
+  const QStringList outTitles = {"序号", "商品编号", "商品名称", "品牌",    "型号",
+                                 "单位", "出库数量", "备注",     "指定项目"};
+  const QList<int> outWidths = {40, 100, 165, 100, 135, 45, 65, 80, 150};
   ASSERT_EQ(page->resultList()->ColumnCount(), resultTitles.size());
   ASSERT_EQ(page->outList()->ColumnCount(), outTitles.size());
   for (int c = 0; c < resultTitles.size(); ++c) {
@@ -87,8 +88,8 @@ TEST_F(StockOutPageTest, ControlsHaveTheirNamesPlacesAndCaptions) {
 
 TEST_F(StockOutPageTest, EachChangeOfTheNameBoxSendsOneSuggestionQuery) {
   page->nameBox()->setText(QStringLiteral("螺"));
-  EXPECT_EQ(recorder.statements,
-            QStringList{"select DISTINCT name from tab_total where name like '%螺%' and place='北京'"});
+  EXPECT_EQ(recorder.described,
+            QStringList{"select DISTINCT name from tab_total where name like ? and place=? | '%螺%' '北京'"});
   ASSERT_FALSE(page->suggestionList()->isHidden());
   EXPECT_EQ(page->Suggestions(), QStringList{"螺丝刀"});
 
@@ -102,24 +103,26 @@ TEST_F(StockOutPageTest, EachChangeOfTheNameBoxSendsOneSuggestionQuery) {
   // Emptied again: the query still goes out, the list stays hidden and empty.
   recorder.Clear();
   page->nameBox()->setText(QString());
-  EXPECT_EQ(recorder.statements,
-            QStringList{"select DISTINCT name from tab_total where name like '%%' and place='北京'"});
+  EXPECT_EQ(recorder.described,
+            QStringList{"select DISTINCT name from tab_total where name like ? and place=? | '%%' '北京'"});
   EXPECT_TRUE(page->suggestionList()->isHidden());
   EXPECT_EQ(page->Suggestions().size(), 0);
 
   // A quote in the keyword is a literal character, not the end of the text.
+  ws.Exec(QStringLiteral("INSERT INTO tab_total (num,name,quantity,place) VALUES ('P9','O''Neil',1,'北京')"));
   recorder.Clear();
   page->nameBox()->setText(QStringLiteral("O'N"));
-  EXPECT_EQ(recorder.statements,
-            QStringList{"select DISTINCT name from tab_total where name like '%O''N%' and place='北京'"});
+  EXPECT_EQ(recorder.described,
+            QStringList{"select DISTINCT name from tab_total where name like ? and place=? | '%O'N%' '北京'"});
+  EXPECT_EQ(page->Suggestions(), QStringList{"O'Neil"});
   EXPECT_TRUE(recorder.failed.isEmpty());
 }
 
 TEST_F(StockOutPageTest, SuperAdministratorSuggestionsCoverEveryStoreroomOnce) {
   LogIn(kSuperAdministratorId, QStringLiteral("北京"));
   page->nameBox()->setText(QStringLiteral("螺"));
-  EXPECT_EQ(recorder.statements,
-            QStringList{"select DISTINCT name from tab_total where name like '%螺%'"});
+  EXPECT_EQ(recorder.described,
+            QStringList{"select DISTINCT name from tab_total where name like ? | '%螺%'"});
   EXPECT_EQ(page->Suggestions().size(), 1);  // 北京 and 宁波 both hold 螺丝刀
   page->nameBox()->setText(QStringLiteral("钳"));
   EXPECT_EQ(page->Suggestions().size(), 1);  // 宁波 only
@@ -132,8 +135,8 @@ TEST_F(StockOutPageTest, ChoosingASuggestionTakesItAndHidesTheList) {
   page->suggestionList()->setCurrentIndex(page->suggestionList()->model()->index(0, 0));
   EXPECT_EQ(page->nameBox()->text(), QStringLiteral("扳手"));
   // The refresh for the new text ran (and found the name again) …
-  EXPECT_EQ(recorder.statements,
-            QStringList{"select DISTINCT name from tab_total where name like '%扳手%' and place='北京'"});
+  EXPECT_EQ(recorder.described,
+            QStringList{"select DISTINCT name from tab_total where name like ? and place=? | '%扳手%' '北京'"});
   EXPECT_EQ(page->Suggestions().size(), 1);
   // … but the list is out of the way.
   EXPECT_TRUE(page->suggestionList()->isHidden());
@@ -146,14 +149,14 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
     QStringList nums;
   };
   const Case cases[] = {
-      {QString(), "select * from tab_total where place = '北京'", {"P1", "P2", "P3"}},
+      {QString(), "select * from tab_total where place = ? | '北京'", {"P1", "P2", "P3"}},
       // Blanks only: not empty, but the trimmed keyword matches every row.
-      {QStringLiteral(" \u3000 "), "select * from tab_total where name like '%%' and place = '北京'",
-       {"P1", "P2", "P3"}},
-      {QStringLiteral(" 扳 "), "select * from tab_total where name like '%扳%' and place = '北京'",
+      {QStringLiteral(" \u3000 "),
+       "select * from tab_total where name like ? and place = ? | '%%' '北京'", {"P1", "P2", "P3"}},
+      {QStringLiteral(" 扳 "), "select * from tab_total where name like ? and place = ? | '%扳%' '北京'",
        {"P2"}},
       {QStringLiteral("O'Neil"),
-       "select * from tab_total where name like '%O''Neil%' and place = '北京'", {}},
+       "select * from tab_total where name like ? and place = ? | '%O'Neil%' '北京'", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box.toStdString());
@@ -161,11 +164,11 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
     recorder.Clear();
     session().ChosenPlace = QStringLiteral("left over");
     page->SearchStockForIssue();
-    ASSERT_GE(recorder.statements.size(), 2);
-    EXPECT_EQ(recorder.statements[0], c.statement);
+    ASSERT_GE(recorder.described.size(), 2);
+    EXPECT_EQ(recorder.described[0], c.statement);
     // Then the name box is emptied, which refreshes the suggestions.
-    EXPECT_EQ(recorder.statements[1],
-              "select DISTINCT name from tab_total where name like '%%' and place='北京'");
+    EXPECT_EQ(recorder.described[1],
+              "select DISTINCT name from tab_total where name like ? and place=? | '%%' '北京'");
     EXPECT_TRUE(recorder.failed.isEmpty());
     EXPECT_TRUE(page->nameBox()->text().isEmpty());
     EXPECT_TRUE(page->suggestionList()->isHidden());
@@ -267,14 +270,14 @@ TEST_F(StockOutPageTest, SuperAdministratorSearchesThePickedStoreroom) {
     QList<QStringList> rows;  // num, quantity
   };
   const Case cases[] = {
-      {QString(), "宁波", "select * from tab_total where  place = '宁波'", {{"P1", "7"}, {"P4", "3"}}},
+      {QString(), "宁波", "select * from tab_total where  place = ? | '宁波'", {{"P1", "7"}, {"P4", "3"}}},
       {QStringLiteral("螺"), "宁波",
-       "select * from tab_total where name like  '%螺%' and place = '宁波'", {{"P1", "7"}}},
+       "select * from tab_total where name like  ? and place = ? | '%螺%' '宁波'", {{"P1", "7"}}},
       {QString(), "总库房",
        " select num,name,brand,unit,specs,sum(quantity) as quantity from tab_total group by num , name , brand,unit,specs",
        {{"P1", "32"}, {"P2", "10"}, {"P3", "5"}, {"P4", "3"}}},
       {QStringLiteral(" 螺 "), "总库房",
-       " select num, name, brand, unit, specs ,sum(quantity) as quantity   from tab_total where name like '%螺%' group by num, name,  brand,unit , specs",
+       " select num, name, brand, unit, specs ,sum(quantity) as quantity   from tab_total where name like ? group by num, name,  brand,unit , specs | '%螺%'",
        {{"P1", "32"}}},
   };
   for (const Case& c : cases) {
@@ -290,7 +293,7 @@ TEST_F(StockOutPageTest, SuperAdministratorSearchesThePickedStoreroom) {
     EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::None);
     EXPECT_EQ(dialogs.modalShown.size(), 1u);
     ASSERT_TRUE(recorder.StartingWith(QStringLiteral("select * from user_tab")).size() <= 1);
-    EXPECT_TRUE(recorder.statements.contains(c.statement));
+    EXPECT_TRUE(recorder.described.contains(c.statement)) << recorder.described.join("\n").toStdString();
     ResultList* r = page->resultList();
     QList<QStringList> got;
     for (int i = 0; i < r->RowCount(); ++i) {
@@ -320,23 +323,29 @@ TEST_F(StockOutPageTest, DoubleClickAsksProjectThenQuantityAndAddsALine) {
   recorder.Clear();
   AddLine(QStringLiteral("P1"), QStringLiteral("007"), QStringLiteral("二号工程"));
   ASSERT_EQ(dialogs.modalShown, std::vector<QString>{QStringLiteral("ProjectPickerWindow")});
-  EXPECT_EQ(recorder.statements,
-            QStringList{"select * from xiangmu_mc WHERE di_dian = '北京'"});
+  EXPECT_EQ(recorder.described, QStringList{"select * from xiangmu_mc WHERE di_dian = ? | '北京'"});
   ASSERT_EQ(dialogs.inputs.size(), 1u);
   EXPECT_EQ(dialogs.inputs[0].prompt, QStringLiteral("请输入要出库的数量(请确认库存数量):"));
   EXPECT_EQ(dialogs.inputs[0].title, QStringLiteral("请输入："));
   EXPECT_TRUE(dialogs.inputs[0].integerMode);
   EXPECT_EQ(session().ChosenProject, QStringLiteral("二号工程"));
   EXPECT_EQ(client->OutRows(),
-            (QList<QStringList>{{"1", "P1", "螺丝刀", "世达", "X1", "把", "7", "", "二号工程", "18"}}));
+            (QList<QStringList>{{"1", "P1", "螺丝刀", "世达", "X1", "把", "7", "", "二号工程"}}));
+  ASSERT_EQ(page->OutLines().size(), 1u);
+  const IssueLine& line = page->OutLines()[0];
+  EXPECT_EQ(QStringList({line.num, line.name, line.brand, line.model, line.unitOfMeasure,
+                         line.place, line.project, line.remark}),
+            (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "北京", "二号工程", ""}));
+  EXPECT_EQ(line.quantity, 7);
+  EXPECT_EQ(line.stockBefore, 25);
 
-  // 25 - 10 leaves 15; the whole stock may go (0 left).
+  // The whole stock may go (0 left).
   AddLine(QStringLiteral("P2"), QStringLiteral("10"));
   AddLine(QStringLiteral("P3"), QStringLiteral("5"));
   ASSERT_EQ(page->outList()->RowCount(), 3);
-  EXPECT_EQ(page->outList()->Cell(1, kOutRemaining), QStringLiteral("0"));
   EXPECT_EQ(page->outList()->Cell(2, kOutSerial), QStringLiteral("3"));
-  EXPECT_EQ(page->outList()->Cell(2, kOutRemaining), QStringLiteral("0"));
+  EXPECT_EQ(page->OutLines()[1].StockAfter(), 0);
+  EXPECT_EQ(page->OutLines()[2].StockAfter(), 0);
   EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -438,7 +447,7 @@ TEST_F(StockOutPageTest, SuperAdministratorDoubleClickDoesNothing) {
 }
 
 TEST_F(StockOutPageTest, ProjectPickerListsTheOperatorsStoreroomProjects) {
-  ProjectPickerWindow picker;
+  ProjectPickerWindow picker(QStringLiteral("北京"));
   EXPECT_EQ(picker.windowTitle(), QStringLiteral("选择项目"));
   EXPECT_EQ(picker.size(), QSize(181, 278));
   EXPECT_EQ(picker.pos(), QPoint(50, 50));
@@ -487,9 +496,43 @@ TEST_F(StockOutPageTest, DeletingALineRenumbersTheRest) {
   ASSERT_EQ(out->RowCount(), 1);
   EXPECT_EQ(out->Row(0).mid(0, 2), (QStringList{"1", "P3"}));
 
-  // A line deleted can be added again.
+  // A line deleted can be added again; the lines follow the list.
   AddLine(QStringLiteral("P1"), QStringLiteral("4"));
   EXPECT_EQ(out->Row(1).mid(0, 2), (QStringList{"2", "P1"}));
+  ASSERT_EQ(page->OutLines().size(), 2u);
+  EXPECT_EQ(page->OutLines()[0].num, QStringLiteral("P3"));
+  EXPECT_EQ(page->OutLines()[1].num, QStringLiteral("P1"));
+  EXPECT_EQ(page->OutLines()[1].quantity, 4);
+}
+
+TEST_F(StockOutPageTest, RightClickBelowTheLinesDeletesNothing) {
+  SearchAll();
+  AddLine(QStringLiteral("P1"), QStringLiteral("1"));
+  AddLine(QStringLiteral("P2"), QStringLiteral("1"));
+  ResultList* out = page->outList();
+  page->show();
+  auto rightClick = [&](const QPoint& at) {
+    dialogs.popupChoices.push_back(QStringLiteral("删除项目"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, out->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(out->viewport(), &event);
+  };
+
+  out->SelectRow(0);
+  const QRect last = out->visualRect(out->model()->index(1, kOutName));
+  const QPoint below(last.center().x(), last.bottom() + 30);
+  ASSERT_FALSE(out->indexAt(below).isValid());
+  rightClick(below);
+  ASSERT_EQ(dialogs.popupsShown.size(), 1u);
+  EXPECT_EQ(client->OutRows().size(), 2);
+  EXPECT_EQ(page->OutLines().size(), 2u);
+
+  // On a line, the line under the pointer goes, whichever was selected.
+  out->SelectRow(0);
+  rightClick(last.center());
+  ASSERT_EQ(out->RowCount(), 1);
+  EXPECT_EQ(out->Cell(0, kOutNum), QStringLiteral("P1"));
+  ASSERT_EQ(page->OutLines().size(), 1u);
+  EXPECT_EQ(page->OutLines()[0].num, QStringLiteral("P1"));
 }
 
 TEST_F(StockOutPageTest, ClearEmptiesTheOutListOnly) {

@@ -5,15 +5,15 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
-#include "settings/session.h"
 #include "db/db_access.h"
+#include "ledger/issue_lookup.h"
 #include "settings/app_config.h"
-#include "ledger/issue_statements.h"
 
 namespace jxc {
 
-ProjectPickerWindow::ProjectPickerWindow(QWidget* parent)
-    : QDialog(parent), db_(std::make_unique<DbConnection>(AppConfig::Load())), rs_(std::make_unique<RecordSet>()) {
+ProjectPickerWindow::ProjectPickerWindow(const QString& storeroom, QWidget* parent)
+    : QDialog(parent), db_(std::make_unique<DbConnection>(AppConfig::Load())),
+      rs_(std::make_unique<RecordSet>()) {
   setObjectName(QStringLiteral("ProjectPickerWindow"));
   setWindowTitle(QStringLiteral("选择项目"));
   setFixedSize(181, 278);
@@ -32,23 +32,12 @@ ProjectPickerWindow::ProjectPickerWindow(QWidget* parent)
 
   db_->ConnectDefault();
   rs_->AttachConnection(*db_);
-  if (rs_->OpenStatement(stockout::ProjectListStatement(session().OperatorStoreroom))) {
-    QStringList names;
-    const int count = rs_->RecordCount();
-    for (int n = 1; n <= count; ++n) {
-      QString name;
-      rs_->ReadText(QStringLiteral("ming_cheng"), name);
-      names << name;
-      rs_->MoveNext();
-    }
-    list_->addItems(names);
-  }
-  rs_->Close();
+  list_->addItems(ProjectNames(*rs_, storeroom));
 }
 
 ProjectPickerWindow::~ProjectPickerWindow() {
-  db_->Close();
   rs_->Close();
+  db_->Close();
 }
 
 bool ProjectPickerWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -62,7 +51,7 @@ bool ProjectPickerWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void ProjectPickerWindow::TakeProject() {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
-  session().ChosenProject = selected.isEmpty() ? QString() : selected.first()->text();
+  chosen_ = selected.isEmpty() ? QString() : selected.first()->text();
   accept();
 }
 

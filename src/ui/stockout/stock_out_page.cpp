@@ -1,21 +1,46 @@
 #include "ui/stockout/stock_out_page.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFont>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QItemSelectionModel>
 #include <QListView>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStringListModel>
+#include <algorithm>
 
+#include "core/text_rules.h"
+#include "db/db_access.h"
+#include "ledger/booking_clock.h"
+#include "ledger/quantity.h"
+#include "print/print_table.h"
+#include "print/result_list_source.h"
+#include "settings/session.h"
+#include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
+#include "ui/storeroom/store_picker.h"
+#include "ui/stockout/issue_sheet.h"
+#include "ui/stockout/project_picker.h"
 
 namespace jxc {
 namespace {
+
+// Rows appended between two looks at pending window events while a long
+// result fills the list: the window stays responsive without paying for an
+// event round per row.
+constexpr int kFillBatch = 500;
+
+const QString& AboveStockText() {
+  static const QString text = QStringLiteral("出库数量大于库存,请联系管理员增加库存.");
+  return text;
+}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
                   int h) {
@@ -34,9 +59,56 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
   return button;
 }
 
+QString ProductText(const QString& num, const QString& name) {
+  return QStringLiteral("商品编号 %1(%2)").arg(num, name);
+}
+
+QString UnreadableStockText(const QString& num, const QString& name, const QString& stored) {
+  return ProductText(num, name) +
+         QStringLiteral(" 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
+                        "请联系管理员核对该产品的库存.")
+             .arg(stored)
+             .arg(kMaxQuantity);
+}
+
+// The operator's message for a booking that did not go through.
+QString NotBookedText(const IssueOutcome& o) {
+  using Kind = IssueOutcome::Kind;
+  using Step = IssueOutcome::Step;
+  QString text = QStringLiteral("出库失败,本次出库没有记账.\n");
+  const QString product = ProductText(o.num, o.name);
+  switch (o.kind) {
+    case Kind::Conflict:
+      return text + product +
+             QStringLiteral(" 的库存已被其他操作员改动,或该产品已不在本库房.\n"
+                            "请重新查询库存,删除出库栏内的该产品后重新添加.");
+    case Kind::UnreadableStock: return text + UnreadableStockText(o.num, o.name, o.stockText);
+    case Kind::Refused: return text + product + QStringLiteral(": ") + AboveStockText();
+    case Kind::Failed:
+    case Kind::Booked: break;
+  }
+  switch (o.step) {
+    case Step::Begin: return text + QStringLiteral("无法开始数据库事务: ") + o.error;
+    case Step::Stock: return text + product + QStringLiteral(" 的库存没能写入: ") + o.error;
+    case Step::Ledger: return text + product + QStringLiteral(" 的出库记录没能写入: ") + o.error;
+    case Step::Commit: return text + QStringLiteral("数据库未能提交: ") + o.error;
+    case Step::None: break;
+  }
+  return text + o.error;
+}
+
+QStringList ResultCells(const StockRow& row, int serial) {
+  return {QString::number(serial), row.num, row.name, row.brand, row.model,
+          row.unitOfMeasure, row.stockText, row.place};
+}
+
+bool IsSuperAdministrator() { return session().OperatorId == kSuperAdministratorId; }
+
 }  // namespace
 
-StockOutPage::StockOutPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
+StockOutPage::StockOutPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), ctx_(context), rs_(std::make_unique<RecordSet>()) {
+  rs_->AttachConnection(ctx_.db);
   setObjectName(QStringLiteral("产品出库"));
   resize(913, 587);
   BuildSearchControls();
@@ -127,7 +199,6 @@ void StockOutPage::BuildOutListControls() {
   outList_->AddColumn(QStringLiteral("出库数量"), 65, Qt::AlignCenter);
   outList_->AddColumn(QStringLiteral("备注"), 80, Qt::AlignCenter);
   outList_->AddColumn(QStringLiteral("指定项目"), 150, Qt::AlignCenter);
-  outList_->AddColumn(QStringLiteral("剩余库存"), 0, Qt::AlignCenter);
   outList_->SetSerialColumn(kOutSerial);
   connect(outList_, &ResultList::ContextMenuWanted, this,
           [this](int, const QPoint& pointer) { ShowOutListMenu(pointer); });
@@ -161,5 +232,206 @@ void StockOutPage::SetNameText(const QString& text) {
 QStringList StockOutPage::Suggestions() const { return suggestionModel_->stringList(); }
 
 QWidget* StockOutPage::DialogParent() { return ctx_.window ? ctx_.window : window(); }
+
+void StockOutPage::RefreshNameSuggestions() {
+  suggestionModel_->setStringList(QStringList());
+  const Session& s = session();
+  const QStringList names =
+      NameSuggestions(*rs_, nameBox_->text(), IsSuperAdministrator(), s.OperatorStoreroom);
+  if (names.isEmpty()) {
+    suggestions_->hide();
+    return;
+  }
+  suggestionModel_->setStringList(names);
+  suggestions_->show();
+  suggestions_->raise();
+}
+
+void StockOutPage::TakeSuggestion() {
+  const QModelIndexList selected = suggestions_->selectionModel()->selectedIndexes();
+  const QString chosen = selected.isEmpty() ? QString() : selected.first().data().toString();
+  SetNameText(chosen);  // refills the suggestions for the chosen name …
+  suggestions_->hide();  // … which stay out of the way
+}
+
+void StockOutPage::EmptyResults() {
+  results_->DeleteAllRows();
+  stockRows_.clear();
+  ++resultGeneration_;
+}
+
+void StockOutPage::SearchStockForIssue() {
+  // A click while a long result is still filling the list starts nothing new.
+  if (searching_) return;
+  searching_ = true;
+  const QPointer<StockOutPage> alive(this);
+
+  QCoreApplication::processEvents();
+  if (!alive) return;
+  suggestions_->hide();
+  EmptyResults();
+  Session& s = session();
+  s.ChosenPlace.clear();
+
+  const bool superAdministrator = IsSuperAdministrator();
+  if (superAdministrator) {
+    dialogs().Message(DialogParent(),
+                      QStringLiteral("当前登陆ID为超级管理员,只能进行库存查询"));
+    ChooseStoreroom(s, [this] { ShowStorePicker(DialogParent()); }, false);
+    if (!alive) return;
+    if (s.ChosenPlace.isEmpty()) {
+      searching_ = false;
+      return;
+    }
+  }
+  const QString place = superAdministrator ? s.ChosenPlace : s.OperatorStoreroom;
+
+  waitBanner_->show();
+  waitBanner_->raise();
+  waitBanner_->repaint();
+
+  // A failed search must not read as "no stock": the operator is told why.
+  StockSearchResult found = SearchStock(*rs_, nameBox_->text(), superAdministrator, place);
+  stockRows_ = std::move(found.rows);
+
+  const unsigned generation = resultGeneration_;
+  const size_t total = stockRows_.size();
+  for (size_t from = 0; from < total; from += kFillBatch) {
+    QCoreApplication::processEvents();
+    // The page went away, or a confirmation emptied the list meanwhile: the
+    // rest of this snapshot is stale.
+    if (!alive) return;
+    if (generation != resultGeneration_) break;
+    const size_t to = std::min(total, from + kFillBatch);
+    QList<QStringList> batch;
+    batch.reserve(qsizetype(to - from));
+    for (size_t i = from; i < to; ++i) batch << ResultCells(stockRows_[i], int(i) + 1);
+    results_->AppendRows(std::move(batch));
+  }
+
+  waitBanner_->hide();
+  searching_ = false;
+  if (!found.ok) ReportStatementError(DialogParent(), found.error);
+  SetNameText(QString());
+}
+
+void StockOutPage::AddOutListRow() {
+  Session& s = session();
+  // The super administrator may look at every storeroom but issues nothing.
+  if (IsSuperAdministrator()) return;
+
+  {
+    ProjectPickerWindow picker(s.OperatorStoreroom, DialogParent());
+    dialogs().ExecModal(&picker);
+    // Closed without a choice: the project of the previous line stays.
+    if (const std::optional<QString> chosen = picker.Chosen()) s.ChosenProject = *chosen;
+  }
+
+  const std::optional<QString> typed = dialogs().Input(
+      DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), QString(), true);
+  if (!typed) return;
+  const qint64 quantity = TextToInt64(*typed);
+
+  // No row selected: the stock reads as 0.
+  const int row = results_->SelectedRow();
+  const StockRow* stock =
+      row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
+  switch (CheckIssueQuantity(quantity, stock ? stock->quantity : std::optional<qint64>(0))) {
+    case QuantityCheck::Ignored: return;
+    case QuantityCheck::UnreadableStock:
+      dialogs().Message(DialogParent(),
+                        UnreadableStockText(stock->num, stock->name, stock->stockText),
+                        QStringLiteral("提示"), MsgIcon::Exclamation);
+      return;
+    case QuantityCheck::AboveStock:
+      dialogs().Message(DialogParent(), AboveStockText(), QStringLiteral("提示"),
+                        MsgIcon::Information);
+      return;
+    case QuantityCheck::Accepted: break;
+  }
+
+  const bool listed = std::any_of(lines_.begin(), lines_.end(),
+                                  [&](const IssueLine& l) { return l.num == stock->num; });
+  if (listed) {
+    dialogs().Message(DialogParent(),
+                      QStringLiteral("出库清单内已有此产品.如需修改数量,请删除后重新添加."),
+                      QStringLiteral("友情提示"));
+    return;
+  }
+
+  IssueLine line;
+  line.num = stock->num;
+  line.name = stock->name;
+  line.brand = stock->brand;
+  line.model = stock->model;
+  line.unitOfMeasure = stock->unitOfMeasure;
+  line.quantity = quantity;
+  line.stockBefore = *stock->quantity;
+  line.place = s.OperatorStoreroom;
+  line.project = s.ChosenProject;
+  line.remark = stock->place;
+  AppendOutLine(std::move(line));
+}
+
+void StockOutPage::AppendOutLine(IssueLine line) {
+  outList_->AppendRow({QString::number(outList_->RowCount() + 1), line.num, line.name, line.brand,
+                       line.model, line.unitOfMeasure, QString::number(line.quantity),
+                       line.remark, line.project});
+  lines_.push_back(std::move(line));
+}
+
+void StockOutPage::ShowOutListMenu(const QPoint& globalPointer) {
+  QAction* chosen = dialogs().PopupMenu(menu_, globalPointer);
+  if (chosen == deleteAction_) DeleteSelectedOutListRow();
+}
+
+void StockOutPage::DeleteSelectedOutListRow() {
+  const int row = outList_->SelectedRow();
+  if (row >= 0 && size_t(row) < lines_.size()) {
+    outList_->DeleteRow(row);
+    lines_.erase(lines_.begin() + row);
+  }
+  outList_->Renumber();
+}
+
+void StockOutPage::ClearOutList() {
+  outList_->DeleteAllRows();
+  lines_.clear();
+}
+
+bool StockOutPage::ConfirmStockOut() {
+  // One time for the whole out-list, taken before anything is written.
+  const std::optional<BookingStamp> time =
+      BookingClock(ctx_.db.config().timeServerUrl).Now(ctx_.db);
+  if (!time || time->ledgerText.isEmpty()) {
+    dialogs().Message(DialogParent(),
+                      QStringLiteral("无法取得网络时间,也无法读取数据库服务器的时间,本次出库没有记账.\n"
+                                     "请检查网络连接后重新确认出库."),
+                      QStringLiteral("提示"), MsgIcon::Exclamation);
+    return false;
+  }
+
+  const IssueOutcome outcome = BookIssue(ctx_.db, lines_, *time);
+  if (!outcome.Booked()) {
+    dialogs().Message(DialogParent(), NotBookedText(outcome), QStringLiteral("提示"),
+                      MsgIcon::Stop);
+    return false;
+  }
+
+  dialogs().Message(DialogParent(), QStringLiteral("出库成功"));
+  PrintIssueSheet(time->text);
+
+  ClearOutList();
+  EmptyResults();
+  SetNameText(QString());
+  return true;
+}
+
+void StockOutPage::PrintIssueSheet(const QString& timeText) {
+  // The engine copies the rows before it returns; the sheet's outcome does
+  // not change the booking, which is already committed.
+  const ResultListSource source(*outList_);
+  PrintTable(IssueSheetRequest(source, timeText));
+}
 
 }  // namespace jxc

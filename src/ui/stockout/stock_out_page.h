@@ -1,10 +1,15 @@
 #pragma once
 // Page "产品出库" of MainWindow: the stock search with its name suggestions,
 // the out-list the operator collects, and the confirmation that books the
-// out-list and prints the issue sheet.
+// out-list and prints the issue sheet. The stock rows and the out-list lines
+// are kept as values beside the lists, which only show them.
 #include <QString>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
+#include "ledger/issue_booking.h"
+#include "ledger/issue_lookup.h"
 #include "ui/common/main_context.h"
 
 class QAction;
@@ -19,6 +24,7 @@ class QStringListModel;
 
 namespace jxc {
 
+class RecordSet;
 class ResultList;
 
 // Columns of the search result list "超级列表框1".
@@ -45,7 +51,6 @@ enum OutColumn : int {
   kOutQuantity = 6,
   kOutRemark = 7,
   kOutProject = 8,
-  kOutRemaining = 9,  // hidden: the stock left after this line
 };
 
 class StockOutPage : public QWidget {
@@ -70,10 +75,9 @@ class StockOutPage : public QWidget {
   // suggestions exactly once, also when the text does not change.
   void SetNameText(const QString& text);
 
-  // The booking step of the confirmation: every out-list line in one
-  // transaction stamped with `stamp` ("yyyy-MM-dd HH:mm:ss"). Returns "" when
-  // committed, else the message for the operator (nothing booked, lists kept).
-  QString BookOutList(const QString& stamp);
+  // The out-list: its lines and the one place a line is added to both.
+  const std::vector<IssueLine>& OutLines() const { return lines_; }
+  void AppendOutLine(IssueLine line);
 
   QLineEdit* nameBox() const { return nameBox_; }
   // The suggestion list "列表框1" and its items.
@@ -87,10 +91,12 @@ class StockOutPage : public QWidget {
  private:
   void BuildSearchControls();
   void BuildOutListControls();
+  void EmptyResults();
   void PrintIssueSheet(const QString& timeText);
   QWidget* DialogParent();
 
   MainContext& ctx_;
+  std::unique_ptr<RecordSet> rs_;  // the page's own, on the window's connection
   QLineEdit* nameBox_ = nullptr;
   QListView* suggestions_ = nullptr;
   QStringListModel* suggestionModel_ = nullptr;
@@ -103,6 +109,8 @@ class StockOutPage : public QWidget {
   QPushButton* confirmButton_ = nullptr;
   QMenu* menu_ = nullptr;
   QAction* deleteAction_ = nullptr;
+  std::vector<StockRow> stockRows_;  // row i of the result list (once shown)
+  std::vector<IssueLine> lines_;     // row i of the out-list
   bool searching_ = false;
   unsigned resultGeneration_ = 0;  // bumped whenever the result list is emptied
 };

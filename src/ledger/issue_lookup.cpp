@@ -1,0 +1,70 @@
+#include "ledger/issue_lookup.h"
+
+#include "db/db_access.h"
+#include "ledger/issue_statements.h"
+#include "ledger/quantity.h"
+
+namespace jxc {
+namespace {
+
+// The named column of every row; the record set is closed after.
+QStringList ReadColumn(RecordSet& rs, const QString& column) {
+  QStringList values;
+  const int count = rs.RecordCount();
+  values.reserve(qMax(count, 0));
+  for (int n = 1; n <= count; ++n) {
+    QString value;
+    rs.ReadText(column, value);
+    values << value;
+    rs.MoveNext();
+  }
+  rs.Close();
+  return values;
+}
+
+}  // namespace
+
+StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
+                              bool superAdministrator, const QString& place) {
+  StockSearchResult result;
+  if (!rs.OpenStatement(stockout::StockSearchStatement(nameBoxText, superAdministrator, place))) {
+    result.ok = false;
+    result.error = rs.LastError();
+    return result;
+  }
+  const QString shownPlace = superAdministrator ? place : QString();
+  const int count = rs.RecordCount();
+  result.rows.reserve(size_t(qMax(count, 0)));
+  for (int n = 1; n <= count; ++n) {
+    StockRow row;
+    rs.ReadText(QStringLiteral("num"), row.num);
+    rs.ReadText(QStringLiteral("name"), row.name);
+    rs.ReadText(QStringLiteral("brand"), row.brand);
+    rs.ReadText(QStringLiteral("unit"), row.model);
+    rs.ReadText(QStringLiteral("specs"), row.unitOfMeasure);
+    rs.ReadText(QStringLiteral("quantity"), row.stockText);
+    row.quantity = StrictQuantity(row.stockText);
+    row.place = shownPlace;
+    result.rows.push_back(std::move(row));
+    rs.MoveNext();
+  }
+  rs.Close();
+  return result;
+}
+
+QStringList NameSuggestions(RecordSet& rs, const QString& keyword, bool superAdministrator,
+                            const QString& operatorStoreroom) {
+  rs.OpenStatement(stockout::SuggestionStatement(keyword, superAdministrator, operatorStoreroom));
+  if (keyword.isEmpty()) {
+    rs.Close();
+    return {};
+  }
+  return ReadColumn(rs, QStringLiteral("name"));
+}
+
+QStringList ProjectNames(RecordSet& rs, const QString& storeroom) {
+  if (!rs.OpenStatement(stockout::ProjectListStatement(storeroom))) return {};
+  return ReadColumn(rs, QStringLiteral("ming_cheng"));
+}
+
+}  // namespace jxc

@@ -71,9 +71,12 @@ Attempt BookLine(RecordSet& rs, const ReceiptLine& line, int index, const QStrin
     const qint64 total = line.stockBefore.value_or(0) + line.quantity;
     if (!rs.OpenStatement(StockUpdateStatement(line, total, time)))
       return {Outcome(Kind::StatementFailed, index, rs.LastError())};
+    // Exactly one row may take the new figure.
     const int changed = rs.RowsAffected();
     if (changed == 0) return {UnchangedStock(rs, line, index)};
-    if (changed != 1) return {Outcome(Kind::DuplicateStock, index)};
+    if (changed > 1) return {Outcome(Kind::DuplicateStock, index)};
+    if (changed < 0)
+      return {Outcome(Kind::StatementFailed, index, QStringLiteral("数据库没有报告改动的库存行数"))};
   }
   rs.Close();
   if (!rs.OpenStatement(ReceiptLedgerStatement(line, time)))

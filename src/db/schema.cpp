@@ -158,7 +158,36 @@ struct LedgerEvent {
   bool receipt = true;
 };
 
+// The unique index of the stock rows (see schema/sqlite.sql).
+constexpr char kStockRowIndex[] = "ux_tab_total_num_name_place";
+
 QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+// A file created before the stock rows got their unique index gets it now.
+// Where the file already holds duplicate stock rows (or is locked or read
+// only) the index cannot be made: the client works on without it, as before,
+// and the next open tries again.
+void AddStockRowIndex(const QString& path) {
+  const QString connection = QStringLiteral("jxc-upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (db.open()) {
+      QSqlQuery q(db);
+      // Only a read when the index is there, which is the usual case.
+      if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '") +
+                 QLatin1String(kStockRowIndex) + QStringLiteral("'")) &&
+          q.next() && q.value(0).toInt() == 0) {
+        q.exec(QStringLiteral("create unique index if not exists ") + QLatin1String(kStockRowIndex) +
+               QStringLiteral(" on tab_total (num, name, place)"));
+      }
+      q.finish();
+      db.close();
+    }
+  }
+  QSqlDatabase::removeDatabase(connection);
+}
 
 }  // namespace
 
@@ -286,7 +315,10 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
 bool EnsureEmbeddedDatabase(const QString& path, QString* error) {
   const QFileInfo target(path);
   // An empty file (left by an earlier open of a missing path) holds no tables.
-  if (target.exists() && target.size() > 0) return true;
+  if (target.exists() && target.size() > 0) {
+    AddStockRowIndex(path);
+    return true;
+  }
   if (!QDir().mkpath(target.absolutePath())) {
     SetError(error, QStringLiteral("cannot create folder ") + target.absolutePath());
     return false;

@@ -1,53 +1,56 @@
 #include "ledger/receipt_statements.h"
 
-#include "db/db_access.h"
-
 namespace jxc {
 namespace {
 
-// "('num','name','brand','unit','specs','quantity','time','place')"
-QString ValueList(const StockInLine& line, const QString& time) {
-  return QStringLiteral("('") + Quote(line.num) + QStringLiteral("','") + Quote(line.name) +
-         QStringLiteral("','") + Quote(line.brand) + QStringLiteral("','") + Quote(line.model) +
-         QStringLiteral("','") + Quote(line.unitOfMeasure) + QStringLiteral("','") +
-         Quote(line.quantity) + QStringLiteral("','") + Quote(time) + QStringLiteral("','") +
-         Quote(line.place) + QStringLiteral("')");
+// The eight values of a stock or ledger row, in the column order of the inserts.
+QVariantList RowValues(const ReceiptLine& line, const QString& time) {
+  return {line.num,           line.name, line.brand, line.model, line.unitOfMeasure,
+          QVariant(line.quantity), time, line.place};
 }
 
 }  // namespace
 
-QString StockInLookupStatement(const QString& queryName, const QString& place) {
-  return QStringLiteral("select * from tab_total where name like '%") + Quote(queryName) +
-         QStringLiteral("%' and place = '") + Quote(place) + QStringLiteral("'");
+SqlStatement StockInLookupStatement(const QString& queryName, const QString& place) {
+  return {QStringLiteral("select * from tab_total where name like ? and place = ?"),
+          {QStringLiteral("%") + queryName + QStringLiteral("%"), place}};
 }
 
-QString NewStockRowStatement(const StockInLine& line, const QString& time) {
-  return QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES ") +
-         ValueList(line, time);
+SqlStatement NewStockRowStatement(const ReceiptLine& line, const QString& time) {
+  return {QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
+                         "(?,?,?,?,?,?,?,?)"),
+          RowValues(line, time)};
 }
 
-QString StockUpdateStatement(const StockInLine& line, const QString& newQuantity,
-                             const QString& time, const QString& snapshot) {
-  QString sql = QStringLiteral("update tab_total set quantity='") + Quote(newQuantity) +
-                QStringLiteral("',time='") + Quote(time) + QStringLiteral("'  where num ='") +
-                Quote(line.num) + QStringLiteral("' and name = '") + Quote(line.name) +
-                QStringLiteral("'and place = '") + Quote(line.place) + QStringLiteral("'");
-  if (snapshot.isEmpty())
-    sql += QStringLiteral(" and quantity is null");
-  else
-    sql += QStringLiteral(" and quantity = '") + Quote(snapshot) + QStringLiteral("'");
-  return sql;
+SqlStatement StockUpdateStatement(const ReceiptLine& line, qint64 newQuantity, const QString& time) {
+  // The historic text had "name = '…'and place": with a placeholder the blank
+  // is needed, PostgreSQL refuses "$4and" as a malformed parameter.
+  SqlStatement s{QStringLiteral("update tab_total set quantity=?,time=?  where num =? and name = ? and place = ?"),
+                 {QVariant(newQuantity), time, line.num, line.name, line.place}};
+  if (line.stockBefore) {
+    s.text += QStringLiteral(" and quantity = ?");
+    s.values << QVariant(*line.stockBefore);
+  } else {
+    s.text += QStringLiteral(" and quantity is null");
+  }
+  return s;
 }
 
-QString ExistingStockStatement(const StockInLine& line) {
-  return QStringLiteral("select * from tab_total where num = '") + Quote(line.num) +
-         QStringLiteral("' and name = '") + Quote(line.name) + QStringLiteral("' and place = '") +
-         Quote(line.place) + QStringLiteral("'");
+SqlStatement ExistingStockStatement(const ReceiptLine& line) {
+  return {QStringLiteral("select * from tab_total where num = ? and name = ? and place = ?"),
+          {line.num, line.name, line.place}};
 }
 
-QString ReceiptLedgerStatement(const StockInLine& line, const QString& time) {
-  return QStringLiteral("INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place) VALUES ") +
-         ValueList(line, time);
+SqlStatement StockFigureStatement(const ReceiptLine& line) {
+  return {QStringLiteral("select cast(quantity as varchar(30)) as quantity from tab_total where num = ? and name = ? "
+                         "and place = ?"),
+          {line.num, line.name, line.place}};
+}
+
+SqlStatement ReceiptLedgerStatement(const ReceiptLine& line, const QString& time) {
+  return {QStringLiteral("INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place) VALUES "
+                         "(?,?,?,?,?,?,?,?)"),
+          RowValues(line, time)};
 }
 
 }  // namespace jxc

@@ -1,34 +1,49 @@
 #pragma once
-// The statement texts of the stock-in page. Every value goes through Quote().
+// The statements of a stock receipt. Every value is bound; the texts keep
+// their historic clauses, order and spacing.
 #include <QString>
+#include <QtGlobal>
+#include <optional>
+
+#include "db/db_access.h"
 
 namespace jxc {
 
-// One product line as it is booked: the five product columns (unit holds the
-// model, specs the unit of measure), the quantity and the storeroom.
-struct StockInLine {
+// One in-list line as it is booked: the five product columns (unit holds the
+// model, specs the unit of measure), the quantity received and the storeroom.
+struct ReceiptLine {
   QString num, name, brand, model, unitOfMeasure;
-  QString quantity;  // decimal text of the quantity received
+  qint64 quantity = 0;
   QString place;
+  // A product with no stock row yet: the booking creates it.
+  bool newProduct = false;
+  // The stock figure the lookup showed; nullopt for a row without a quantity
+  // (and for a new product). The booking only writes over this very figure.
+  std::optional<qint64> stockBefore;
+
+  bool operator==(const ReceiptLine&) const = default;
 };
 
 // Stock rows of the storeroom whose name contains the text.
-QString StockInLookupStatement(const QString& queryName, const QString& place);
+SqlStatement StockInLookupStatement(const QString& queryName, const QString& place);
 
 // A new product's stock row, stamped with the booking time.
-QString NewStockRowStatement(const StockInLine& line, const QString& time);
+SqlStatement NewStockRowStatement(const ReceiptLine& line, const QString& time);
 
 // Sets an existing stock row to its new absolute figure, but only while the
-// stored quantity still equals the lookup's snapshot (empty: a row without a
-// quantity), so that a change booked meanwhile by another client is never
+// stored quantity still equals the line's stockBefore (nullopt: a row without
+// a quantity), so that a change booked meanwhile by another client is never
 // overwritten: such an update changes no row.
-QString StockUpdateStatement(const StockInLine& line, const QString& newQuantity,
-                             const QString& time, const QString& snapshot);
+SqlStatement StockUpdateStatement(const ReceiptLine& line, qint64 newQuantity, const QString& time);
 
 // The stock rows of one product in one storeroom (a new product must have none).
-QString ExistingStockStatement(const StockInLine& line);
+SqlStatement ExistingStockStatement(const ReceiptLine& line);
+
+// The stored stock figures of one product in one storeroom as text, exactly
+// as stored (the quantity column itself would be read as a number).
+SqlStatement StockFigureStatement(const ReceiptLine& line);
 
 // The receipt ledger row.
-QString ReceiptLedgerStatement(const StockInLine& line, const QString& time);
+SqlStatement ReceiptLedgerStatement(const ReceiptLine& line, const QString& time);
 
 }  // namespace jxc

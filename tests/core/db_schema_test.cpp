@@ -126,10 +126,23 @@ TEST_P(SchemaTest, LookupColumnsAreIndexed) {
   for (QString& d : defs)
     d = d.simplified().toLower().remove(QLatin1String("public.")).remove(QLatin1String(" using btree")).remove(QLatin1Char('"'));
   for (const char* expected : {"on chu_ku (place, time)", "on ru_ku (place, time)", "on tab_total (place, name)",
-                               "on xiangmu_mc (di_dian)", "on user_tab (username)"}) {
+                               "on xiangmu_mc (di_dian)", "on user_tab (username)",
+                               "unique index ux_tab_total_num_name_place on tab_total (num, name, place)"}) {
     EXPECT_TRUE(std::any_of(defs.begin(), defs.end(), [&](const QString& d) { return d.contains(QLatin1String(expected)); }))
         << expected << " in " << defs.join(" | ").toStdString();
   }
+}
+
+// A product has one stock row per storeroom, whoever inserts it.
+TEST_P(SchemaTest, OneStockRowPerProductAndStoreroom) {
+  const QString insert = QStringLiteral(
+      "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values ('%1','%2','b','m','个',1,'t','%3')");
+  ASSERT_TRUE(rs.OpenStatement(insert.arg("P1", "螺丝", "北京"))) << rs.LastError().toStdString();
+  EXPECT_FALSE(rs.OpenStatement(insert.arg("P1", "螺丝", "北京")));
+  // The same product elsewhere, or another product under the number, is a row of its own.
+  EXPECT_TRUE(rs.OpenStatement(insert.arg("P1", "螺丝", "宁波"))) << rs.LastError().toStdString();
+  EXPECT_TRUE(rs.OpenStatement(insert.arg("P1", "螺丝刀", "北京"))) << rs.LastError().toStdString();
+  EXPECT_EQ(Column("select count(*) from tab_total"), QStringList{"3"});
 }
 
 JXC_ON_BOTH_ENGINES(SchemaTest);
@@ -290,6 +303,40 @@ TEST(EmbeddedDatabaseTest, AnExistingDatabaseIsLeftAlone) {
   ws.Exec(QStringLiteral("delete from user_tab where id<>1"));
   ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile()));
   EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from user_tab")), QStringList{"1"});
+}
+
+// Files made before the stock rows had their unique index.
+TEST(EmbeddedDatabaseTest, AnOlderFileGetsTheStockRowIndexWhenOpened) {
+  TestWorkspace ws;
+  ws.CreateDemoDatabase();
+  ws.Exec(QStringLiteral("drop index ux_tab_total_num_name_place"));
+  const QStringList before = Dump(ws);
+  QString error;
+  ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile(), &error)) << error.toStdString();
+  EXPECT_EQ(ws.Column(QStringLiteral("select \"unique\" from pragma_index_list('tab_total') "
+                                    "where name = 'ux_tab_total_num_name_place'")),
+            QStringList{"1"});
+  EXPECT_EQ(ws.Column(QStringLiteral("select name from pragma_index_info('ux_tab_total_num_name_place') order by seqno")),
+            (QStringList{"num", "name", "place"}));
+  EXPECT_EQ(Dump(ws), before);
+}
+
+TEST(EmbeddedDatabaseTest, AnOlderFileHoldingDuplicateStockRowsOpensWithoutTheIndex) {
+  TestWorkspace ws;
+  ws.CreateEmptyDatabase();
+  ws.Exec(QStringLiteral("drop index ux_tab_total_num_name_place"));
+  for (int i = 0; i < 2; ++i)
+    ws.Exec(QStringLiteral("insert into tab_total (num,name,quantity,place) values ('P1','螺丝',5,'北京')"));
+  DbConnection conn(ws.Config());
+  ASSERT_TRUE(conn.ConnectDefault()) << conn.LastError().toStdString();
+  RecordSet rs;
+  rs.AttachConnection(conn);
+  ASSERT_TRUE(rs.OpenStatement(QStringLiteral("select * from tab_total where name like '%%' and place = '北京'")));
+  EXPECT_EQ(rs.RecordCount(), 2);
+  rs.Close();
+  conn.Close();
+  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where name = 'ux_tab_total_num_name_place'")),
+            QStringList{"0"});
 }
 
 TEST(EmbeddedDatabaseTest, AnEmptyFileIsReplacedByTheDemoDatabase) {

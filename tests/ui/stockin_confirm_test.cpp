@@ -45,18 +45,22 @@ TEST_F(StockInConfirmTest, BooksNewAndStockProductsWithOneTimestamp) {
                          QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
   EXPECT_LE(std::abs(stamped.secsTo(beijingBefore)), 120) << t.toStdString();
 
+  const QString values = QStringLiteral(" VALUES (?,?,?,?,?,?,?,?) | ");
   EXPECT_EQ(BookingStatements(),
             (QStringList{
-                "select * from tab_total where num = 'N9' and name = '垫片' and place = '北京'",
-                "INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
-                "('N9','垫片','B','X1','台','7','" + t + "','北京')",
-                "INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place) VALUES "
-                "('N9','垫片','B','X1','台','7','" + t + "','北京')",
-                "update tab_total set quantity='35',time='" + t +
-                    "'  where num ='P1' and name = '螺丝'and place = '北京' and quantity = '25'",
-                "INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place) VALUES "
-                "('P1','螺丝','好牌','M3','个','10','" + t + "','北京')",
+                "select * from tab_total where num = ? and name = ? and place = ? | 'N9' '垫片' '北京'",
+                "INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place)" + values +
+                    "'N9' '垫片' 'B' 'X1' '台' 7 '" + t + "' '北京'",
+                "INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place)" + values +
+                    "'N9' '垫片' 'B' 'X1' '台' 7 '" + t + "' '北京'",
+                "update tab_total set quantity=?,time=?  where num =? and name = ? and place = ? and quantity = ? | "
+                "35 '" + t + "' 'P1' '螺丝' '北京' 25",
+                "INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place)" + values +
+                    "'P1' '螺丝' '好牌' 'M3' '个' 10 '" + t + "' '北京'",
             }));
+  // Quantities travel as integers, texts as texts.
+  for (const QVariantList& v : recorder.values)
+    if (v.size() == 8) EXPECT_EQ(v[5].typeId(), QMetaType::LongLong);
   EXPECT_EQ(StockOf("P1"), QStringLiteral("35"));
   EXPECT_EQ(StockOf("N9"), QStringLiteral("7"));
   EXPECT_EQ(ws.Column("SELECT quantity FROM ru_ku ORDER BY rowid"), (QStringList{"7", "10"}));
@@ -167,9 +171,9 @@ TEST_F(StockInConfirmTest, StockChangedByAnotherClientIsNotOverwritten) {
 
   Confirm();
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  const QString text = dialogs.messages[0].text;
-  EXPECT_TRUE(text.contains(QStringLiteral("螺丝")) && text.contains(QStringLiteral("P1"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("重新查询"))) << text.toStdString();
+  EXPECT_EQ(dialogs.messages[0].text,
+            QStringLiteral("产品\"螺丝\"(编号:P1)在北京的库存已被其他操作改动或已不存在.\n"
+                           "本次入库没有执行,请删除该产品后重新查询,再入库."));
   EXPECT_EQ(StockOf("P1"), QStringLiteral("20"));
   EXPECT_EQ(StockOf("P3"), QStringLiteral("6")) << "the first line is rolled back too";
   EXPECT_TRUE(Dump("ru_ku").isEmpty());
@@ -200,10 +204,83 @@ TEST_F(StockInConfirmTest, NewProductAlreadyInStockIsRefused) {
   ASSERT_EQ(InList()->RowCount(), 1);
   Confirm();
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("垫片"))) << dialogs.messages[0].text.toStdString();
+  // The operator is sent to the product that exists instead.
+  EXPECT_EQ(dialogs.messages[0].text,
+            QStringLiteral("产品\"垫片\"(编号:N9)在北京已有库存,不能再新增.\n"
+                           "本次入库没有执行,请删除该产品后重新查询,在选择框中选择已有的这个产品,再入库."));
+  EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+  EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Exclamation);
   EXPECT_EQ(ws.Column("SELECT quantity FROM tab_total WHERE num = 'N9'"), (QStringList{"5"}));
   EXPECT_EQ(Dump("ru_ku").size(), 1);
   EXPECT_EQ(InList()->RowCount(), 1);
+}
+
+// The stock figure of the lookup is only written over when it is a whole
+// number in range; anything else is named with the figure stored, not booked,
+// and not blamed on another client. Whole numbers out of range are named when
+// the line is added; text and fractions (which the lookup reads as another
+// number) when the booking finds them.
+TEST_F(StockInConfirmTest, StockFigureOutsideTheRangeIsNamedNotBooked) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+    bool namedWhenAdded;
+  } cases[] = {
+      {"3000000025", "3000000025", true},
+      {"-5", "-5", true},
+      {"12.5", "12.5", false},
+      {"'abc'", "abc", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ws.Exec("DELETE FROM tab_total");
+    SeedStock("P1", "螺丝", "好牌", "M3", "个", 0, "北京");
+    ws.Exec(QStringLiteral("UPDATE tab_total SET quantity = %1").arg(QString::fromUtf8(c.stored)));
+    const QStringList stockBefore = Dump("tab_total");
+    dialogs.ClearShown();
+    AddStockLine("螺丝", "9223372036854775807");
+    EXPECT_EQ(dialogs.MessageTexts().value(0), QStringLiteral("请正确填写入库数量."));
+    AddStockLine("螺丝", "10");
+    if (!c.namedWhenAdded) {
+      ASSERT_EQ(InList()->RowCount(), 1);
+      Confirm();
+    }
+    const QString named = QStringLiteral("产品\"螺丝\"(编号:P1)在北京的库存数量\"%1\"不是有效的整数,不能入库.\n"
+                                         "请先更正该库存数量,再重新查询.")
+                              .arg(QString::fromUtf8(c.shown));
+    EXPECT_EQ(dialogs.MessageTexts().value(c.namedWhenAdded ? 1 : 0), named);
+    EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Exclamation);
+    EXPECT_EQ(Dump("tab_total"), stockBefore);
+    EXPECT_TRUE(Dump("ru_ku").isEmpty());
+    dialogs.popupChoices = {QStringLiteral("全部清空")};
+    Q_EMIT InList()->ContextMenuWanted(-1, QPoint());
+  }
+}
+
+TEST_F(StockInConfirmTest, StockPlusReceivedStaysInTheQuantityRange) {
+  SeedStock("P1", "螺丝", "好牌", "M3", "个", 2147483000, "北京");
+  AddStockLine("螺丝", "648");
+  EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("请正确填写入库数量."));
+  EXPECT_EQ(InList()->RowCount(), 0);
+  AddStockLine("螺丝", "647");
+  Confirm();
+  ASSERT_EQ(dialogs.MessageTexts(), (QStringList{"入库成功!"}));
+  EXPECT_EQ(StockOf("P1"), QStringLiteral("2147483647"));
+}
+
+// A file from before the unique index may hold one product twice in a
+// storeroom: a booking that would write both rows is refused.
+TEST_F(StockInConfirmTest, DuplicateStockRowsAreNotBothWritten) {
+  ws.Exec("DROP INDEX ux_tab_total_num_name_place");
+  SeedStock("P1", "螺丝", "好牌", "M3", "个", 25, "北京");
+  SeedStock("P1", "螺丝", "好牌", "M3", "个", 25, "北京");
+  AddStockLine("螺丝", "10");
+  Confirm();
+  EXPECT_EQ(dialogs.MessageTexts(),
+            (QStringList{"产品\"螺丝\"(编号:P1)在北京有多条相同的库存记录.\n"
+                         "本次入库没有执行,请管理员合并这些库存记录后再入库."}));
+  EXPECT_EQ(ws.Column("SELECT quantity FROM tab_total"), (QStringList{"25", "25"}));
+  EXPECT_TRUE(Dump("ru_ku").isEmpty());
 }
 
 // SQLite's strftime made to fail on the page's connection: the database clock is gone too.

@@ -15,7 +15,6 @@
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/stockin/stock_in_page.h"
-#include "ui/stockin/stock_in_state.h"
 
 namespace jxc::test {
 
@@ -31,7 +30,6 @@ class StockInFixture : public ::testing::Test {
     session().OperatorName = QStringLiteral("bj01");
     session().OperatorId = 7;
     session().OperatorStoreroom = QStringLiteral("北京");
-    stockInState() = StockInState{};
     page = std::make_unique<StockInPage>(*ctx);
   }
   void TearDown() override {
@@ -54,7 +52,7 @@ class StockInFixture : public ::testing::Test {
 
   // Puts a stock row into the database behind the client's back.
   void SeedStock(const QString& num, const QString& name, const QString& brand, const QString& model,
-                 const QString& unit, int quantity, const QString& place) {
+                 const QString& unit, qint64 quantity, const QString& place) {
     ws.Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
                            "VALUES ('%1','%2','%3','%4','%5',%6,'2024-01-02 03:04:05','%7')")
                 .arg(num, name, brand, model, unit)
@@ -119,11 +117,14 @@ class StockInFixture : public ::testing::Test {
     for (int r = 0; r < InList()->RowCount(); ++r) rows << InList()->Row(r);
     return rows;
   }
-  // Statements that read or write the stock and receipt tables.
+  // Statements that read or write the stock and receipt tables, with their
+  // bound values ("text | values").
   QStringList BookingStatements() const {
     QStringList out;
-    for (const QString& s : recorder.statements)
-      if (s.contains(QStringLiteral("tab_total")) || s.contains(QStringLiteral("ru_ku"))) out << s;
+    for (int i = 0; i < recorder.statements.size(); ++i) {
+      const QString& s = recorder.statements[i];
+      if (s.contains(QStringLiteral("tab_total")) || s.contains(QStringLiteral("ru_ku"))) out << recorder.described[i];
+    }
     return out;
   }
 

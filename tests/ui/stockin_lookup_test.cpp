@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QContextMenuEvent>
 #include <QMenu>
 
 #include "ui/stockin/product_picker.h"
@@ -10,7 +11,7 @@
 namespace jxc::test {
 namespace {
 
-const QString kLookupBj = QStringLiteral("select * from tab_total where name like '%螺丝%' and place = '北京'");
+const QString kLookup = QStringLiteral("select * from tab_total where name like ? and place = ?");
 
 class StockInLookupTest : public StockInFixture {
  protected:
@@ -29,13 +30,10 @@ class StockInLookupTest : public StockInFixture {
 
 TEST_F(StockInLookupTest, InitialPage) {
   EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, false}));
-  EXPECT_TRUE(Field("编辑框_入库_库存数量")->isHidden());
-  EXPECT_FALSE(Field("编辑框_入库_库存数量")->isEnabled());
-  ASSERT_EQ(InList()->ColumnCount(), 10);
-  const QStringList titles = {"序号", "产品编号", "产品名称", "产品品牌", "产品型号", "单位", "入库数量",
-                              "库存数量", "状态", "库房"};
-  const int widths[] = {50, 110, 130, 120, 120, 50, 90, 0, 0, 0};
-  for (int c = 0; c < 10; ++c) {
+  ASSERT_EQ(InList()->ColumnCount(), 7);
+  const QStringList titles = {"序号", "产品编号", "产品名称", "产品品牌", "产品型号", "单位", "入库数量"};
+  const int widths[] = {50, 110, 130, 120, 120, 50, 90};
+  for (int c = 0; c < 7; ++c) {
     EXPECT_EQ(InList()->ColumnTitle(c), titles[c]);
     EXPECT_EQ(InList()->ColumnWidth(c), widths[c]) << c;
   }
@@ -61,18 +59,15 @@ TEST_F(StockInLookupTest, PickerDoubleClickTakesTheProduct) {
   PickRow(0);
   Lookup(QStringLiteral(" 螺丝　"));  // blanks around the name are not searched for
 
-  EXPECT_EQ(stockInState().StockInQueryName, QStringLiteral("螺丝"));
-  // The page's query, then the picker's own on its own connection.
-  EXPECT_EQ(recorder.statements, (QStringList{kLookupBj, kLookupBj}));
+  EXPECT_EQ(recorder.described, (QStringList{kLookup + " | '%螺丝%' '北京'"}));
   ASSERT_EQ(dialogs.modalShown, (std::vector<QString>{QStringLiteral("ProductPickerWindow")}));
   EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QStringLiteral("P1"));
   EXPECT_EQ(Field("编辑框_入库_产品名称")->text(), QStringLiteral("螺丝"));
   EXPECT_EQ(Field("编辑框_入库_产品品牌")->text(), QStringLiteral("好牌"));
   EXPECT_EQ(Field("编辑框_入库_产品型号")->text(), QStringLiteral("M3"));
   EXPECT_EQ(Field("编辑框_入库_单位")->text(), QStringLiteral("个"));
-  EXPECT_EQ(Field("编辑框_入库_库存数量")->text(), QStringLiteral("25"));
   EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, true}));
-  EXPECT_EQ(stockInState().StockInStatusMark, QString());
+  EXPECT_FALSE(page->DeclaresNewProduct());
   EXPECT_EQ(session().ChosenPlace, QStringLiteral("北京"));
 }
 
@@ -106,9 +101,7 @@ TEST_F(StockInLookupTest, BlankOnlyNameMatchesEveryProductOfTheStoreroom) {
   });
   Lookup(QStringLiteral("  　 "));
   EXPECT_TRUE(dialogs.messages.empty());
-  EXPECT_EQ(stockInState().StockInQueryName, QString());
-  EXPECT_EQ(recorder.statements.value(0),
-            QStringLiteral("select * from tab_total where name like '%%' and place = '北京'"));
+  EXPECT_EQ(recorder.described.value(0), kLookup + " | '%%' '北京'");
   EXPECT_EQ(listed, 2);
   EXPECT_EQ(Field("编辑框_入库_产品名称")->text(), QStringLiteral("  　 "));
 }
@@ -118,7 +111,7 @@ TEST_F(StockInLookupTest, PickerButtonDeclaresANewProduct) {
   DeclareNewInPicker();
   Lookup(QStringLiteral("螺丝"));
   EXPECT_EQ(EnabledFields(), (std::vector<bool>(6, true)));
-  EXPECT_EQ(stockInState().StockInStatusMark, QStringLiteral("没有"));
+  EXPECT_TRUE(page->DeclaresNewProduct());
   EXPECT_EQ(Field("编辑框_入库_产品名称")->text(), QStringLiteral("螺丝"));
   EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QString());
 }
@@ -132,18 +125,17 @@ TEST_F(StockInLookupTest, NothingFoundAsksWhetherToAdd) {
   EXPECT_EQ(dialogs.messages[0].buttons, MsgButtons::YesNo);
   EXPECT_TRUE(dialogs.modalShown.empty());
   EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, false}));
-  EXPECT_EQ(stockInState().StockInStatusMark, QString());
+  EXPECT_FALSE(page->DeclaresNewProduct());
 
   dialogs.yesNoAnswers = {MsgAnswer::Yes};
   Lookup(QStringLiteral("垫片"));
   EXPECT_EQ(EnabledFields(), (std::vector<bool>(6, true)));
-  EXPECT_EQ(stockInState().StockInStatusMark, QStringLiteral("没有"));
+  EXPECT_TRUE(page->DeclaresNewProduct());
 }
 
-TEST_F(StockInLookupTest, ApostropheInTheNameIsQuoted) {
+TEST_F(StockInLookupTest, ApostropheInTheNameIsABoundValue) {
   Lookup(QStringLiteral("O'Neil"));
-  EXPECT_EQ(recorder.statements,
-            (QStringList{"select * from tab_total where name like '%O''Neil%' and place = '北京'"}));
+  EXPECT_EQ(recorder.described, (QStringList{kLookup + " | '%O'Neil%' '北京'"}));
   EXPECT_TRUE(recorder.failed.isEmpty());
   EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("没有查到该产品,是否需要添加?"));
 }
@@ -174,12 +166,13 @@ TEST_F(StockInLookupTest, SuperAdministratorLooksUpInThePickedStoreroom) {
   Lookup(QStringLiteral("螺丝"));
   EXPECT_EQ(dialogs.modalShown,
             (std::vector<QString>{QStringLiteral("StorePickerWindow"), QStringLiteral("ProductPickerWindow")}));
-  EXPECT_EQ(BookingStatements().value(0),
-            QStringLiteral("select * from tab_total where name like '%螺丝%' and place = '宁波'"));
+  EXPECT_EQ(BookingStatements().value(0), kLookup + " | '%螺丝%' '宁波'");
   EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QStringLiteral("P3"));
   Field("编辑框_入库_入库数量")->setText(QStringLiteral("1"));
   Click("按钮_入库_确定");
-  EXPECT_EQ(InList()->Cell(0, StockInPage::kColPlace), QStringLiteral("宁波"));
+  ASSERT_EQ(page->Lines().size(), 1u);
+  EXPECT_EQ(page->Lines()[0].place, QStringLiteral("宁波"));
+  EXPECT_EQ(page->Lines()[0].stockBefore, 99);
 }
 
 TEST_F(StockInLookupTest, FailedLookupIsReportedNotTakenForAResult) {
@@ -200,19 +193,33 @@ TEST_F(StockInLookupTest, EveryLookupStartsFromScratch) {
   Field("编辑框_入库_入库数量")->setText(QStringLiteral("3"));
   PickRow(1);
   Lookup(QStringLiteral("螺丝"));
-  EXPECT_EQ(stockInState().StockInStatusMark, QString());
+  EXPECT_FALSE(page->DeclaresNewProduct());
   EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QStringLiteral("P2"));
   EXPECT_EQ(Field("编辑框_入库_入库数量")->text(), QString());
-  EXPECT_EQ(Field("编辑框_入库_库存数量")->text(), QStringLiteral("4"));
   // The fields the new product unlocked are locked for a stock product.
   EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, true}));
+  Field("编辑框_入库_入库数量")->setText(QStringLiteral("1"));
+  Click("按钮_入库_确定");
+  ASSERT_EQ(page->Lines().size(), 1u);
+  EXPECT_FALSE(page->Lines()[0].newProduct);
+  EXPECT_EQ(page->Lines()[0].stockBefore, 4);
+}
+
+TEST_F(StockInLookupTest, DoubleClickWithoutASelectionTakesNothing) {
+  SeedScrews();
+  PickRow(-1);
+  Lookup(QStringLiteral("螺丝"));
+  EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QString());
+  EXPECT_EQ(Field("编辑框_入库_产品名称")->text(), QStringLiteral("螺丝"));
+  EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, false}));
+  EXPECT_FALSE(page->DeclaresNewProduct());
 }
 
 // --- in-list ---------------------------------------------------------------
 
 TEST_F(StockInLookupTest, QuantityMustBeAPositiveInteger) {
   SeedScrews();
-  for (const char* bad : {"0", "-5", "", "abc", "  "}) {
+  for (const char* bad : {"0", "-5", "", "abc", "  ", "2147483648", "9223372036854775807", "99999999999999999999"}) {
     PickRow(0);
     Lookup(QStringLiteral("螺丝"));
     Field("编辑框_入库_入库数量")->setText(QString::fromUtf8(bad));
@@ -249,14 +256,17 @@ TEST_F(StockInLookupTest, AddedLineCarriesTrimmedFieldsSnapshotMarkAndStoreroom)
              QStringLiteral("台"), QStringLiteral("5"));
 
   ASSERT_EQ(InList()->RowCount(), 2);
-  EXPECT_EQ(InList()->Row(0), (QStringList{"1", "P1", "螺丝", "好牌", "M3", "个", "10", "25", "", "北京"}));
-  EXPECT_EQ(InList()->Row(1), (QStringList{"2", "N9", "垫片", "B", "X1", "台", "5", "", "没有", "北京"}));
+  EXPECT_EQ(InList()->Row(0), (QStringList{"1", "P1", "螺丝", "好牌", "M3", "个", "10"}));
+  EXPECT_EQ(InList()->Row(1), (QStringList{"2", "N9", "垫片", "B", "X1", "台", "5"}));
+  EXPECT_EQ(page->Lines(),
+            (std::vector<ReceiptLine>{{"P1", "螺丝", "好牌", "M3", "个", 10, "北京", false, 25},
+                                      {"N9", "垫片", "B", "X1", "台", 5, "北京", true, std::nullopt}}));
   // The fields are emptied and locked again but for the name; the mark stays.
   for (const char* f : {"编辑框_入库_产品编号", "编辑框_入库_产品名称", "编辑框_入库_产品品牌", "编辑框_入库_产品型号",
-                        "编辑框_入库_单位", "编辑框_入库_入库数量", "编辑框_入库_库存数量"})
+                        "编辑框_入库_单位", "编辑框_入库_入库数量"})
     EXPECT_EQ(Field(f)->text(), QString()) << f;
   EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, false}));
-  EXPECT_EQ(stockInState().StockInStatusMark, QStringLiteral("没有"));
+  EXPECT_TRUE(page->DeclaresNewProduct());
 }
 
 TEST_F(StockInLookupTest, DuplicateTestSearchesEachColumnOnItsOwn) {
@@ -299,7 +309,7 @@ TEST_F(StockInLookupTest, ClearButtonEmptiesTheFieldsOnly) {
   EXPECT_EQ(Field("编辑框_入库_入库数量")->text(), QString());
   // Only the quantity is locked again.
   EXPECT_EQ(EnabledFields(), (std::vector<bool>{true, true, true, true, true, false}));
-  EXPECT_EQ(stockInState().StockInStatusMark, QStringLiteral("没有"));
+  EXPECT_TRUE(page->DeclaresNewProduct());
   EXPECT_EQ(InList()->RowCount(), 1);
 }
 
@@ -321,6 +331,8 @@ TEST_F(StockInLookupTest, PopupDeletesTheSelectedLineAndRenumbers) {
   ASSERT_EQ(InList()->RowCount(), 2);
   EXPECT_EQ(InList()->Row(0).mid(0, 3), (QStringList{"1", "A", "A"}));
   EXPECT_EQ(InList()->Row(1).mid(0, 3), (QStringList{"2", "C", "C"}));
+  ASSERT_EQ(page->Lines().size(), 2u);
+  EXPECT_EQ(page->Lines()[1].num, QStringLiteral("C")) << "the lines follow the list";
 
   Q_EMIT InList()->ContextMenuWanted(0, QPoint(1, 1));  // menu dismissed
   EXPECT_EQ(InList()->RowCount(), 2);
@@ -329,7 +341,36 @@ TEST_F(StockInLookupTest, PopupDeletesTheSelectedLineAndRenumbers) {
   dialogs.popupChoices = {QStringLiteral("全部清空")};
   Q_EMIT InList()->ContextMenuWanted(0, QPoint(1, 1));
   EXPECT_EQ(InList()->RowCount(), 0);
+  EXPECT_TRUE(page->Lines().empty());
   EXPECT_EQ(Field("编辑框_入库_产品名称")->text(), QStringLiteral("留着"));
+}
+
+// A real right-click on the empty area below the lines: the list selects
+// nothing there, so "删除选项" deletes nothing, not the line selected before.
+TEST_F(StockInLookupTest, DeleteFromARightClickBelowTheLinesDeletesNothing) {
+  for (const char* n : {"A", "B"}) AddNewLine(n, n, "b", "m", "个", "1");
+  page->resize(913, 587);
+  page->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+  InList()->SelectRow(1);
+  auto rightClick = [&](const QPoint& at) {
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, InList()->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(InList()->viewport(), &event);
+  };
+
+  dialogs.popupChoices = {QStringLiteral("删除选项")};
+  const QRect lastRow = InList()->visualRect(InList()->model()->index(1, 1));
+  rightClick(QPoint(lastRow.center().x(), lastRow.bottom() + 40));
+  ASSERT_EQ(dialogs.popupsShown.size(), 1u);
+  EXPECT_EQ(InList()->RowCount(), 2);
+  EXPECT_EQ(page->Lines().size(), 2u);
+
+  // On a line, the line under the pointer goes.
+  dialogs.popupChoices = {QStringLiteral("删除选项")};
+  rightClick(InList()->visualRect(InList()->model()->index(0, 1)).center());
+  ASSERT_EQ(InList()->RowCount(), 1);
+  EXPECT_EQ(InList()->Row(0).mid(0, 2), (QStringList{"1", "B"}));
+  EXPECT_EQ(page->Lines().at(0).num, QStringLiteral("B"));
 }
 
 }  // namespace

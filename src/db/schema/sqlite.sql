@@ -19,6 +19,12 @@ CREATE TABLE tab_total (
   place    TEXT
 );
 CREATE INDEX ix_tab_total_place_name ON tab_total (place, name);
+-- A product has one stock row per storeroom: (num, name, place) identifies
+-- it. The client looks before creating a row; the index stops two clients
+-- that create the same product at the same moment. A file made before the
+-- index existed gets it when the client opens the file, unless the file
+-- already holds such duplicates (then it works on without the index).
+CREATE UNIQUE INDEX ux_tab_total_num_name_place ON tab_total (num, name, place);
 
 CREATE TABLE chu_ku (
   num      TEXT,

@@ -25,6 +25,17 @@ CREATE TABLE dbo.tab_total (
   place    nvarchar(100) NULL
 );
 CREATE INDEX ix_tab_total_place_name ON dbo.tab_total (place, name);
+-- A product has one stock row per storeroom: (num, name, place) identifies
+-- it. The client looks before creating a row; the index stops two clients
+-- that create the same product at the same moment. To add the index to an
+-- existing database, list the duplicate stock rows first:
+--   SELECT num, name, place, count(*) AS copies FROM dbo.tab_total
+--   GROUP BY num, name, place HAVING count(*) > 1;
+-- merge each group into one row (its quantities summed) and run the CREATE
+-- statement below on its own. Until then the clients work without it.
+-- Rows with an empty (NULL) key column are left out, as the other engines do.
+CREATE UNIQUE INDEX ux_tab_total_num_name_place ON dbo.tab_total (num, name, place)
+  WHERE num IS NOT NULL AND name IS NOT NULL AND place IS NOT NULL;
 GO
 
 CREATE TABLE dbo.chu_ku (

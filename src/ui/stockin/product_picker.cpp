@@ -3,15 +3,12 @@
 #include <QPushButton>
 
 #include "ui/common/result_list.h"
-#include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
-#include "ui/stockin/stock_in_state.h"
-#include "ledger/receipt_statements.h"
 
 namespace jxc {
 
-ProductPickerWindow::ProductPickerWindow(const QString& place, QWidget* parent)
-    : QDialog(parent) {
+ProductPickerWindow::ProductPickerWindow(std::vector<StockProduct> products, QWidget* parent)
+    : QDialog(parent), products_(std::move(products)) {
   setObjectName(QStringLiteral("ProductPickerWindow"));
   setWindowTitle(QStringLiteral("选择要入库的产品"));
   SetOuterSize(this, QSize(515, 300), true);
@@ -26,51 +23,26 @@ ProductPickerWindow::ProductPickerWindow(const QString& place, QWidget* parent)
   list_->AddColumn(QStringLiteral("型号"), 125, Qt::AlignCenter);
   list_->AddColumn(QStringLiteral("单位"), 50, Qt::AlignCenter);
   list_->AddColumn(QStringLiteral("数量"), 50, Qt::AlignCenter);
+  QList<QStringList> rows;
+  for (const StockProduct& p : products_)
+    rows << QStringList{p.num, p.name, p.brand, p.model, p.unitOfMeasure, p.quantity};
+  list_->AppendRows(std::move(rows));
 
   newButton_ = new QPushButton(QStringLiteral("没有同型号产品,需要新增."), this);
   newButton_->setObjectName(QStringLiteral("按钮1"));
   newButton_->setGeometry(320, 224, 184, 40);
 
   // The selected row, not the row under the pointer, is taken over: a
-  // double-click below the rows still takes the selection (or nothing).
+  // double-click below the rows takes the selection, or nothing.
   connect(list_, &ResultList::RowDoubleClicked, this, [this](int) {
     const int row = list_->SelectedRow();
-    QStringList cells;
-    for (int c = 0; c < 6; ++c) cells << list_->Cell(row, c);
-    Q_EMIT ProductTaken(cells);
+    if (row >= 0 && row < int(products_.size())) choice_ = {ProductChoice::Kind::Taken, products_[size_t(row)]};
     accept();
   });
   connect(newButton_, &QPushButton::clicked, this, [this] {
-    Q_EMIT NewProductDeclared();
+    choice_ = {ProductChoice::Kind::NewProduct, {}};
     accept();
   });
-
-  db_.ConnectDefault();
-  rs_.AttachConnection(db_);
-  Fill(place);
-}
-
-ProductPickerWindow::~ProductPickerWindow() {
-  db_.Close();
-  rs_.Close();
-}
-
-void ProductPickerWindow::Fill(const QString& place) {
-  if (!rs_.OpenStatement(StockInLookupStatement(stockInState().StockInQueryName, place)))
-    ReportStatementError(parentWidget() ? parentWidget() : this, rs_.LastError());
-  QList<QStringList> rows;
-  for (int n = 1; n <= rs_.RecordCount(); ++n) {
-    QStringList cells;
-    for (const char* column : {"num", "name", "brand", "unit", "specs", "quantity"}) {
-      QString value;
-      rs_.ReadText(QString::fromLatin1(column), value);
-      cells << value;
-    }
-    rows << cells;
-    rs_.MoveNext();
-  }
-  list_->AppendRows(std::move(rows));
-  rs_.Close();
 }
 
 }  // namespace jxc

@@ -1,12 +1,11 @@
 #pragma once
-// ProductPickerWindow: the stock products that match the stock-in lookup, in
-// the storeroom being received into. Opens its own database connection for
-// its lifetime.
+// ProductPickerWindow: the stock products the stock-in lookup found in the
+// storeroom being received into; the operator takes one or declares the
+// product new. The window only shows and answers: the page fills its fields.
 #include <QDialog>
-#include <QStringList>
+#include <vector>
 
-#include "db/db_access.h"
-#include "settings/app_config.h"
+#include "ledger/receipt_lookup.h"
 
 class QPushButton;
 
@@ -14,27 +13,28 @@ namespace jxc {
 
 class ResultList;
 
+// What the operator chose.
+struct ProductChoice {
+  enum class Kind {
+    None,        // closed, or double-clicked with no row selected
+    Taken,       // a listed product, in `product`
+    NewProduct,  // "没有同型号产品,需要新增." was pressed
+  };
+  Kind kind = Kind::None;
+  StockProduct product;
+};
+
 class ProductPickerWindow : public QDialog {
   Q_OBJECT
  public:
-  // Runs the query for StockInQueryName in `place` and lists the rows.
-  ProductPickerWindow(const QString& place, QWidget* parent = nullptr);
-  ~ProductPickerWindow() override;
+  ProductPickerWindow(std::vector<StockProduct> products, QWidget* parent = nullptr);
 
   ResultList* List() const { return list_; }
-
- Q_SIGNALS:
-  // A double-click took the selected row over: num, name, brand, model, unit
-  // of measure, stock quantity (all "" when no row was selected).
-  void ProductTaken(const QStringList& cells);
-  // "没有同型号产品,需要新增." was pressed.
-  void NewProductDeclared();
+  ProductChoice Choice() const { return choice_; }
 
  private:
-  void Fill(const QString& place);
-
-  DbConnection db_{AppConfig::Load()};
-  RecordSet rs_;
+  std::vector<StockProduct> products_;
+  ProductChoice choice_;
   ResultList* list_;
   QPushButton* newButton_;
 };

@@ -1,3 +1,4 @@
+// Page "采购入库": the product fields, the lookup, the in-list and its booking.
 #include "ui/stockin/stock_in_page.h"
 
 #include <QAction>
@@ -5,19 +6,33 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <optional>
 
-#include "settings/session.h"
 #include "core/text_rules.h"
 #include "db/db_access.h"
+#include "ledger/booking_clock.h"
+#include "ledger/receipt_booking.h"
+#include "ledger/receipt_draft.h"
+#include "ledger/receipt_lookup.h"
+#include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 #include "ui/storeroom/store_picker.h"
 #include "ui/stockin/product_picker.h"
-#include "ui/stockin/stock_in_state.h"
-#include "ledger/receipt_statements.h"
 
 namespace jxc {
+namespace {
+
+const QString kNoStoreroomText = QStringLiteral("没有选择要入库的位置.请关闭本窗口后,重新选择.");
+const QString kBadQuantityText = QStringLiteral("请正确填写入库数量.");
+
+// "产品"名"(编号:N)在库房" — how the refusals name a line.
+QString ProductIn(const QString& name, const QString& num, const QString& place) {
+  return QStringLiteral("产品\"%1\"(编号:%2)在%3").arg(name, num, place);
+}
+
+}  // namespace
 
 StockInPage::StockInPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
   setObjectName(QStringLiteral("采购入库"));
@@ -44,13 +59,6 @@ void StockInPage::BuildLayout() {
   unit_ = AddField(QStringLiteral("编辑框_入库_单位"), QStringLiteral("单    位:"), 251, 249);
   quantity_ = AddField(QStringLiteral("编辑框_入库_入库数量"), QStringLiteral("入库数量:"), 303, 301);
   for (QLineEdit* e : {number_, brand_, model_, unit_, quantity_}) e->setEnabled(false);
-
-  // Carries the lookup's stock figure to the in-list; never shown.
-  stock_ = new QLineEdit(this);
-  stock_->setObjectName(QStringLiteral("编辑框_入库_库存数量"));
-  stock_->setGeometry(34, 384, 127, 21);
-  stock_->setEnabled(false);
-  stock_->hide();
 
   queryButton_ = new QPushButton(QStringLiteral("查询"), this);
   queryButton_->setObjectName(QStringLiteral("按钮_入库_名称查询"));
@@ -98,9 +106,6 @@ void StockInPage::BuildLayout() {
   inList_->AddColumn(QStringLiteral("产品型号"), 120, centred);
   inList_->AddColumn(QStringLiteral("单位"), 50, centred);
   inList_->AddColumn(QStringLiteral("入库数量"), 90, centred);
-  inList_->AddColumn(QStringLiteral("库存数量"), 0);
-  inList_->AddColumn(QStringLiteral("状态"), 0);
-  inList_->AddColumn(QStringLiteral("库房"), 0);
   inList_->SetSerialColumn(kColSerial);
 
   inListMenu_ = new QMenu(this);
@@ -116,6 +121,8 @@ void StockInPage::BuildLayout() {
           [this](int, const QPoint& pointer) { InListMenuWanted(pointer); });
 }
 
+// --- lookup ------------------------------------------------------------------
+
 void StockInPage::QueryClicked() {
   const QString typed = name_->text();
   if (typed.isEmpty()) {
@@ -123,51 +130,54 @@ void StockInPage::QueryClicked() {
                       MsgIcon::Stop);
     return;
   }
-  stockInState().StockInQueryName = Trim(typed);
+  queryName_ = Trim(typed);
   quantity_->setEnabled(false);
   LookUpStockInProduct();
 }
 
 void StockInPage::LookUpStockInProduct() {
-  StockInState& state = stockInState();
-  state.StockInStatusMark.clear();
+  newProduct_ = false;
+  takenStock_.clear();
   session().ChosenPlace.clear();
   lookupPlace_.clear();
-  for (QLineEdit* e : {number_, brand_, model_, unit_, quantity_, stock_}) e->clear();
+  for (QLineEdit* e : {number_, brand_, model_, unit_, quantity_}) e->clear();
 
   ChooseStoreroom(session(), [this] { ShowStorePicker(ctx_.window); });
   const QString place = session().ChosenPlace;
   if (place.isEmpty()) {
-    dialogs().Message(Owner(), QStringLiteral("没有选择要入库的位置.请关闭本窗口后,重新选择."),
-                      QStringLiteral("提示"));
+    dialogs().Message(Owner(), kNoStoreroomText, QStringLiteral("提示"));
     return;
   }
   lookupPlace_ = place;
 
   // A failed query is reported rather than taken for a result: an empty
   // picker would invite declaring an existing product new.
-  if (!ctx_.rs.OpenStatement(StockInLookupStatement(state.StockInQueryName, place))) {
-    ReportStatementError(Owner(), ctx_.rs.LastError());
+  QString error;
+  const std::optional<std::vector<StockProduct>> found = FindReceiptProducts(ctx_.db, queryName_, place, &error);
+  if (!found) {
+    ReportStatementError(Owner(), error);
     return;
   }
-  if (ctx_.rs.RecordCount() != 0) {
-    ProductPickerWindow picker(place, Owner());
-    connect(&picker, &ProductPickerWindow::ProductTaken, this, &StockInPage::TakeProduct);
-    connect(&picker, &ProductPickerWindow::NewProductDeclared, this, &StockInPage::UnlockNewProduct);
+  if (!found->empty()) {
+    ProductPickerWindow picker(*found, Owner());
     dialogs().ExecModal(&picker);
-    ctx_.rs.Close();
+    const ProductChoice choice = picker.Choice();
+    if (choice.kind == ProductChoice::Kind::Taken) TakeProduct(choice.product);
+    if (choice.kind == ProductChoice::Kind::NewProduct) UnlockNewProduct();
     return;
   }
   if (dialogs().Message(Owner(), QStringLiteral("没有查到该产品,是否需要添加?"), QStringLiteral("提示"),
-                        MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes) {
+                        MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes)
     UnlockNewProduct();
-    ctx_.rs.Close();
-  }
 }
 
-void StockInPage::TakeProduct(const QStringList& cells) {
-  QLineEdit* targets[] = {number_, name_, brand_, model_, unit_, stock_};
-  for (int c = 0; c < 6; ++c) targets[c]->setText(cells.value(c));
+void StockInPage::TakeProduct(const StockProduct& product) {
+  number_->setText(product.num);
+  name_->setText(product.name);
+  brand_->setText(product.brand);
+  model_->setText(product.model);
+  unit_->setText(product.unitOfMeasure);
+  takenStock_ = product.quantity;
   // A stock product's details are the stored ones: fields an earlier new
   // product left unlocked are locked again, only the quantity is typed.
   for (QLineEdit* e : {number_, brand_, model_, unit_}) e->setEnabled(false);
@@ -176,12 +186,164 @@ void StockInPage::TakeProduct(const QStringList& cells) {
 
 void StockInPage::UnlockNewProduct() {
   for (QLineEdit* e : {number_, name_, brand_, model_, unit_, quantity_}) e->setEnabled(true);
-  stockInState().StockInStatusMark = kNewProductMark;
+  newProduct_ = true;
 }
 
 void StockInPage::ClearFields() {
-  for (QLineEdit* e : {name_, brand_, model_, unit_, quantity_, number_, stock_}) e->clear();
+  for (QLineEdit* e : {name_, brand_, model_, unit_, quantity_, number_}) e->clear();
+  takenStock_.clear();
   quantity_->setEnabled(false);
+}
+
+// --- in-list -----------------------------------------------------------------
+
+void StockInPage::AddInListRow() {
+  const ReceiptDraft draft{number_->text(),   name_->text(), brand_->text(), model_->text(),
+                           unit_->text(),     quantity_->text(), takenStock_, lookupPlace_,
+                           newProduct_};
+  const DraftCheck check = CheckReceiptDraft(draft, lines_);
+  switch (check.refusal) {
+    case DraftRefusal::None:
+      break;
+    case DraftRefusal::BadQuantity:
+      dialogs().Message(Owner(), kBadQuantityText, QStringLiteral("提示"));
+      return;
+    case DraftRefusal::AlreadyListed:
+      dialogs().Message(Owner(), QStringLiteral("表格内已有相同产品!"), QStringLiteral("提示"),
+                        MsgIcon::Information);
+      return;
+    case DraftRefusal::NoStoreroom:
+      dialogs().Message(Owner(), kNoStoreroomText, QStringLiteral("提示"));
+      return;
+    case DraftRefusal::BadStockFigure:
+      ShowBadStockFigure(check.line, takenStock_);
+      return;
+  }
+
+  const ReceiptLine& line = check.line;
+  const int row = inList_->AppendRow({QString(), line.num, line.name, line.brand, line.model,
+                                      line.unitOfMeasure, Trim(quantity_->text())});
+  inList_->SetCell(row, kColSerial, QString::number(inList_->RowCount()));
+  lines_.push_back(line);
+
+  for (QLineEdit* e : {name_, brand_, model_, unit_, quantity_, number_}) e->clear();
+  takenStock_.clear();
+  for (QLineEdit* e : {brand_, model_, unit_, number_, quantity_}) e->setEnabled(false);
+  name_->setFocus();
+}
+
+void StockInPage::InListMenuWanted(const QPoint& pointer) {
+  QAction* chosen = dialogs().PopupMenu(inListMenu_, pointer);
+  if (chosen == deleteAction_) {
+    const int row = inList_->SelectedRow();
+    if (row < 0 || row >= int(lines_.size())) return;
+    inList_->DeleteRow(row);
+    lines_.erase(lines_.begin() + row);
+    inList_->Renumber();
+  } else if (chosen == clearAllAction_) {
+    inList_->DeleteAllRows();
+    lines_.clear();
+  }
+}
+
+// --- booking -----------------------------------------------------------------
+
+void StockInPage::ConfirmStockIn() {
+  // The time is fetched first, as every confirmation does, even for an empty list.
+  const std::optional<BookingStamp> now = BookingClock(ctx_.db.config().timeServerUrl).Now(ctx_.db);
+  if (lines_.empty()) {
+    dialogs().Message(Owner(), QStringLiteral("没有要入库的产品."), QStringLiteral("错误"));
+    return;
+  }
+  // One stamp for every line, never a made-up one.
+  if (!now || now->ledgerText.isEmpty()) {
+    dialogs().Message(Owner(),
+                      QStringLiteral("无法取得网络时间,也无法取得数据库服务器的时间.\n"
+                                     "本次入库没有执行,请稍后重试."),
+                      QStringLiteral("错误"), MsgIcon::Stop);
+    return;
+  }
+  const ReceiptOutcome outcome = BookReceipt(ctx_.db, lines_, *now);
+  if (!outcome.Booked()) {
+    ShowRefusal(outcome);
+    return;
+  }
+  inList_->DeleteAllRows();
+  lines_.clear();
+  dialogs().Message(Owner(), QStringLiteral("入库成功!"), QStringLiteral("提示"));
+}
+
+void StockInPage::ShowBadStockFigure(const ReceiptLine& line, const QString& figure) {
+  dialogs().Message(Owner(),
+                    ProductIn(line.name, line.num, line.place) +
+                        QStringLiteral("的库存数量\"%1\"不是有效的整数,不能入库.\n"
+                                       "请先更正该库存数量,再重新查询.")
+                            .arg(Trim(figure)),
+                    QStringLiteral("提示"), MsgIcon::Exclamation);
+}
+
+void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
+  using Kind = ReceiptOutcome::Kind;
+  const ReceiptLine line = outcome.line >= 0 && outcome.line < int(lines_.size())
+                               ? lines_[size_t(outcome.line)] : ReceiptLine{};
+  const QString product = ProductIn(line.name, line.num, line.place);
+  const QString title = QStringLiteral("提示");
+  const QString error = QStringLiteral("错误");
+  auto statementFailed = [&](const QString& why) {
+    dialogs().Message(Owner(),
+                      QStringLiteral("入库失败(第%1行 产品\"%2\"):%3\n本次入库没有执行,表格内的产品保持不变,可以重试.")
+                          .arg(outcome.line + 1)
+                          .arg(line.name, why.isEmpty() ? QStringLiteral("数据库没有执行该语句") : why),
+                      error, MsgIcon::Stop);
+  };
+  switch (outcome.kind) {
+    case Kind::Booked:
+      return;
+    case Kind::QuantityOutOfRange:
+      dialogs().Message(Owner(), kBadQuantityText, title);
+      return;
+    case Kind::NoStoreroom:
+      statementFailed(QStringLiteral("没有入库的库房"));
+      return;
+    case Kind::StatementFailed:
+      statementFailed(outcome.error);
+      return;
+    case Kind::StockChanged:
+      dialogs().Message(Owner(),
+                        product + QStringLiteral("的库存已被其他操作改动或已不存在.\n"
+                                                 "本次入库没有执行,请删除该产品后重新查询,再入库."),
+                        title, MsgIcon::Exclamation);
+      return;
+    case Kind::AlreadyInStock:
+      dialogs().Message(Owner(),
+                        product + QStringLiteral("已有库存,不能再新增.\n"
+                                                 "本次入库没有执行,请删除该产品后重新查询,"
+                                                 "在选择框中选择已有的这个产品,再入库."),
+                        title, MsgIcon::Exclamation);
+      return;
+    case Kind::BadStockFigure:
+      ShowBadStockFigure(line, outcome.error);
+      return;
+    case Kind::DuplicateStock:
+      dialogs().Message(Owner(),
+                        product + QStringLiteral("有多条相同的库存记录.\n"
+                                                 "本次入库没有执行,请管理员合并这些库存记录后再入库."),
+                        title, MsgIcon::Exclamation);
+      return;
+    case Kind::BeginFailed:
+      dialogs().Message(Owner(),
+                        QStringLiteral("入库失败:无法开始数据库事务(%1).\n本次入库没有执行,可以重试.")
+                            .arg(outcome.error),
+                        error, MsgIcon::Stop);
+      return;
+    case Kind::CommitFailed:
+      dialogs().Message(Owner(),
+                        QStringLiteral("入库失败:数据库没有接受本次入库(%1).\n"
+                                       "本次入库没有执行,表格内的产品保持不变,可以重试.")
+                            .arg(outcome.error),
+                        error, MsgIcon::Stop);
+      return;
+  }
 }
 
 }  // namespace jxc

@@ -3,38 +3,30 @@
 // the products received in the in-list, and book the list in one go.
 #include <QString>
 #include <QWidget>
+#include <vector>
 
+#include "ledger/receipt_statements.h"
 #include "ui/common/main_context.h"
 
 class QLineEdit;
 class QMenu;
 class QAction;
 class QPushButton;
-class QLabel;
 
 namespace jxc {
 
 class ResultList;
+struct ReceiptOutcome;
+struct StockProduct;
 
 class StockInPage : public QWidget {
   Q_OBJECT
  public:
   StockInPage(MainContext& context, QWidget* parent = nullptr);
 
-  // In-list columns. The last three are hidden (width 0) and carry what the
-  // confirmation needs.
-  enum InListColumn {
-    kColSerial = 0,
-    kColNumber,
-    kColName,
-    kColBrand,
-    kColModel,
-    kColUnit,
-    kColQuantity,
-    kColStock,  // stock quantity found by the lookup ("" for a new product)
-    kColMark,   // StockInStatusMark when the line was added
-    kColPlace,  // storeroom the line was looked up in, and is booked to
-  };
+  // In-list columns. What the booking needs beyond them (storeroom, stock
+  // figure, new-product mark) is kept in Lines().
+  enum InListColumn { kColSerial = 0, kColNumber, kColName, kColBrand, kColModel, kColUnit, kColQuantity };
 
   // "查询": checks the name field and runs the lookup.
   void QueryClicked();
@@ -49,19 +41,27 @@ class StockInPage : public QWidget {
   void ConfirmStockIn();
 
   ResultList* InList() const { return inList_; }
+  // The in-list lines as they will be booked, in list order.
+  const std::vector<ReceiptLine>& Lines() const { return lines_; }
+  // Whether the product fields describe a product still to be created.
+  bool DeclaresNewProduct() const { return newProduct_; }
 
  private:
   void BuildLayout();
   QLineEdit* AddField(const QString& name, const QString& label, int top, int labelTop);
-  void TakeProduct(const QStringList& cells);
+  void TakeProduct(const StockProduct& product);
   void UnlockNewProduct();
   void InListMenuWanted(const QPoint& pointer);
+  void ShowRefusal(const ReceiptOutcome& outcome);
+  void ShowBadStockFigure(const ReceiptLine& line, const QString& figure);
   QWidget* Owner();
 
   MainContext& ctx_;
-  // The storeroom of the last lookup that got as far as the query; the lines
-  // added afterwards are booked there.
-  QString lookupPlace_;
+  QString queryName_;    // the last lookup's name, trimmed
+  QString lookupPlace_;  // its storeroom, once it got as far as the query; lines are booked there
+  bool newProduct_ = false;
+  QString takenStock_;   // the stock figure of the product taken from the picker
+  std::vector<ReceiptLine> lines_;
 
   QLineEdit* number_ = nullptr;
   QLineEdit* name_ = nullptr;
@@ -69,7 +69,6 @@ class StockInPage : public QWidget {
   QLineEdit* model_ = nullptr;
   QLineEdit* unit_ = nullptr;
   QLineEdit* quantity_ = nullptr;
-  QLineEdit* stock_ = nullptr;
   QPushButton* queryButton_ = nullptr;
   QPushButton* addButton_ = nullptr;
   QPushButton* clearButton_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-// Process-wide values of the stock-in page: what the last lookup searched for
-// and whether the product fields describe a product still to be created.
+// Process-wide stock-in values that nothing reads: the stock-in page keeps its
+// lookup, its new-product mark and its lines itself. Only the program start
+// still resets them.
 #include <QString>
 
 namespace jxc {
@@ -9,7 +10,7 @@ namespace jxc {
 inline const QString kNewProductMark = QStringLiteral("没有");
 
 struct StockInState {
-  QString StockInQueryName;   // the last lookup's name, trimmed; the picker's query reads it
+  QString StockInQueryName;   // a lookup's name, trimmed
   QString StockInStatusMark;  // "" (a product from stock) or kNewProductMark
 };
 

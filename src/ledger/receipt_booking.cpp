@@ -1,0 +1,120 @@
+#include "ledger/receipt_booking.h"
+
+#include "db/db_access.h"
+#include "ledger/quantity.h"
+
+namespace jxc {
+namespace {
+
+using Kind = ReceiptOutcome::Kind;
+
+ReceiptOutcome Outcome(Kind kind, int line = -1, const QString& error = QString()) {
+  return ReceiptOutcome{kind, line, error};
+}
+
+// Refusals that need no database: checked for every line before anything is sent.
+ReceiptOutcome CheckLines(const std::vector<ReceiptLine>& lines) {
+  for (int i = 0; i < int(lines.size()); ++i) {
+    const ReceiptLine& line = lines[size_t(i)];
+    const qint64 before = line.stockBefore.value_or(0);
+    if (line.quantity < 1 || !QuantityInRange(line.quantity) || !QuantityInRange(before) ||
+        before > kMaxQuantity - line.quantity)
+      return Outcome(Kind::QuantityOutOfRange, i);
+    if (line.place.isEmpty()) return Outcome(Kind::NoStoreroom, i);
+  }
+  return Outcome(Kind::Booked);
+}
+
+// True when the storeroom holds a stock row of the line's product; nullopt
+// when the check itself failed (error set).
+std::optional<bool> HasStockRow(RecordSet& rs, const ReceiptLine& line, QString* error) {
+  if (!rs.OpenStatement(ExistingStockStatement(line))) {
+    *error = rs.LastError();
+    return std::nullopt;
+  }
+  const bool exists = rs.RecordCount() > 0;
+  rs.Close();
+  return exists;
+}
+
+// Why an update found no row holding the figure of the lookup. Usually
+// another client booked meanwhile; but a figure that is no whole number in
+// range (text or a fraction, which the lookup reads as a different number)
+// never matches, and is named instead of being blamed on another client.
+ReceiptOutcome UnchangedStock(RecordSet& rs, const ReceiptLine& line, int index) {
+  if (rs.OpenStatement(StockFigureStatement(line))) {
+    for (int n = 0; n < rs.RecordCount(); ++n, rs.MoveNext()) {
+      QString figure;
+      rs.ReadText(QStringLiteral("quantity"), figure);
+      if (!figure.trimmed().isEmpty() && !StrictQuantity(figure)) return Outcome(Kind::BadStockFigure, index, figure);
+    }
+  }
+  return Outcome(Kind::StockChanged, index);
+}
+
+struct Attempt {
+  ReceiptOutcome outcome;
+  bool newRowRefused = false;  // the insert of the failed line's new stock row failed
+};
+
+Attempt BookLine(RecordSet& rs, const ReceiptLine& line, int index, const QString& time) {
+  QString error;
+  if (line.newProduct) {
+    // Another client (or an earlier confirmation) may have created the
+    // product meanwhile: a second stock row would split its stock.
+    const std::optional<bool> exists = HasStockRow(rs, line, &error);
+    if (!exists) return {Outcome(Kind::StatementFailed, index, error)};
+    if (*exists) return {Outcome(Kind::AlreadyInStock, index)};
+    if (!rs.OpenStatement(NewStockRowStatement(line, time)))
+      return {Outcome(Kind::StatementFailed, index, rs.LastError()), true};
+  } else {
+    const qint64 total = line.stockBefore.value_or(0) + line.quantity;
+    if (!rs.OpenStatement(StockUpdateStatement(line, total, time)))
+      return {Outcome(Kind::StatementFailed, index, rs.LastError())};
+    // Exactly one row may take the new figure.
+    const int changed = rs.RowsAffected();
+    if (changed == 0) return {UnchangedStock(rs, line, index)};
+    if (changed > 1) return {Outcome(Kind::DuplicateStock, index)};
+    if (changed < 0)
+      return {Outcome(Kind::StatementFailed, index, QStringLiteral("数据库没有报告改动的库存行数"))};
+  }
+  rs.Close();
+  if (!rs.OpenStatement(ReceiptLedgerStatement(line, time)))
+    return {Outcome(Kind::StatementFailed, index, rs.LastError())};
+  rs.Close();
+  return {Outcome(Kind::Booked)};
+}
+
+}  // namespace
+
+ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines,
+                           const BookingStamp& stamp) {
+  if (ReceiptOutcome refused = CheckLines(lines); !refused.Booked()) return refused;
+
+  RecordSet rs;
+  rs.AttachConnection(db);
+  Attempt attempt{Outcome(Kind::Booked)};
+  {
+    TransactionGuard transaction(db);
+    if (!transaction.Active()) return Outcome(Kind::BeginFailed, -1, db.LastError());
+    for (int i = 0; i < int(lines.size()) && attempt.outcome.Booked(); ++i)
+      attempt = BookLine(rs, lines[size_t(i)], i, stamp.ledgerText);
+    rs.Close();
+    if (attempt.outcome.Booked() && !transaction.Commit())
+      return Outcome(Kind::CommitFailed, -1, db.LastError());
+    // Leaving the block rolls back whatever was not committed.
+  }
+
+  // Two clients may declare the same new product at the same moment: both
+  // find no row, the unique index lets only the first insert through. Once
+  // rolled back, the loser sees the winner's row and gets the refusal of a
+  // product already in stock rather than a database error.
+  if (attempt.newRowRefused) {
+    QString ignored;
+    if (HasStockRow(rs, lines[size_t(attempt.outcome.line)], &ignored).value_or(false))
+      return Outcome(Kind::AlreadyInStock, attempt.outcome.line);
+  }
+  return attempt.outcome;
+}
+
+}  // namespace jxc

@@ -23,8 +23,10 @@ file(RELATIVE_PATH JXC_DATA_FROM_BIN ${CMAKE_INSTALL_FULL_BINDIR}
      ${CMAKE_INSTALL_FULL_DATADIR}/${JXC_APP_ID})
 set(jxc_generated ${CMAKE_BINARY_DIR}/generated)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/jxc_version.h.in ${jxc_generated}/jxc_version.h @ONLY)
-# On the lowest layer, so every layer may include "jxc_version.h".
+# On the lowest layer, so every layer may include "jxc_version.h"; the logo
+# tool draws the version too but links no layer.
 target_include_directories(jxc_core PUBLIC ${jxc_generated})
+target_include_directories(jxc_render_logo PRIVATE ${jxc_generated})
 
 # A copy run from the build folder is the portable one: build/jxc, with its
 # config.ini and demo database beside it (scripts/run.sh, scripts/screenshots.sh).
@@ -82,6 +84,17 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/${JXC_APP_ID}.svg
 install(FILES ${jxc_pkg}/${JXC_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${jxc_pkg}/jxc.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 file(GLOB jxc_schema_scripts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/db/schema/*.sql)
+# The server scripts seed banben with the release the clients check against;
+# being plain SQL they cannot include the version, so a stale seed stops here.
+string(REPLACE "." "\\." jxc_version_pattern "'${PROJECT_VERSION}'")
+foreach(script IN LISTS jxc_schema_scripts)
+  file(STRINGS ${script} seeds REGEX "banben.*[Vv][Aa][Ll][Uu][Ee][Ss]")
+  foreach(seed IN LISTS seeds)
+    if(NOT seed MATCHES "${jxc_version_pattern}")
+      message(FATAL_ERROR "${script} seeds banben with another release than ${PROJECT_VERSION}: ${seed}")
+    endif()
+  endforeach()
+endforeach()
 install(FILES ${jxc_schema_scripts} DESTINATION ${JXC_DATA_DIR}/schema)
 install(FILES ${jxc_pkg}/copyright ${jxc_pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

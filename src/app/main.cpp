@@ -1,10 +1,14 @@
-// Program start: exit clean-up, the login window, and the event loop until no
-// window of the program is left.
+// Program start: the command line, where the settings live, exit clean-up,
+// the login window, and the event loop until no window of the program is left.
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 
+#include "jxc_version.h"
 #include "settings/app_config.h"
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
@@ -19,19 +23,63 @@ void ReleaseProcessTexts() {
   jxc::stockInState() = jxc::StockInState();
 }
 
-QString OptionValue(const QStringList& args, const QString& name) {
-  const int at = args.indexOf(name);
-  return at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QString();
+struct Options {
+  QCommandLineOption config{QStringLiteral("config"),
+                            QStringLiteral("Settings file to use instead of the default config.ini."),
+                            QStringLiteral("file")};
+  // Reports once the login window is up and ends (start-up benchmark).
+  QCommandLineOption exitWhenShown{QStringLiteral("exit-when-shown"),
+                                   QStringLiteral("End once the login window is shown.")};
+  // The pictures of the documentation (scripts/screenshots.sh).
+  QCommandLineOption screenshots{QStringLiteral("screenshots"),
+                                 QStringLiteral("Render the documentation's screenshots into a folder."),
+                                 QStringLiteral("folder")};
+
+  void AddTo(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QStringLiteral("进销存管理系统 - storeroom client"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+    screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({config, exitWhenShown, screenshots});
+  }
+};
+
+// --help and --version only print, so they need no display.
+bool AsksForTextOnly(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    for (const char* flag : {"-h", "-?", "--help", "--help-all", "-v", "--version"}) {
+      if (std::strcmp(argv[i], flag) == 0) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The user's folders of an installed client are named after the program
+  // (~/.config/jxc, ~/.local/share/jxc), not after a renamed executable.
+  QCoreApplication::setApplicationName(QStringLiteral("jxc"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(JXC_VERSION));
+  QGuiApplication::setDesktopFileName(QStringLiteral(JXC_APP_ID));
+  jxc::SetInstalledDataFolder(QStringLiteral(JXC_INSTALLED_DATA_FROM_BIN));
+
+  QCommandLineParser parser;
+  Options options;
+  options.AddTo(parser);
+  if (AsksForTextOnly(argc, argv)) {
+    QCoreApplication text(argc, argv);
+    parser.process(text);  // prints and ends, unless the flag was an option's value
+  }
+
   QApplication app(argc, argv);
-  const QStringList args = app.arguments();
-  // --config PATH: the settings file to use instead of the one beside the program.
-  const QString config = OptionValue(args, QStringLiteral("--config"));
+  parser.process(app);
+  const QString config = parser.value(options.config);
   if (!config.isEmpty()) jxc::SetConfigPath(config);
+  // config.ini is written when the login window closes; an installed
+  // client's folder for it may not exist yet.
+  if (jxc::RunsInstalled()) QDir().mkpath(QFileInfo(jxc::ConfigPath()).absolutePath());
 
   jxc::session();
   jxc::stockInState();
@@ -40,16 +88,14 @@ int main(int argc, char** argv) {
   auto* login = new jxc::LoginWindow;
   login->show();
 
-  // --exit-when-shown: reports once the login window is up and ends (start-up benchmark).
-  if (args.contains(QStringLiteral("--exit-when-shown"))) {
+  if (parser.isSet(options.exitWhenShown)) {
     QTimer::singleShot(0, &app, [login] {
       std::fputs("shown\n", stdout);
       std::fflush(stdout);
       login->close();
     });
   }
-  // --screenshots DIR: the pictures of the documentation (scripts/screenshots.sh).
-  const QString shots = OptionValue(args, QStringLiteral("--screenshots"));
+  const QString shots = parser.value(options.screenshots);
   if (!shots.isEmpty()) jxc::StartScreenshotRun(login, shots);
 
   app.exec();

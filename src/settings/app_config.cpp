@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "settings/ini_file.h"
 #include "core/text_rules.h"
@@ -13,7 +14,25 @@ QString& OverridePath() {
   static QString path;
   return path;
 }
+QString& InstalledDataFolder() {
+  static QString folder;
+  return folder;
+}
+QString ExecutableFolder() {
+  return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+}
+QString UserConfigFile() {
+  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+      .filePath(QStringLiteral("config.ini"));
+}
 }  // namespace
+
+void SetInstalledDataFolder(const QString& folder) { InstalledDataFolder() = folder; }
+
+bool RunsInstalled() {
+  const QString& folder = InstalledDataFolder();
+  return !folder.isEmpty() && QFileInfo(QDir(ExecutableFolder()).filePath(folder)).isDir();
+}
 
 void SetConfigPath(const QString& path) { OverridePath() = path; }
 
@@ -21,9 +40,15 @@ QString ConfigPath() {
   if (!OverridePath().isEmpty()) return OverridePath();
   const QString env = qEnvironmentVariable("JXC_CONFIG");
   if (!env.isEmpty()) return env;
-  QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                             : QDir::currentPath();
-  return QDir(dir).filePath(QStringLiteral("config.ini"));
+  if (RunsInstalled()) return UserConfigFile();
+  return QDir(ExecutableFolder()).filePath(QStringLiteral("config.ini"));
+}
+
+QString DatabaseFolder(const QString& configFile) {
+  const QFileInfo config(configFile);
+  if (RunsInstalled() && config.absoluteFilePath() == QFileInfo(UserConfigFile()).absoluteFilePath())
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  return config.absolutePath();
 }
 
 AppConfig AppConfig::Defaults() {
@@ -44,7 +69,8 @@ AppConfig AppConfig::Defaults() {
 AppConfig AppConfig::Load(const QString& configFile) {
   const QString file = configFile.isEmpty() ? ConfigPath() : configFile;
   AppConfig c = Defaults();
-  c.sqliteFile = QDir(QFileInfo(file).absolutePath()).filePath(c.sqliteFile);
+  const QDir databaseFolder(DatabaseFolder(file));
+  c.sqliteFile = databaseFolder.filePath(c.sqliteFile);
   auto take = [&](const char* section, const char* key, QString& field) {
     const QString v = ReadIni(file, QString::fromLatin1(section), QString::fromLatin1(key));
     if (!v.isEmpty()) field = v;
@@ -53,7 +79,7 @@ AppConfig AppConfig::Load(const QString& configFile) {
   QString sqlite;
   take("database", "sqlite_file", sqlite);
   if (!sqlite.isEmpty())
-    c.sqliteFile = QDir(QFileInfo(file).absolutePath()).filePath(sqlite);
+    c.sqliteFile = databaseFolder.filePath(sqlite);
   take("database", "driver", c.odbcDriver);
   take("database", "server", c.server);
   take("database", "port", c.port);

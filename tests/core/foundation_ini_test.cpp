@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <sys/stat.h>
+
+#include <vector>
 
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
@@ -224,16 +227,90 @@ TEST_F(IniTest, WriteIntoAMissingFolderFailsAndCreatesNothing) {
 
 // ---------------------------------------------------------------------------
 
-TEST(ConfigPathTest, OptionThenEnvironmentThenBesideTheExecutable) {
-  SetConfigPath(QString());
-  qunsetenv("JXC_CONFIG");
-  EXPECT_EQ(ConfigPath(), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("config.ini")));
-  qputenv("JXC_CONFIG", "/tmp/from-env.ini");
-  EXPECT_EQ(ConfigPath(), QStringLiteral("/tmp/from-env.ini"));
-  SetConfigPath(QStringLiteral("/tmp/from-option.ini"));
-  EXPECT_EQ(ConfigPath(), QStringLiteral("/tmp/from-option.ini"));
-  SetConfigPath(QString());
-  qunsetenv("JXC_CONFIG");
+// Where config.ini and the embedded database live: beside the executable for a
+// copy run from its own folder, in the user's folders for an installed client
+// (told by its data folder beside bin/), and wherever --config or JXC_CONFIG say.
+class ConfigLocationTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(tmp.isValid());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "JXC_CONFIG"})
+      saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(Path("home/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(Path("home/data")));
+    qunsetenv("JXC_CONFIG");
+    SetConfigPath(QString());
+    ASSERT_TRUE(QDir().mkpath(Path("prefix/share/cn.jxc.Client")));
+  }
+  void TearDown() override {
+    for (const Saved& s : saved) s.wasSet ? qputenv(s.name, s.value) : qunsetenv(s.name);
+    SetConfigPath(QString());
+    SetInstalledDataFolder(QString());
+  }
+  QString Path(const char* name) const { return QDir(tmp.path()).filePath(QString::fromUtf8(name)); }
+  // The installed data folder as the client names it: seen from its executable.
+  QString FromExecutable(const char* name) const {
+    return QDir(QCoreApplication::applicationDirPath()).relativeFilePath(Path(name));
+  }
+  QString UserFolder(const char* kind) const {
+    return Path(kind) + QLatin1Char('/') + QCoreApplication::applicationName();
+  }
+
+  struct Saved {
+    const char* name;
+    QByteArray value;
+    bool wasSet;
+  };
+  std::vector<Saved> saved;
+  QTemporaryDir tmp;
+};
+
+TEST_F(ConfigLocationTest, PortableInstalledAndExplicitSettings) {
+  const QString exeDir = QCoreApplication::applicationDirPath();
+  const QString beside = QDir(exeDir).filePath(QStringLiteral("config.ini"));
+  struct Case {
+    const char* name;
+    const char* installedFolder;  // "" = none; relative to the temporary folder
+    const char* option;           // --config
+    const char* env;              // JXC_CONFIG
+    QString config;               // expected config.ini
+    QString database;             // expected default embedded database
+  };
+  const QString userConfig = UserFolder("home/config") + QStringLiteral("/config.ini");
+  const QString userDatabase = UserFolder("home/data") + QStringLiteral("/jxc.sqlite");
+  const Case cases[] = {
+      {"run from the build folder", "", "", "", beside, QDir(exeDir).filePath(QStringLiteral("jxc.sqlite"))},
+      {"a copy whose prefix has no data folder", "prefix/share/missing", "", "", beside,
+       QDir(exeDir).filePath(QStringLiteral("jxc.sqlite"))},
+      {"installed", "prefix/share/cn.jxc.Client", "", "", userConfig, userDatabase},
+      {"installed, JXC_CONFIG", "prefix/share/cn.jxc.Client", "", "env/config.ini", Path("env/config.ini"),
+       Path("env/jxc.sqlite")},
+      {"installed, --config beats JXC_CONFIG", "prefix/share/cn.jxc.Client", "opt/config.ini", "env/config.ini",
+       Path("opt/config.ini"), Path("opt/jxc.sqlite")},
+      {"portable, JXC_CONFIG", "", "", "env/config.ini", Path("env/config.ini"), Path("env/jxc.sqlite")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetInstalledDataFolder(*c.installedFolder ? FromExecutable(c.installedFolder) : QString());
+    SetConfigPath(*c.option ? Path(c.option) : QString());
+    if (*c.env) qputenv("JXC_CONFIG", QFile::encodeName(Path(c.env)));
+    else qunsetenv("JXC_CONFIG");
+    EXPECT_EQ(QFileInfo(ConfigPath()).absoluteFilePath(), c.config);
+    EXPECT_EQ(AppConfig::Load().SqlitePath(), c.database);
+  }
+  // Finding the places creates nothing.
+  EXPECT_FALSE(QFileInfo::exists(Path("home")));
+}
+
+TEST_F(ConfigLocationTest, InstalledSqliteFileIsTakenInTheDataFolder) {
+  SetInstalledDataFolder(FromExecutable("prefix/share/cn.jxc.Client"));
+  ASSERT_TRUE(RunsInstalled());
+  ASSERT_TRUE(QDir().mkpath(UserFolder("home/config")));
+  const QString ini = ConfigPath();
+  ASSERT_TRUE(WriteIni(ini, U("database"), U("sqlite_file"), U("books/shop.sqlite")));
+  EXPECT_EQ(AppConfig::Load().SqlitePath(), UserFolder("home/data") + QStringLiteral("/books/shop.sqlite"));
+  ASSERT_TRUE(WriteIni(ini, U("database"), U("sqlite_file"), Path("elsewhere/shop.sqlite")));
+  EXPECT_EQ(AppConfig::Load().SqlitePath(), Path("elsewhere/shop.sqlite"));
 }
 
 TEST(AppConfigTest, DefaultsAndSettings) {

@@ -23,7 +23,7 @@
 #include "db/schema.h"
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
-#include "ui/queries/out_ledger_page.h"
+#include "ui/queries/ledger_query_page.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ qint64 FetchBare(const QString& file, int* rowsOut) {
   return elapsed;
 }
 
-qint64 RunPage(jxc::OutLedgerPage& page, jxc::ResultList* list, int* rowsOut) {
+qint64 RunPage(jxc::LedgerQueryPage& page, jxc::ResultList* list, int* rowsOut) {
   QElapsedTimer t;
   t.start();
   page.RunQuery();
@@ -144,11 +144,11 @@ int main(int argc, char** argv) {
   }
   jxc::RecordSet rs;
   rs.AttachConnection(conn);
-  jxc::MainContext ctx{conn, rs, nullptr};
+  jxc::MainContext ctx{conn, nullptr};
   jxc::session().OperatorId = 5;
   jxc::session().OperatorStoreroom = QStringLiteral("北京");
 
-  jxc::OutLedgerPage page(ctx, nullptr);
+  jxc::LedgerQueryPage page(ctx, jxc::LedgerBook::Issue, nullptr);
   page.findChild<QRadioButton*>(QStringLiteral("单选框_产品名称查询"))->click();
   page.findChild<QLineEdit*>(QStringLiteral("编辑框_产品名称查询"))->setText(QStringLiteral("螺丝"));
   auto* list = page.findChild<jxc::ResultList*>(QStringLiteral("超级列表框3"));

@@ -156,7 +156,7 @@ struct Client {
   }
   DbConnection db{AppConfig::Load()};
   RecordSet rs;
-  MainContext ctx{db, rs, nullptr};
+  MainContext ctx{db, nullptr};
   StockOutPage page{ctx};
 };
 

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "jxc_version.h"
 #include "ledger/operators.h"
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
@@ -100,7 +101,7 @@ LoginWindow::LoginWindow(QWidget* parent)
   login_ = Place(new QPushButton(QStringLiteral("登陆"), this), "按钮_登陆", 286, 126, 72, 32);
   login_->setAutoDefault(false);
   versionCaption_ = Place(new QLabel(QStringLiteral("版本号:"), this), "透明标签_取时间", 9, 139, 47, 24);
-  version_ = Place(new QLabel(QStringLiteral("2.9"), this), "透明标签_版本号", 56, 139, 47, 24);
+  version_ = Place(new QLabel(QStringLiteral(JXC_VERSION), this), "透明标签_版本号", 56, 139, 47, 24);
 
   connect(login_, &QPushButton::clicked, this, &LoginWindow::AttemptLogin);
   // Enter logs in from the password field only; in the user-name field it does nothing.

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <malloc.h>
 #include <cstdio>
 #include <cstring>
 
@@ -13,15 +14,15 @@
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
 #include "settings/session.h"
-#include "ui/stockin/stock_in_state.h"
+#include "ledger/network_clock.h"
+#include "settings/config_check.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/qt_translation.h"
 
 namespace {
 
 // Releases the process-wide texts when the program ends.
-void ReleaseProcessTexts() {
-  jxc::session().Clear();
-  jxc::stockInState() = jxc::StockInState();
-}
+void ReleaseProcessTexts() { jxc::session().Clear(); }
 
 struct Options {
   QCommandLineOption config{QStringLiteral("config"),
@@ -58,6 +59,13 @@ bool AsksForTextOnly(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Printing to PDF frees and reallocates large buffers page after page; keep
+  // that memory in the process instead of handing it back to the system and
+  // faulting it in again (a long printout runs about 2.5 times faster).
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
   // The user's folders of an installed client are named after the program
   // (~/.config/jxc, ~/.local/share/jxc), not after a renamed executable.
   QCoreApplication::setApplicationName(QStringLiteral("jxc"));
@@ -81,8 +89,17 @@ int main(int argc, char** argv) {
   // client's folder for it may not exist yet.
   if (jxc::RunsInstalled()) QDir().mkpath(QFileInfo(jxc::ConfigPath()).absolutePath());
 
+  // Standard buttons and dialogs speak the operator's language.
+  jxc::InstallChineseQtTranslation();
+
+  // Only a missing config.ini means a first start on the embedded demo
+  // database; one that cannot be read must not quietly become the defaults.
+  if (const std::optional<QString> problem = jxc::ConfigProblem(jxc::ConfigPath())) {
+    jxc::dialogs().Message(nullptr, *problem, QStringLiteral("设置文件有误"), jxc::MsgIcon::Stop);
+    return 1;
+  }
+
   jxc::session();
-  jxc::stockInState();
   qAddPostRoutine(ReleaseProcessTexts);
 
   auto* login = new jxc::LoginWindow;
@@ -95,6 +112,11 @@ int main(int argc, char** argv) {
       login->close();
     });
   }
+  // The network time is learned in the background once the window is up, so
+  // the first confirmation need not wait for it.
+  QTimer::singleShot(500, &app, [] {
+    jxc::NetworkClock::Instance().Refresh(jxc::AppConfig::Load().timeServerUrl);
+  });
   const QString shots = parser.value(options.screenshots);
   if (!shots.isEmpty()) jxc::StartScreenshotRun(login, shots);
 

@@ -22,12 +22,6 @@ namespace jxc {
 // ---------------------------------------------------------------------------
 // Statements and observers
 
-QString Quote(const QString& value) {
-  QString out = value;
-  out.replace(QLatin1Char('\''), QStringLiteral("''"));
-  return out;
-}
-
 QString DescribeStatement(const SqlStatement& statement) {
   QString out = statement.text;
   if (statement.values.isEmpty()) return out;

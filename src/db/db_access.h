@@ -30,10 +30,6 @@ struct SqlStatement {
   bool operator==(const SqlStatement&) const = default;
 };
 
-// Doubles single quotes. Only for texts that are not statements (kept while
-// older statement builders are moved to bound values).
-QString Quote(const QString& value);
-
 // "text" followed by " | " and the values (texts in single quotes, numbers as
 // they are, NULL), for messages and test failures; never sent to an engine.
 QString DescribeStatement(const SqlStatement& statement);

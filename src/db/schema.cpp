@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "jxc_version.h"
 #include "db/sqlite_schema_sql.h"
 
 namespace jxc {
@@ -214,7 +215,7 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
     return false;
   }
   QSqlQuery q(db);
-  if (!Run(q, QStringLiteral("insert into banben (version) values ('2.9')"), error)) return false;
+  if (!Run(q, QStringLiteral("insert into banben (version) values ('" JXC_VERSION "')"), error)) return false;
 
   q.prepare(QStringLiteral("insert into user_tab (id, username, password, address, state) values (?, ?, ?, ?, 0)"));
   for (const DemoUser& u : kUsers) {

@@ -291,8 +291,8 @@ TEST_P(DbAccessTest, ClosedConnectionRunsNothingUntilReconnected) {
   EXPECT_EQ(rs.RecordCount(), 3);
 }
 
-// Values with quotes and SQL fragments go through Quote() and stay data.
-TEST_P(DbAccessTest, QuotedValuesAreStoredAndFoundAsData) {
+// Values with quotes and SQL fragments are bound, never part of the text, and stay data.
+TEST_P(DbAccessTest, BoundValuesAreStoredAndFoundAsData) {
   const QString values[] = {
       QStringLiteral("O'Brien"),
       QStringLiteral("' or '1'='1"),
@@ -300,12 +300,13 @@ TEST_P(DbAccessTest, QuotedValuesAreStoredAndFoundAsData) {
       QStringLiteral("''"),
       QStringLiteral("张'三"),
   };
-  int id = 100;
+  qint64 id = 100;
   for (const QString& v : values) {
     SCOPED_TRACE(v.toStdString());
-    ASSERT_TRUE(rs.OpenStatement("insert into user_tab (id, username, password, address, state) values (" +
-                                 QString::number(++id) + ", '" + Quote(v) + "', '" + Quote(v) + "', '北京', 0)"));
-    ASSERT_TRUE(rs.OpenStatement("select * from user_tab where username='" + Quote(v) + "'"));
+    ASSERT_TRUE(rs.OpenStatement(SqlStatement(
+        "insert into user_tab (id, username, password, address, state) values (?, ?, ?, ?, 0)",
+        {++id, v, v, QStringLiteral("北京")})));
+    ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from user_tab where username=?", {v})));
     ASSERT_EQ(rs.RecordCount(), 1);
     QString name, password;
     EXPECT_TRUE(rs.ReadText(QStringLiteral("username"), name));
@@ -313,29 +314,15 @@ TEST_P(DbAccessTest, QuotedValuesAreStoredAndFoundAsData) {
     EXPECT_EQ(name, v);
     EXPECT_EQ(password, v);
     // In a contains filter too.
-    ASSERT_TRUE(rs.OpenStatement("select * from user_tab where username like '%" + Quote(v) + "%'"));
+    ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from user_tab where username like ?",
+                                              {QLatin1Char('%') + v + QLatin1Char('%')})));
     EXPECT_GE(rs.RecordCount(), 1);
   }
   // Nothing was dropped and nothing else matched.
-  ASSERT_TRUE(rs.OpenStatement("select * from user_tab where username='" + Quote("' or '1'='1") + "'"));
+  ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from user_tab where username=?",
+                                            {QStringLiteral("' or '1'='1")})));
   EXPECT_EQ(rs.RecordCount(), 1);
   EXPECT_EQ(Column("select count(*) from user_tab"), QStringList{"8"});
-}
-
-TEST(QuoteTest, DoublesSingleQuotesOnly) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"北京", "北京"},
-      {"O'Brien", "O''Brien"},
-      {"''", "''''"},
-      {"' or '1'='1", "'' or ''1''=''1"},
-      {"a\"b;--%_[", "a\"b;--%_["},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Quote(QString::fromUtf8(c.in)).toStdString(), c.out) << c.in;
 }
 
 TEST_P(DbAccessTest, ServerClockQueryGivesBeijingTime) {

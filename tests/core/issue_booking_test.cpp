@@ -90,6 +90,8 @@ TEST_P(IssueBookingTest, StockRowChangedGoneOrDuplicatedIsAConflictAndNothingIsB
        QStringLiteral("INSERT INTO tab_total (num,name,quantity,place) VALUES ('P2','扳手',10,'北京')"),
        {"P1/北京/25", "P1/宁波/7", "P2/北京/10", "P2/北京/10"}},
   };
+  // A database from before the unique stock-row index, which may hold copies.
+  Exec(QStringLiteral("DROP INDEX IF EXISTS ux_tab_total_num_name_place"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Exec(QStringLiteral("DELETE FROM tab_total WHERE num='P2'"));

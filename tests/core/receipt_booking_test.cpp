@@ -165,6 +165,17 @@ TEST_P(ReceiptBookingTest, SameNewProductDeclaredByTwoClientsAtOnceGivesOneStock
 
   const ReceiptOutcome second = BookReceipt(*conn, {New("N9", "垫片", 4), Stock("P1", "螺丝", 5, 25)}, stamp);
   ASSERT_TRUE(meanwhile.done());
+  if (!OnPostgres()) {
+    // The embedded engine gives the write lock to one booking at a time (taken
+    // at BEGIN), so the other client cannot get between the check and the
+    // insert: it waits, is refused with the busy message, and keeps nothing.
+    EXPECT_EQ(first.kind, Kind::BeginFailed);
+    EXPECT_TRUE(first.error.startsWith(QStringLiteral("数据库正被其他客户端使用"))) << first.error.toStdString();
+    EXPECT_TRUE(second.Booked()) << second.error.toStdString();
+    EXPECT_EQ(StockRows(), (QStringList{"N9=4", "P1=30"}));
+    other.Close();
+    return;
+  }
   // This client's insert was sent and turned away; the refusal is not the check's.
   EXPECT_EQ(recorder.failed.filter(QStringLiteral("INSERT INTO tab_total")).size(), 1);
   EXPECT_TRUE(first.Booked()) << first.error.toStdString();

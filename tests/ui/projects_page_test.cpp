@@ -244,7 +244,7 @@ class ProjectsPageEngines : public EngineTest {
 TEST_P(ProjectsPageEngines, HostileNameIsStoredAndDeletedAsData) {
   const QString hostile = QStringLiteral("O'Neil\\工地 inj\\'); DELETE FROM xiangmu_mc; --");
   Exec("INSERT INTO xiangmu_mc VALUES ('工程A','北京')");
-  MainContext ctx{*conn, rs, nullptr};
+  MainContext ctx{*conn, nullptr};
   ProjectsPage page(ctx, nullptr);
   auto* list = page.findChild<ResultList*>("超级列表框6");
 

@@ -10,8 +10,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "ui/common/result_list.h"
-#include "ui/queries/in_ledger_page.h"
-#include "ui/queries/out_ledger_page.h"
+#include "ui/queries/ledger_query_page.h"
 
 namespace jxc::test {
 namespace {
@@ -58,9 +57,9 @@ class LedgerQueryEngines : public EngineTest {
 };
 
 TEST_P(LedgerQueryEngines, KeywordIsMatchedAsData) {
-  MainContext ctx{*conn, rs, nullptr};
-  InLedgerPage in(ctx, nullptr);
-  OutLedgerPage out(ctx, nullptr);
+  MainContext ctx{*conn, nullptr};
+  LedgerQueryPage in(ctx, LedgerBook::Receipt, nullptr);
+  LedgerQueryPage out(ctx, LedgerBook::Issue, nullptr);
 
   const auto inRows = Query(in, "单选框_产品名称查询1", "编辑框_产品名称2", "按钮_查询1", "超级列表框5", kHostile);
   ASSERT_EQ(inRows.size(), 1) << dialogs.MessageTexts().join('|').toStdString();

@@ -10,9 +10,8 @@
 
 #include "queries_fixture.h"
 #include "ui/common/result_list.h"
-#include "ui/queries/in_ledger_page.h"
 #include "ui/queries/list_export.h"
-#include "ui/queries/out_ledger_page.h"
+#include "ui/queries/ledger_query_page.h"
 
 namespace jxc::test {
 namespace {
@@ -40,8 +39,8 @@ class LedgerExport : public PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     SetLastExportPath(QString());
-    out = std::make_unique<OutLedgerPage>(*ctx, nullptr);
-    in = std::make_unique<InLedgerPage>(*ctx, nullptr);
+    out = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Issue, nullptr);
+    in = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Receipt, nullptr);
   }
   void TearDown() override {
     out.reset();
@@ -56,8 +55,8 @@ class LedgerExport : public PageFixture {
   QString Target(const QString& name) const { return QDir(folder.path()).filePath(name); }
 
   QTemporaryDir folder;
-  std::unique_ptr<OutLedgerPage> out;
-  std::unique_ptr<InLedgerPage> in;
+  std::unique_ptr<LedgerQueryPage> out;
+  std::unique_ptr<LedgerQueryPage> in;
 };
 
 TEST_F(LedgerExport, ExportsTheListAndRemembersThePathForBothPages) {

@@ -31,7 +31,7 @@ class PageFixture : public ::testing::Test {
     db = std::make_unique<DbConnection>(ws.Config());
     ASSERT_TRUE(db->ConnectDefault());
     rs.AttachConnection(*db);
-    ctx = std::make_unique<MainContext>(MainContext{*db, rs, nullptr});
+    ctx = std::make_unique<MainContext>(MainContext{*db, nullptr});
   }
   void TearDown() override {
     InstallClock(nullptr);

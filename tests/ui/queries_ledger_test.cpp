@@ -9,8 +9,7 @@
 
 #include "queries_fixture.h"
 #include "ui/common/result_list.h"
-#include "ui/queries/in_ledger_page.h"
-#include "ui/queries/out_ledger_page.h"
+#include "ui/queries/ledger_query_page.h"
 
 namespace jxc::test {
 namespace {
@@ -54,8 +53,8 @@ class LedgerPages : public PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     InstallClock([this] { return now; });
-    out = std::make_unique<OutLedgerPage>(*ctx, nullptr);
-    in = std::make_unique<InLedgerPage>(*ctx, nullptr);
+    out = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Issue, nullptr);
+    in = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Receipt, nullptr);
   }
   void TearDown() override {
     out.reset();
@@ -90,8 +89,8 @@ class LedgerPages : public PageFixture {
   QStringList Selects() const { return recorder.DescribedStartingWith("select"); }
 
   QDateTime now{QDate(2024, 3, 20), QTime(10, 30, 0)};
-  std::unique_ptr<OutLedgerPage> out;
-  std::unique_ptr<InLedgerPage> in;
+  std::unique_ptr<LedgerQueryPage> out;
+  std::unique_ptr<LedgerQueryPage> in;
 };
 
 TEST_F(LedgerPages, OutPageControls) {

@@ -25,7 +25,7 @@ class StockInFixture : public ::testing::Test {
     db = std::make_unique<DbConnection>(ws.Config());
     ASSERT_TRUE(db->ConnectDefault()) << db->LastError().toStdString();
     rs.AttachConnection(*db);
-    ctx = std::make_unique<MainContext>(MainContext{*db, rs, nullptr});
+    ctx = std::make_unique<MainContext>(MainContext{*db, nullptr});
     session().Clear();
     session().OperatorName = QStringLiteral("bj01");
     session().OperatorId = 7;

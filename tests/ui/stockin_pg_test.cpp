@@ -79,7 +79,7 @@ struct Client {
 
   DbConnection db;
   RecordSet rs;
-  MainContext ctx{db, rs, nullptr};
+  MainContext ctx{db, nullptr};
   StockInPage page{ctx};
 };
 

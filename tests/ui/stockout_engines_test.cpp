@@ -70,6 +70,8 @@ class StockOutEnginesTest : public EngineTest {
 };
 
 TEST_P(StockOutEnginesTest, DuplicatedStockRowsAreAConflictNotIssuedFromEveryCopy) {
+  // A database from before the unique stock-row index, which may hold copies.
+  Exec(QStringLiteral("DROP INDEX IF EXISTS ux_tab_total_num_name_place"));
   Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
                       "VALUES ('P2','扳手','世达','W2','把',10,'2024-01-02 08:00:00','北京')"));
   page->SearchStockForIssue();

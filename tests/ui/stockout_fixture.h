@@ -88,7 +88,7 @@ struct StockOutClient {
 
   DbConnection db;
   RecordSet rs;
-  MainContext ctx{db, rs, nullptr};
+  MainContext ctx{db, nullptr};
   std::unique_ptr<StockOutPage> page;
   bool connected = false;
 };

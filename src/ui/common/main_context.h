@@ -1,15 +1,14 @@
 #pragma once
-// What MainWindow hands to its pages: its one connection and record set.
+// What MainWindow hands to its pages: its one connection and itself, the
+// parent of their message boxes. Each page keeps its own record sets.
 class QWidget;
 
 namespace jxc {
 
 class DbConnection;
-class RecordSet;
 
 struct MainContext {
   DbConnection& db;
-  RecordSet& rs;
   QWidget* window;  // MainWindow, parent of the message boxes
 };
 

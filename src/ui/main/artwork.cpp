@@ -1,4 +1,5 @@
 #include "ui/main/artwork.h"
+#include "jxc_version.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -105,7 +106,7 @@ QPixmap LogoPixmap(int width, int height) {
   p.drawText(textBox, Qt::AlignCenter, QStringLiteral("澜岳"));
   p.setFont(ArtFont(int(height * 0.17), false));
   p.drawText(QRectF(14 + s, height * 0.52, width - 20 - s, height * 0.25), Qt::AlignCenter,
-             QStringLiteral("JXC  2.9"));
+             QStringLiteral("JXC  " JXC_VERSION));
   return pm;
 }
 

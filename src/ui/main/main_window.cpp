@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "jxc_version.h"
 #include "core/text_rules.h"
 #include "ledger/operators.h"
 #include "settings/session.h"
@@ -21,8 +22,7 @@
 #include "ui/main/artwork.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/projects/projects_page.h"
-#include "ui/queries/in_ledger_page.h"
-#include "ui/queries/out_ledger_page.h"
+#include "ui/queries/ledger_query_page.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 
@@ -94,9 +94,9 @@ QToolButton* ImageButton(QWidget* parent, const char* name, int x, int y, HomeAr
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), context_{db_, rs_, this} {
+    : QMainWindow(parent), context_{db_, this} {
   setObjectName(QStringLiteral("MainWindow"));
-  setWindowTitle(QStringLiteral("澜岳进销存系统 版本:v2.9"));
+  setWindowTitle(QStringLiteral("澜岳进销存系统 版本:v" JXC_VERSION));
   setAttribute(Qt::WA_DeleteOnClose);
   SetOuterSize(this, QSize(1111, 662), false);
   CenterOnScreen(this);
@@ -161,9 +161,9 @@ void MainWindow::BuildControls() {
   pages_ = Place(new QStackedWidget(client), "高级选择夹1", 187, 22, 913, 587);
   pages_->addWidget(BuildHomePage());
   stockOut_ = new StockOutPage(context_, pages_);
-  outLedger_ = new OutLedgerPage(context_, pages_);
+  outLedger_ = new LedgerQueryPage(context_, LedgerBook::Issue, pages_);
   stockIn_ = new StockInPage(context_, pages_);
-  inLedger_ = new InLedgerPage(context_, pages_);
+  inLedger_ = new LedgerQueryPage(context_, LedgerBook::Receipt, pages_);
   projects_ = new ProjectsPage(context_, pages_);
   const std::pair<QWidget*, const char*> named[] = {{stockOut_, "产品出库"}, {outLedger_, "出库查询"},
                                                     {stockIn_, "采购入库"},  {inLedger_, "入库查询"},

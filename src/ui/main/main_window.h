@@ -17,9 +17,8 @@ namespace jxc {
 
 class NavigationBar;
 class StockOutPage;
-class OutLedgerPage;
+class LedgerQueryPage;
 class StockInPage;
-class InLedgerPage;
 class ProjectsPage;
 
 class MainWindow : public QMainWindow {
@@ -43,9 +42,9 @@ class MainWindow : public QMainWindow {
   NavigationBar* Navigation() const { return navigation_; }
   QStackedWidget* Pages() const { return pages_; }
   StockOutPage* StockOut() const { return stockOut_; }
-  OutLedgerPage* OutLedger() const { return outLedger_; }
+  LedgerQueryPage* OutLedger() const { return outLedger_; }
   StockInPage* StockIn() const { return stockIn_; }
-  InLedgerPage* InLedger() const { return inLedger_; }
+  LedgerQueryPage* InLedger() const { return inLedger_; }
   ProjectsPage* Projects() const { return projects_; }
 
  protected:
@@ -73,9 +72,9 @@ class MainWindow : public QMainWindow {
   QTimer* clock_ = nullptr;              // 时钟1
   QTimer* idle_ = nullptr;               // 时钟2
   StockOutPage* stockOut_ = nullptr;
-  OutLedgerPage* outLedger_ = nullptr;
+  LedgerQueryPage* outLedger_ = nullptr;
   StockInPage* stockIn_ = nullptr;
-  InLedgerPage* inLedger_ = nullptr;
+  LedgerQueryPage* inLedger_ = nullptr;
   ProjectsPage* projects_ = nullptr;
   bool closeConfirmed_ = false;
 };

@@ -1,0 +1,106 @@
+#!/usr/bin/env python3
+"""Checks the database after a soak run against what the clients were told.
+
+  check_soak.py snapshot OUT  -- engine args    (before the run)
+  check_soak.py check SNAPSHOT LOG... -- engine args
+
+engine args: "sqlite FILE" or "postgres" (psql settings from PG* variables).
+Invariants: every stock equals its start + receipts - issues booked; the
+ledgers hold exactly the bookings reported as booked; every refusal was told
+(an outcome); no stock row is duplicated.
+"""
+import collections, json, subprocess, sys
+
+
+def query(engine, sql):
+    if engine[0] == "sqlite":
+        import sqlite3
+        c = sqlite3.connect(engine[1], timeout=30)
+        rows = [tuple("" if v is None else str(v) for v in r) for r in c.execute(sql)]
+        c.close()
+        return rows
+    out = subprocess.run(["psql", "-X", "-At", "-F", "\t", "-c", sql], check=True,
+                         capture_output=True, text=True).stdout
+    return [tuple(line.split("\t")) for line in out.splitlines() if line]
+
+
+def state(engine):
+    stock = collections.defaultdict(list)
+    for num, name, place, q in query(engine, "select num, name, place, quantity from tab_total"):
+        stock["\x1f".join((num, name, place))].append(int(q) if q != "" else None)
+    receipts = {}
+    for num, name, place, n, s in query(
+            engine, "select num, name, place, count(*), sum(quantity) from ru_ku group by num, name, place"):
+        receipts["\x1f".join((num, name, place))] = [int(n), int(s or 0)]
+    issues = {}
+    for log, n, s in query(engine, "select log, count(*), sum(quantity) from chu_ku group by log"):
+        issues[log] = [int(n), int(s or 0)]
+    return {"stock": stock, "receipts": receipts, "issues": issues}
+
+
+def main():
+    sep = sys.argv.index("--")
+    mode, rest, engine = sys.argv[1], sys.argv[2:sep], sys.argv[sep + 1:]
+    if mode == "snapshot":
+        json.dump(state(engine), open(rest[0], "w"))
+        return 0
+    before = json.load(open(rest[0]))
+    after = state(engine)
+    violations = []
+    told = collections.Counter()
+    expected = collections.Counter()
+    receipts = collections.defaultdict(lambda: [0, 0])
+    issue_ids = {}
+    for path in rest[1:]:
+        for line in open(path, encoding="utf-8"):
+            f = line.rstrip("\n").split("\t")
+            kind, bid, key, q, outcome = f[0], f[1], "\x1f".join(f[2:5]), int(f[5]), f[6]
+            if not outcome:
+                violations.append(f"{bid}: refusal not told")
+            told[(kind, outcome)] += 1
+            if outcome != "booked":
+                if kind == "issue":
+                    issue_ids[bid] = None
+                continue
+            if kind == "issue":
+                expected[key] -= q
+                issue_ids[bid] = q
+            else:
+                expected[key] += q
+                receipts[key][0] += 1
+                receipts[key][1] += q
+    keys = set(before["stock"]) | set(after["stock"]) | set(expected)
+    for key in sorted(keys):
+        rows = after["stock"].get(key, [])
+        if len(rows) > 1:
+            violations.append(f"{key!r}: {len(rows)} stock rows")
+        start = sum(v or 0 for v in before["stock"].get(key, []))
+        now = sum(v or 0 for v in rows)
+        if now != start + expected[key]:
+            violations.append(f"{key!r}: stock {now}, expected {start} + {expected[key]}")
+        got = after["receipts"].get(key, [0, 0])
+        was = before["receipts"].get(key, [0, 0])
+        if [got[0] - was[0], got[1] - was[1]] != receipts[key]:
+            violations.append(f"{key!r}: receipt ledger +{got[0]-was[0]} rows/+{got[1]-was[1]}, "
+                              f"booked {receipts[key][0]} rows/{receipts[key][1]}")
+    for bid, q in issue_ids.items():
+        row = after["issues"].get(bid)
+        if q is None and row:
+            violations.append(f"{bid}: refused but in the issue ledger")
+        if q is not None and row != [1, q]:
+            violations.append(f"{bid}: booked {q} but issue ledger has {row}")
+    soak_ledger = {k for k in after["issues"] if k.startswith("c") and "-" in k} - set(before["issues"])
+    for extra in soak_ledger - set(issue_ids):
+        violations.append(f"{extra}: in the issue ledger but never reported")
+    booked = sum(n for (k, o), n in told.items() if o == "booked")
+    print(f"outcomes: {booked} booked, {sum(told.values()) - booked} refused and told")
+    for (k, o), n in sorted(told.items()):
+        print(f"  {k:8} {o:18} {n}")
+    print(f"invariant violations: {len(violations)}")
+    for v in violations[:50]:
+        print("  " + v)
+    return 1 if violations else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

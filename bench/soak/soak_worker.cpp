@@ -1,0 +1,162 @@
+// One client of the soak run: books stock-outs, stock-ins of shared products
+// and new products declared by every client at the same moment, through the
+// real booking services, and logs every outcome for the checker.
+//
+//   soak_worker --config INI --client K --bookings M --seed S --log FILE
+//
+// Log lines (tab-separated):
+//   issue    <id> <num> <name> <place> <quantity> <outcome>
+//   receipt  <id> <num> <name> <place> <quantity> <outcome> <new:0|1>
+// <outcome> is "booked" or the refusal the operator was told (its kind), never empty.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTextStream>
+#include <QThread>
+#include <cstdio>
+#include <vector>
+
+#include "db/db_access.h"
+#include "ledger/booking_clock.h"
+#include "ledger/issue_booking.h"
+#include "ledger/receipt_booking.h"
+#include "settings/app_config.h"
+
+namespace {
+
+using namespace jxc;
+
+struct Stock {
+  QString num, name, brand, model, unit, place;
+  std::optional<qint64> quantity;
+};
+
+std::vector<Stock> StockRows(RecordSet& rs, const QString& place) {
+  std::vector<Stock> out;
+  if (!rs.OpenStatement(SqlStatement("select * from tab_total where place = ?", {place}))) return out;
+  for (int n = 1; n <= rs.RecordCount(); ++n) {
+    Stock s;
+    QString q;
+    rs.ReadText("num", s.num);
+    rs.ReadText("name", s.name);
+    rs.ReadText("brand", s.brand);
+    rs.ReadText("unit", s.model);
+    rs.ReadText("specs", s.unit);
+    rs.ReadText("place", s.place);
+    if (rs.ReadText("quantity", q) && !q.isEmpty()) s.quantity = q.toLongLong();
+    out.push_back(s);
+    rs.MoveNext();
+  }
+  rs.Close();
+  return out;
+}
+
+QString IssueKind(const IssueOutcome& o) {
+  switch (o.kind) {
+    case IssueOutcome::Kind::Booked: return "booked";
+    case IssueOutcome::Kind::Refused: return "refused-range";
+    case IssueOutcome::Kind::Conflict: return "conflict";
+    case IssueOutcome::Kind::UnreadableStock: return "unreadable-stock";
+    case IssueOutcome::Kind::Failed: return "failed";
+  }
+  return "unknown";
+}
+
+QString ReceiptKind(const ReceiptOutcome& o) {
+  switch (o.kind) {
+    case ReceiptOutcome::Kind::Booked: return "booked";
+    case ReceiptOutcome::Kind::QuantityOutOfRange: return "refused-range";
+    case ReceiptOutcome::Kind::NoStoreroom: return "no-storeroom";
+    case ReceiptOutcome::Kind::StockChanged: return "conflict";
+    case ReceiptOutcome::Kind::AlreadyInStock: return "already-in-stock";
+    case ReceiptOutcome::Kind::DuplicateStock: return "duplicate-stock";
+    case ReceiptOutcome::Kind::BeginFailed: return "failed-begin";
+    case ReceiptOutcome::Kind::StatementFailed: return "failed";
+    case ReceiptOutcome::Kind::CommitFailed: return "failed-commit";
+  }
+  return "unknown";
+}
+
+QString Arg(const QStringList& args, const char* name, const QString& fallback = {}) {
+  const int at = args.indexOf(QString::fromLatin1(name));
+  return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  const QString config = Arg(args, "--config");
+  const int client = Arg(args, "--client", "1").toInt();
+  const int bookings = Arg(args, "--bookings", "100").toInt();
+  QRandomGenerator random(Arg(args, "--seed", "1").toUInt() * 7919u + unsigned(client));
+  QFile logFile(Arg(args, "--log"));
+  if (config.isEmpty() || !logFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    std::fputs("usage: soak_worker --config INI --client K --bookings M --seed S --log FILE\n", stderr);
+    return 2;
+  }
+  QTextStream log(&logFile);
+  const QString place = QStringLiteral("北京");
+
+  DbConnection db(AppConfig::Load(config));
+  if (!db.ConnectDefault()) {
+    std::fprintf(stderr, "client %d: %s\n", client, qPrintable(db.LastError()));
+    return 1;
+  }
+  RecordSet rs;
+  rs.AttachConnection(db);
+
+  for (int i = 0; i < bookings; ++i) {
+    const QString id = QStringLiteral("c%1-%2").arg(client).arg(i);
+    const BookingStamp stamp = BookingClock::StampFor(
+        QDateTime::currentDateTimeUtc().addSecs(8 * 3600).toLocalTime(), false);
+    const int what = random.bounded(100);
+    if (what < 10) {
+      // Every client declares the same new product in the same round.
+      const int round = i / 10;
+      ReceiptLine line;
+      line.num = QStringLiteral("SOAK-%1").arg(round);
+      line.name = QStringLiteral("浸泡测试新品%1").arg(round);
+      line.brand = QStringLiteral("测试");
+      line.model = QStringLiteral("M1");
+      line.unitOfMeasure = QStringLiteral("个");
+      line.quantity = 5;
+      line.place = place;
+      line.newProduct = true;
+      const ReceiptOutcome o = BookReceipt(db, {line}, stamp);
+      log << "receipt\t" << id << '\t' << line.num << '\t' << line.name << '\t' << place << '\t'
+          << line.quantity << '\t' << ReceiptKind(o) << "\t1\n";
+      continue;
+    }
+    const std::vector<Stock> rows = StockRows(rs, place);
+    if (rows.empty()) continue;
+    // A few shared products, so that clients meet on the same rows.
+    const Stock& s = rows[random.bounded(int(std::min<size_t>(rows.size(), 6)))];
+    if (!s.quantity) continue;
+    const qint64 q = 1 + random.bounded(3);
+    if (what < 55) {
+      if (*s.quantity < q) continue;
+      IssueLine line{s.num, s.name, s.brand, s.model, s.unit, q, *s.quantity, place, id, place};
+      const IssueOutcome o = BookIssue(db, {line}, stamp);
+      log << "issue\t" << id << '\t' << s.num << '\t' << s.name << '\t' << place << '\t' << q << '\t'
+          << IssueKind(o) << '\n';
+    } else {
+      ReceiptLine line;
+      line.num = s.num;
+      line.name = s.name;
+      line.brand = s.brand;
+      line.model = s.model;
+      line.unitOfMeasure = s.unit;
+      line.quantity = q;
+      line.place = place;
+      line.stockBefore = s.quantity;
+      const ReceiptOutcome o = BookReceipt(db, {line}, stamp);
+      log << "receipt\t" << id << '\t' << s.num << '\t' << s.name << '\t' << place << '\t' << q << '\t'
+          << ReceiptKind(o) << "\t0\n";
+    }
+    log.flush();
+  }
+  return 0;
+}

@@ -1,0 +1,106 @@
+// A booking while the database server goes away: the operator is told, the
+// server holds nothing partial afterwards, and the same connection books
+// again once the server is back, without a restart of the client.
+#include <gtest/gtest.h>
+
+#include "db/db_access.h"
+#include "ledger/booking_clock.h"
+#include "ledger/issue_booking.h"
+#include "ledger/issue_lookup.h"
+#include "settings/ini_file.h"
+#include "support/tcp_proxy.h"
+#include "support/test_workspace.h"
+
+namespace jxc::test {
+namespace {
+
+class BookingOutageTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
+    proxy = std::make_unique<TcpProxy>(qEnvironmentVariable("JXC_TEST_PG_PORT").toInt());
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("port"),
+             QString::number(proxy->Port()));
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("login_timeout"),
+             QStringLiteral("2"));
+    ws.ServerExec(
+        "insert into tab_total (num, name, brand, unit, specs, quantity, time, place) "
+        "select 'P' || g, '产品' || g, 'B', 'M', '个', 100, '2024-01-01 08:00:00', '北京' "
+        "from generate_series(1, 100) g");
+    conn = std::make_unique<DbConnection>(ws.Config());
+    ASSERT_TRUE(conn->ConnectDefault()) << conn->LastError().toStdString();
+    for (int i = 1; i <= 100; ++i)
+      lines.push_back(IssueLine{QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i),
+                                "B", "M", QStringLiteral("个"), 1, 100, QStringLiteral("北京"),
+                                QStringLiteral("项目"), QStringLiteral("北京")});
+    stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  }
+  void TearDown() override {
+    conn.reset();
+    proxy.reset();
+  }
+
+  // Nothing of a refused booking on the server.
+  void ExpectUntouched() {
+    EXPECT_EQ(ws.ServerColumn("select count(*) from chu_ku"), QStringList{"0"});
+    EXPECT_EQ(ws.ServerColumn("select count(*) from tab_total where quantity <> 100"), QStringList{"0"});
+  }
+
+  TestWorkspace ws;
+  std::unique_ptr<TcpProxy> proxy;
+  std::unique_ptr<DbConnection> conn;
+  std::vector<IssueLine> lines;
+  BookingStamp stamp;
+};
+
+// Cuts the server after the given number of statements.
+class CutAfter : public StatementObserver {
+ public:
+  CutAfter(TcpProxy& proxy, int statements) : proxy_(proxy), left_(statements) { AddStatementObserver(this); }
+  ~CutAfter() override { RemoveStatementObserver(this); }
+  void StatementSent(const QString&, const SqlStatement&, bool) override {
+    if (--left_ == 0) proxy_.Down();
+  }
+
+ private:
+  TcpProxy& proxy_;
+  int left_;
+};
+
+TEST_F(BookingOutageTest, ServerStoppedInTheMiddleOfAHundredLineBooking) {
+  IssueOutcome outcome;
+  {
+    CutAfter cut(*proxy, 101);  // half way through the 200 statements
+    outcome = BookIssue(*conn, lines, stamp);
+  }
+  EXPECT_FALSE(outcome.Booked());
+  EXPECT_EQ(outcome.kind, IssueOutcome::Kind::Failed);
+  EXPECT_FALSE(outcome.error.isEmpty());
+  proxy->Up();
+  ExpectUntouched();
+  // The same client books again, on the same connection object.
+  const IssueOutcome again = BookIssue(*conn, lines, stamp);
+  EXPECT_TRUE(again.Booked()) << again.error.toStdString();
+  EXPECT_EQ(ws.ServerColumn("select count(*) from chu_ku"), QStringList{"100"});
+  EXPECT_EQ(ws.ServerColumn("select count(*) from tab_total where quantity = 99"), QStringList{"100"});
+}
+
+TEST_F(BookingOutageTest, ConfirmationAndSearchWhileTheServerIsDownThenBack) {
+  proxy->Down();
+  const IssueOutcome down = BookIssue(*conn, lines, stamp);
+  EXPECT_EQ(down.kind, IssueOutcome::Kind::Failed);
+  RecordSet rs;
+  rs.AttachConnection(*conn);
+  const StockSearchResult search = SearchStock(rs, QString(), false, QStringLiteral("北京"));
+  EXPECT_FALSE(search.ok);
+  EXPECT_FALSE(search.error.isEmpty());
+  proxy->Up();
+  ExpectUntouched();
+  const StockSearchResult back = SearchStock(rs, QString(), false, QStringLiteral("北京"));
+  ASSERT_TRUE(back.ok) << back.error.toStdString();
+  EXPECT_EQ(back.rows.size(), 100u);
+  EXPECT_TRUE(BookIssue(*conn, lines, stamp).Booked());
+}
+
+}  // namespace
+}  // namespace jxc::test

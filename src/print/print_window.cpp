@@ -1,6 +1,7 @@
 #include "print/print_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHash>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -86,9 +87,17 @@ void PrintWindow::AdaptPreviewActions() {
       {QStringLiteral("Show facing pages"), QStringLiteral("双页")},
       {QStringLiteral("Show overview of all pages"), QStringLiteral("全部页")},
   };
+  // The dialog's texts are Qt's own, translated when Qt's Chinese translation
+  // is loaded: match them in the language the dialog speaks.
+  QHash<QString, QString> byShownText;
+  for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
+    byShownText.insert(it.key(), it.value());
+    byShownText.insert(QCoreApplication::translate("QPrintPreviewDialog", it.key().toUtf8().constData()),
+                       it.value());
+  }
   const QList<QAction*> actions = preview_->findChildren<QAction*>();
   for (QAction* a : actions) {
-    const QString caption = captions.value(a->text());
+    const QString caption = byShownText.value(a->text());
     if (!caption.isEmpty()) {
       a->setText(caption);
       a->setToolTip(caption);

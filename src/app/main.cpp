@@ -13,10 +13,9 @@
 #include "settings/app_config.h"
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
+#include "app/settings_check.h"
 #include "settings/session.h"
 #include "ledger/network_clock.h"
-#include "settings/config_check.h"
-#include "ui/common/dialogs.h"
 #include "ui/common/qt_translation.h"
 
 namespace {
@@ -94,10 +93,7 @@ int main(int argc, char** argv) {
 
   // Only a missing config.ini means a first start on the embedded demo
   // database; one that cannot be read must not quietly become the defaults.
-  if (const std::optional<QString> problem = jxc::ConfigProblem(jxc::ConfigPath())) {
-    jxc::dialogs().Message(nullptr, *problem, QStringLiteral("设置文件有误"), jxc::MsgIcon::Stop);
-    return 1;
-  }
+  if (!jxc::SettingsUsable(jxc::ConfigPath())) return 1;
 
   jxc::session();
   qAddPostRoutine(ReleaseProcessTexts);

@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QVariant>
 #include <algorithm>
@@ -49,7 +50,10 @@ QVariant RandomValue(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
-  static QTemporaryDir dir;
+  // Every statement is a synced transaction: memory-backed storage keeps that cheap.
+  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
+                               ? QStringLiteral("/dev/shm/jxc-record-fuzz-XXXXXX")
+                               : QString());
   jxc::AppConfig config = jxc::AppConfig::Defaults();
   config.sqliteFile = dir.filePath(QStringLiteral("fuzz.sqlite"));
   // Kept for the whole run and never destroyed: QtSql's connection registry,

@@ -13,7 +13,7 @@ bash "$root/scripts/build.sh" -DJXC_SANITIZE=ON -DJXC_BUILD_BENCH=OFF
 
 # Leaks of third-party libraries only (font, GLib, D-Bus, driver loading) are
 # suppressed; see the file for each entry.
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:exitcode=23:strict_string_checks=1:detect_stack_use_after_return=0
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:exitcode=23:check_initialization_order=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0
 bash "$root/scripts/test-env.sh" ctest --output-on-failure --timeout 900 -j "$(nproc)"

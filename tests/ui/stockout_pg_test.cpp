@@ -1,5 +1,6 @@
 // Two clients booking the same product on a real PostgreSQL server (through
 // ODBC). Skipped unless the test run provides the server (JXC_TEST_PG_PORT).
+#include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,6 +30,10 @@ class StockOutPostgresTest : public ::testing::Test {
     ASSERT_TRUE(b->connected) << b->db.LastError().toStdString();
   }
   void TearDown() override {
+    // Every confirmation left its issue-sheet preview open, as for the operator.
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == QStringLiteral("打印预览")) delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     a.reset();
     b.reset();
     session().Clear();

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QUrl>
 
@@ -93,8 +94,12 @@ LoginWindow::LoginWindow(QWidget* parent)
   title_->setFont(bold);
   userLabel_ = Place(new QLabel(QStringLiteral("用户名"), this), "透明标签1", 190, 23, 40, 24);
   user_ = Place(new QLineEdit(this), "编辑框_用户名", 238, 25, 120, 21);
+  user_->setAccessibleName(userLabel_->text());
+  userLabel_->setBuddy(user_);
   passwordLabel_ = Place(new QLabel(QStringLiteral("密  码"), this), "透明标签2", 190, 65, 40, 24);
   password_ = Place(new QLineEdit(this), "编辑框_密码", 238, 67, 120, 21);
+  password_->setAccessibleName(passwordLabel_->text());
+  passwordLabel_->setBuddy(password_);
   password_->setEchoMode(QLineEdit::Password);
   password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));  // '*'
   remember_ = Place(new QCheckBox(QStringLiteral("记住密码"), this), "选择框_记住密码", 288, 99, 69, 16);
@@ -115,6 +120,23 @@ LoginWindow::LoginWindow(QWidget* parent)
   }
   LoadLoginFields();
   session().ClientVersion = version_->text();
+  // Ticking the box (by mouse, Space or an assistive tool) asks whether the
+  // store can keep the password, so that its tooltip can say so.
+  connect(remember_, &QCheckBox::toggled, this, [this](bool ticked) {
+    if (ticked && shown_) AskSecretStore();
+  });
+}
+
+void LoginWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  // The keyring may take long (locked, slow) to answer: the window is up
+  // first, the remembered password follows when the answer comes.
+  if (remember_->isChecked())
+    QTimer::singleShot(0, this, [this] {
+      if (remember_->isChecked()) AskSecretStore();
+    });
 }
 
 MainWindow* LoginWindow::OpenedMainWindow() const { return mainWindow_.data(); }
@@ -144,25 +166,42 @@ void LoginWindow::LoadLoginFields() {
   remember_->setChecked(ticked);
   rememberedAccount_ = ticked ? account : QString();
 
-  const SecretStore::ReadResult stored = store_.Read(account.isEmpty() ? kProbeKey : account);
-  storeAvailable_ = stored.available;
-
   if (!legacyPassword.isEmpty()) {
-    // An older client kept the password in clear text: use it this once and
-    // move it into the secret store; the file never holds it again.
+    // An older client kept the password in clear text: use it this once; the
+    // file never holds it again, the store takes it once it has answered.
     password_->setText(legacyPassword);
-    if (storeAvailable_ && ticked && !account.isEmpty()) store_.Write(account, legacyPassword);
+    if (ticked && !account.isEmpty()) legacyPassword_ = legacyPassword;
     WriteIni(ConfigPath(), kUserSection, kPasswordKey, QString());
-  } else if (storeAvailable_ && ticked && stored.found && !account.isEmpty()) {
-    password_->setText(stored.secret);
   }
+}
 
-  if (storeAvailable_) {
+void LoginWindow::AskSecretStore() {
+  if (storeAsked_) return;
+  storeAsked_ = true;
+  const QString account = rememberedAccount_;
+  store_.ReadLater(account.isEmpty() ? kProbeKey : account, this,
+                   [this](const SecretStore::ReadResult& answer) { TakeStoreAnswer(answer); });
+}
+
+void LoginWindow::TakeStoreAnswer(const SecretStore::ReadResult& answer) {
+  storeAvailable_ = answer.available;
+  const QString& account = rememberedAccount_;
+  if (answer.available && !account.isEmpty()) {
+    if (!legacyPassword_.isEmpty()) {
+      store_.Write(account, legacyPassword_);
+    } else if (answer.found && password_->text().isEmpty() && user_->text() == account) {
+      // Only into an untouched form: what the operator typed meanwhile stays.
+      password_->setText(answer.secret);
+    }
+  }
+  legacyPassword_.clear();
+
+  if (answer.available) {
     remember_->setToolTip(QStringLiteral("密码保存在系统的密钥环中，不写入 config.ini。"));
   } else {
     remember_->setToolTip(
         QStringLiteral("系统没有可用的密钥环（%1），只记住用户名，不保存密码。")
-            .arg(stored.error.isEmpty() ? QStringLiteral("无法连接密钥环服务") : stored.error));
+            .arg(answer.error.isEmpty() ? QStringLiteral("无法连接密钥环服务") : answer.error));
   }
 }
 
@@ -176,7 +215,8 @@ void LoginWindow::SaveLoginFields() {
     // config.ini keeps its key, always empty: the password lives in the secret store.
     WriteIni(ConfigPath(), kUserSection, kPasswordKey, QString());
     WriteIni(ConfigPath(), kTextSection, kRememberKey, kTicked);
-    if (!storeAvailable_) return;
+    // Not answered yet: the operator asked to remember, so try.
+    if (!storeAvailable_.value_or(true)) return;
     if (!rememberedAccount_.isEmpty() && rememberedAccount_ != name) store_.Remove(rememberedAccount_);
     if (name.isEmpty()) return;
     if (password.isEmpty()) {
@@ -188,7 +228,9 @@ void LoginWindow::SaveLoginFields() {
     WriteIni(ConfigPath(), kTextSection, kRememberKey, kUnticked);
     WriteIni(ConfigPath(), kUserSection, kAccountKey, QString());
     WriteIni(ConfigPath(), kUserSection, kPasswordKey, QString());
-    if (!storeAvailable_) return;
+    // Not answered yet and nothing remembered at start: nothing of ours is
+    // in the store, so it is not woken up.
+    if (!storeAvailable_.value_or(!rememberedAccount_.isEmpty())) return;
     if (!rememberedAccount_.isEmpty()) store_.Remove(rememberedAccount_);
     if (!name.isEmpty() && name != rememberedAccount_) store_.Remove(name);
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The start window: operator login, remembered login and the release check.
 #include <QPointer>
+#include <optional>
 #include <QString>
 #include <QWidget>
 
@@ -32,25 +33,34 @@ class LoginWindow : public QWidget {
   // Waits `milliseconds` while the event loop keeps running; returns true.
   static bool WaitProcessingEvents(int milliseconds);
 
-  // Whether the desktop's secret store can keep the remembered password.
-  bool SecretStoreAvailable() const { return storeAvailable_; }
+  // Whether the desktop's secret store can keep the remembered password;
+  // false until it has answered. It is asked after the window is shown, and
+  // only when a login is remembered or the box gets ticked.
+  bool SecretStoreAvailable() const { return storeAvailable_.value_or(false); }
+  bool SecretStoreAnswered() const { return storeAvailable_.has_value(); }
   // The main window opened by the last successful login, if any.
   MainWindow* OpenedMainWindow() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void LoadLoginFields();
   void SaveLoginFields();
+  void AskSecretStore();
+  void TakeStoreAnswer(const SecretStore::ReadResult& answer);
   bool EnsureConnected();
   void ReportConnectionFailure();
 
   DbConnection db_{AppConfig::Load()};  // 数据库连接1
   RecordSet rs_;     // 记录集1
   SecretStore store_;
-  bool storeAvailable_ = false;
+  std::optional<bool> storeAvailable_;  // unknown until the store answers
+  bool storeAsked_ = false;
+  bool shown_ = false;
   QString rememberedAccount_;  // the account config.ini named at start
+  QString legacyPassword_;     // a clear-text password of an older config, to move into the store
 
   QLabel* logo_;
   QLabel* title_;

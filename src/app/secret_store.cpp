@@ -31,35 +31,63 @@ bool RunJob(QKeychain::Job* job, int timeoutMs) {
 
 QString TimeoutText() { return QStringLiteral("密钥环没有应答"); }
 
+int readsStarted = 0;
+
+SecretStore::ReadResult ReadAnswer(const QKeychain::ReadPasswordJob& job) {
+  SecretStore::ReadResult result;
+  switch (job.error()) {
+    case QKeychain::NoError:
+      result.available = true;
+      result.found = true;
+      result.secret = job.textData();
+      break;
+    case QKeychain::EntryNotFound:
+      result.available = true;
+      break;
+    default:
+      result.error = job.errorString();
+      break;
+  }
+  return result;
+}
+
 }  // namespace
 
 SecretStore::SecretStore(QString service, int timeoutMs)
     : service_(std::move(service)), timeoutMs_(timeoutMs) {}
 
 SecretStore::ReadResult SecretStore::Read(const QString& key) const {
-  ReadResult result;
+  ++readsStarted;
   auto* job = new QKeychain::ReadPasswordJob(service_);
   job->setKey(key);
   if (!RunJob(job, timeoutMs_)) {
+    ReadResult result;
     result.error = TimeoutText();
     return result;
   }
-  switch (job->error()) {
-    case QKeychain::NoError:
-      result.available = true;
-      result.found = true;
-      result.secret = job->textData();
-      break;
-    case QKeychain::EntryNotFound:
-      result.available = true;
-      break;
-    default:
-      result.error = job->errorString();
-      break;
-  }
+  const ReadResult result = ReadAnswer(*job);
   delete job;
   return result;
 }
+
+void SecretStore::ReadLater(const QString& key, QObject* context,
+                            std::function<void(const ReadResult&)> done) const {
+  ++readsStarted;
+  auto* job = new QKeychain::ReadPasswordJob(service_);
+  job->setKey(key);
+  job->setInsecureFallback(false);
+  job->setAutoDelete(true);  // also when `context` goes first
+  // Answered from the event loop, once the job is done with: the store runs
+  // one job at a time, so a job started from inside `finished` would wait
+  // for this one.
+  QObject::connect(job, &QKeychain::Job::finished, context, [job, context, done = std::move(done)] {
+    QMetaObject::invokeMethod(
+        context, [done, answer = ReadAnswer(*job)] { done(answer); }, Qt::QueuedConnection);
+  });
+  job->start();
+}
+
+int SecretStore::ReadsStarted() { return readsStarted; }
 
 bool SecretStore::Write(const QString& key, const QString& secret, QString* error) const {
   auto* job = new QKeychain::WritePasswordJob(service_);

@@ -1,8 +1,12 @@
 #pragma once
-// The desktop's secret store (Secret Service / KWallet, through QtKeychain),
-// used synchronously: each call waits for its job in a local event loop that
-// leaves user input queued.
+// The desktop's secret store (Secret Service / KWallet, through QtKeychain).
+// Read, Write and Remove wait for their job in a local event loop that leaves
+// user input queued; ReadLater answers through a callback instead, for
+// windows that must not wait for a slow or locked keyring.
 #include <QString>
+#include <functional>
+
+class QObject;
 
 namespace jxc {
 
@@ -19,6 +23,12 @@ class SecretStore {
   explicit SecretStore(QString service, int timeoutMs = 30000);
 
   ReadResult Read(const QString& key) const;
+  // Starts a read and returns at once; `done` runs from the event loop when
+  // the store answers, unless `context` is gone by then.
+  void ReadLater(const QString& key, QObject* context, std::function<void(const ReadResult&)> done) const;
+  // Reads started by this process so far (both kinds): lets tests see that a
+  // start-up did not touch the store.
+  static int ReadsStarted();
   bool Write(const QString& key, const QString& secret, QString* error = nullptr) const;
   // A missing entry counts as removed.
   bool Remove(const QString& key, QString* error = nullptr) const;

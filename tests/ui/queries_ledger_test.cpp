@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <functional>
 #include <map>
 
 #include "queries_fixture.h"
@@ -149,8 +151,15 @@ TEST_F(LedgerPages, InPageControls) {
 }
 
 // Radio button → (enabled controls); every other criterion control is
-// disabled and every other edit box emptied.
+// disabled and every other edit box emptied — whether the radio button is
+// clicked, checked with Space or checked from code (as assistive tools do).
 TEST_F(LedgerPages, RadioButtonsEnableOneCriterion) {
+  const std::function<void(QRadioButton*)> ways[] = {
+      [](QRadioButton* r) { r->click(); },
+      [](QRadioButton* r) { QTest::keyClick(r, Qt::Key_Space); },
+      [](QRadioButton* r) { r->setChecked(true); },
+  };
+  for (const auto& check : ways) {
   struct Case {
     QWidget* page;
     const char* radio;
@@ -176,7 +185,9 @@ TEST_F(LedgerPages, RadioButtonsEnableOneCriterion) {
       w->setEnabled(true);
       if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText("typed");
     }
-    Click(*c.page, c.radio);
+    auto* radio = c.page->findChild<QRadioButton*>(QString::fromUtf8(c.radio));
+    check(radio);
+    ASSERT_TRUE(radio->isChecked()) << c.radio;
     for (const char* name : all) {
       QWidget* w = c.page->findChild<QWidget*>(QString::fromUtf8(name));
       const bool shouldEnable =
@@ -192,6 +203,7 @@ TEST_F(LedgerPages, RadioButtonsEnableOneCriterion) {
   // The pages do not touch each other.
   EXPECT_TRUE(Out<QRadioButton>("单选框_时间范围查询")->isChecked());
   EXPECT_TRUE(In<QRadioButton>("单选框_时间范围查询1")->isChecked());
+  }
 }
 
 TEST_F(LedgerPages, ProductNameQueryListsRowsAndTotals) {
@@ -357,7 +369,9 @@ TEST_F(LedgerPages, FailedStatementIsReportedNotShownAsEmpty) {
   In<QLineEdit>("编辑框_产品名称2")->setText("螺丝");
   Click(*in, "按钮_查询1");
   ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith("查询入库记录时数据库操作失败："));
   EXPECT_TRUE(dialogs.LastMessage().text.contains("no such table")) << dialogs.LastMessage().text.toStdString();
+  EXPECT_EQ(dialogs.LastMessage().title, "数据库错误");
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
   EXPECT_FALSE(In<QPushButton>("按钮_导出1")->isEnabled());
   EXPECT_EQ(In<QLabel>("透明标签_入库合计")->text(), "");

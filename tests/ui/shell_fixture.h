@@ -4,7 +4,9 @@
 // of the windows a test leaves behind.
 #include <QApplication>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QPointer>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -42,6 +44,16 @@ inline void FlushWindows(bool all = false) {
     if (qobject_cast<LoginWindow*>(w) || qobject_cast<MainWindow*>(w)) open << w;
   for (const QPointer<QWidget>& w : open) delete w.data();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Runs the event loop until `done` holds; false when that took longer than
+// `ms` (also when something blocked the loop meanwhile): for answers that come
+// asynchronously, such as the secret store's.
+template <typename Done>
+bool WaitUntil(Done done, int ms = 10000) {
+  QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) QTest::qWait(5);
+  return !deadline.hasExpired();
 }
 
 inline QList<MainWindow*> MainWindows() {

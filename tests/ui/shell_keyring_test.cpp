@@ -2,6 +2,8 @@
 // inside a private D-Bus session with an unlocked gnome-keyring).
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
+#include <functional>
 
 #include "app/secret_store.h"
 #include "shell_fixture.h"
@@ -31,6 +33,12 @@ class ShellKeyringTest : public ShellTest {
     w->show();
     return w;
   }
+  // Opens the window and waits for the store's answer, if it is asked.
+  LoginWindow* OpenAnswered() {
+    LoginWindow* w = Open();
+    EXPECT_TRUE(WaitUntil([w] { return w->SecretStoreAnswered(); }));
+    return w;
+  }
   static QLineEdit* Field(LoginWindow* w, const char* name) {
     return w->findChild<QLineEdit*>(QString::fromUtf8(name));
   }
@@ -41,10 +49,12 @@ class ShellKeyringTest : public ShellTest {
 
 TEST_F(ShellKeyringTest, RememberedPasswordLivesInTheSecretStoreNotInConfig) {
   QPointer<LoginWindow> w = Open();
-  EXPECT_TRUE(w->SecretStoreAvailable());
   Field(w, "编辑框_用户名")->setText(QStringLiteral("liming"));
   Field(w, "编辑框_密码")->setText(QStringLiteral("123456"));
   Remember(w)->setChecked(true);
+  ASSERT_TRUE(WaitUntil([&] { return w->SecretStoreAnswered(); }));
+  EXPECT_TRUE(w->SecretStoreAvailable());
+  EXPECT_EQ(Remember(w)->toolTip(), QStringLiteral("密码保存在系统的密钥环中，不写入 config.ini。"));
   w->AttemptLogin();
   FlushWindows();
   ASSERT_TRUE(w.isNull());
@@ -59,7 +69,7 @@ TEST_F(ShellKeyringTest, RememberedPasswordLivesInTheSecretStoreNotInConfig) {
 
   // The next start shows the same login, ready to go.
   FlushWindows(true);
-  QPointer<LoginWindow> again = Open();
+  QPointer<LoginWindow> again = OpenAnswered();
   EXPECT_EQ(Field(again, "编辑框_用户名")->text(), QStringLiteral("liming"));
   EXPECT_EQ(Field(again, "编辑框_密码")->text(), QStringLiteral("123456"));
   EXPECT_TRUE(Remember(again)->isChecked());
@@ -69,14 +79,14 @@ TEST_F(ShellKeyringTest, ClearTextPasswordOfAnOldConfigIsUsedOnceAndMovedToTheSt
   SetIni("user", "账号", QStringLiteral("wangfang"));
   SetIni("user", "密码", QStringLiteral("Secret"));
   SetIni("text", "选择框1选择", QStringLiteral(" 真"));
-  QPointer<LoginWindow> w = Open();
+  QPointer<LoginWindow> w = OpenAnswered();
   EXPECT_EQ(Field(w, "编辑框_密码")->text(), QStringLiteral("Secret"));
   // Moved at once, not only when the window goes.
   EXPECT_EQ(Ini("user", "密码"), QString());
   EXPECT_EQ(Store().Read(QStringLiteral("wangfang")).secret, QStringLiteral("Secret"));
   delete w.data();
 
-  QPointer<LoginWindow> again = Open();
+  QPointer<LoginWindow> again = OpenAnswered();
   EXPECT_EQ(Field(again, "编辑框_密码")->text(), QStringLiteral("Secret"));
   EXPECT_EQ(Ini("user", "密码"), QString());
 }
@@ -96,7 +106,7 @@ TEST_F(ShellKeyringTest, UntickingOrRenamingForgetsTheStoredPassword) {
   EXPECT_EQ(Store().Read(QStringLiteral("renamed")).secret, QStringLiteral("other"));
 
   // Unticked: nothing stays behind.
-  QPointer<LoginWindow> again = Open();
+  QPointer<LoginWindow> again = OpenAnswered();
   EXPECT_EQ(Field(again, "编辑框_密码")->text(), QStringLiteral("other"));
   Remember(again)->setChecked(false);
   again->close();
@@ -110,9 +120,52 @@ TEST_F(ShellKeyringTest, InstallationsKeepTheirOwnRememberedPassword) {
   ASSERT_TRUE(other.Write(QStringLiteral("liming"), QStringLiteral("not ours")));
   SetIni("user", "账号", QStringLiteral("liming"));
   SetIni("text", "选择框1选择", QStringLiteral(" 真"));
-  QPointer<LoginWindow> w = Open();
+  QPointer<LoginWindow> w = OpenAnswered();
   EXPECT_EQ(Field(w, "编辑框_密码")->text(), QString());
   other.Remove(QStringLiteral("liming"));
+}
+
+// The keyring is asked only for a remembered login, and only once the window
+// is up; ticking the box (Space, or from code as assistive tools do) asks it.
+TEST_F(ShellKeyringTest, StoreIsAskedOnlyForARememberedLoginAfterTheWindowIsShown) {
+  SetIni("user", "账号", QStringLiteral("liming"));
+  SetIni("text", "选择框1选择", QStringLiteral(" 假"));
+  const std::function<void(QCheckBox*)> ticks[] = {
+      [](QCheckBox* box) { QTest::keyClick(box, Qt::Key_Space); },
+      [](QCheckBox* box) { box->setChecked(true); },
+  };
+  for (const auto& tick : ticks) {
+    const int before = SecretStore::ReadsStarted();
+    QPointer<LoginWindow> w = Open();
+    QTest::qWait(50);
+    EXPECT_EQ(SecretStore::ReadsStarted(), before);
+    EXPECT_FALSE(w->SecretStoreAnswered());
+    EXPECT_EQ(Remember(w)->toolTip(), QString());
+    tick(Remember(w));
+    ASSERT_TRUE(Remember(w)->isChecked());
+    EXPECT_EQ(SecretStore::ReadsStarted(), before + 1);
+    ASSERT_TRUE(WaitUntil([&] { return w->SecretStoreAnswered(); }));
+    EXPECT_EQ(Remember(w)->toolTip(), QStringLiteral("密码保存在系统的密钥环中，不写入 config.ini。"));
+    // Ticked by the operator: the password is theirs to type.
+    EXPECT_EQ(Field(w, "编辑框_密码")->text(), QString());
+    Remember(w)->setChecked(false);
+    delete w.data();
+  }
+
+  // Unticked at close, the window forgot the account: remember it again.
+  ASSERT_TRUE(Store().Write(QStringLiteral("liming"), QStringLiteral("123456")));
+  SetIni("user", "账号", QStringLiteral("liming"));
+  SetIni("text", "选择框1选择", QStringLiteral(" 真"));
+  const int before = SecretStore::ReadsStarted();
+  auto* w = new LoginWindow;
+  EXPECT_EQ(SecretStore::ReadsStarted(), before);  // not before it is shown
+  w->show();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(Field(w, "编辑框_密码")->text(), QString());
+  ASSERT_TRUE(WaitUntil([&] { return !Field(w, "编辑框_密码")->text().isEmpty(); }));
+  EXPECT_EQ(Field(w, "编辑框_密码")->text(), QStringLiteral("123456"));
+  EXPECT_EQ(SecretStore::ReadsStarted(), before + 1);
+  delete w;
 }
 
 }  // namespace

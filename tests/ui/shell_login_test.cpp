@@ -66,6 +66,9 @@ TEST_F(ShellLoginTest, WindowHasCaptionOuterSizeAndNamedControls) {
   }
   EXPECT_TRUE(w->findChild<QLabel*>(QStringLiteral("透明标签3"))->font().bold());
   EXPECT_EQ(Password(w)->echoMode(), QLineEdit::Password);
+  // Screen readers name the fields after their labels, blanks and all.
+  EXPECT_EQ(User(w)->accessibleName(), QStringLiteral("用户名"));
+  EXPECT_EQ(Password(w)->accessibleName(), QStringLiteral("密  码"));
   EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().isNull());
   EXPECT_EQ(session().ClientVersion, QStringLiteral("2.9"));
 }

@@ -1,6 +1,9 @@
 // MainWindow: layout, navigation, "回首页", rights per operator, the online
 // state, the close question and the status-bar clock.
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabBar>
@@ -10,6 +13,9 @@
 
 #include "shell_fixture.h"
 #include "ui/main/navigation_bar.h"
+#include "ui/stockin/product_picker.h"
+#include "ui/stockout/project_picker.h"
+#include "ui/storeroom/store_picker_window.h"
 #include "ui/stockout/stock_out_page.h"
 
 namespace jxc::test {
@@ -43,6 +49,56 @@ class ShellMainWindowTest : public ShellTest {
     return v.isEmpty() ? QString() : v.first();
   }
 };
+
+// Screen readers need a name for every input field of every window and page.
+TEST_F(ShellMainWindowTest, EveryVisibleInputFieldHasAnAccessibleName) {
+  QStringList unnamed;
+  const auto check = [&](QWidget* root, const QString& where) {
+    QList<QWidget*> fields;
+    for (QWidget* w : root->findChildren<QWidget*>())
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateTimeEdit*>(w))
+        fields << w;
+    for (QWidget* w : fields) {
+      // The line edit inside a combo box or a date field is spoken as part of it.
+      if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
+        continue;
+      if (w->isVisible() && w->accessibleName().trimmed().isEmpty())
+        unnamed << where + QStringLiteral(" / ") + w->objectName();
+    }
+  };
+
+  QPointer<LoginWindow> login = new LoginWindow;
+  login->show();
+  check(login, QStringLiteral("LoginWindow"));
+  delete login.data();
+
+  QPointer<MainWindow> w = Open(1, QStringLiteral("admin"), QStringLiteral("北京"));
+  auto* pages = w->findChild<QStackedWidget*>(QStringLiteral("高级选择夹1"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_GE(pages->count(), 6);
+  for (int i = 0; i < pages->count(); ++i) {
+    pages->setCurrentIndex(i);
+    check(pages->widget(i), pages->widget(i)->objectName());
+  }
+
+  StorePickerWindow stores(w);
+  stores.show();
+  check(&stores, stores.objectName());
+  ProjectPickerWindow projects(QStringLiteral("北京"), w);
+  projects.show();
+  check(&projects, projects.objectName());
+  ProductPickerWindow products({}, w);
+  products.show();
+  check(&products, products.objectName());
+
+  EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join(QStringLiteral(", ")).toStdString();
+  EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("编辑框_入库_单位"))->accessibleName(), QStringLiteral("单位"));
+  EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("编辑框_项目名称查询"))->accessibleName(),
+            QStringLiteral("按项目查询"));
+  EXPECT_EQ(w->findChild<QDateTimeEdit*>(QStringLiteral("日期框_起始日期1"))->accessibleName(),
+            QStringLiteral("起始日期"));
+  dialogs.ClearShown();
+}
 
 TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   QPointer<MainWindow> w = OpenOrdinary();
@@ -277,7 +333,7 @@ TEST_F(ShellMainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses
   ws.Exec(QStringLiteral("DROP TABLE user_tab"));
   QPointer<MainWindow> w = OpenOrdinary();
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.LastMessage().text.startsWith(QStringLiteral("数据库操作失败：")));
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith(QStringLiteral("更新登录状态时数据库操作失败：")));
   EXPECT_TRUE(dialogs.LastMessage().text.contains(QStringLiteral("user_tab")))
       << dialogs.LastMessage().text.toStdString();
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("数据库错误"));
@@ -289,7 +345,7 @@ TEST_F(ShellMainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses
   EXPECT_TRUE(w->close());
   ASSERT_EQ(dialogs.messages.size(), 2u);
   EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("是否关闭程序?"));
-  EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("数据库操作失败：")));
+  EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("更新登录状态时数据库操作失败：")));
 }
 
 TEST_F(ShellMainWindowTest, ClockWritesBeijingTimeEverySecondAndTheIdleTimerRuns) {

@@ -34,11 +34,12 @@ class ShellNoKeyringTest : public ShellTest {
 TEST_F(ShellNoKeyringTest, OnlyTheUserNameIsRememberedAndTheBoxSaysWhy) {
   ASSERT_TRUE(kNoSessionBus);
   QPointer<LoginWindow> w = Open();
-  EXPECT_FALSE(w->SecretStoreAvailable());
-  EXPECT_TRUE(Remember(w)->toolTip().contains(QStringLiteral("只记住用户名"))) << Remember(w)->toolTip().toStdString();
   Field(w, "编辑框_用户名")->setText(QStringLiteral("liming"));
   Field(w, "编辑框_密码")->setText(QStringLiteral("123456"));
   Remember(w)->setChecked(true);
+  ASSERT_TRUE(WaitUntil([&] { return w->SecretStoreAnswered(); }));
+  EXPECT_FALSE(w->SecretStoreAvailable());
+  EXPECT_TRUE(Remember(w)->toolTip().contains(QStringLiteral("只记住用户名"))) << Remember(w)->toolTip().toStdString();
   w->AttemptLogin();
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
   FlushWindows(true);

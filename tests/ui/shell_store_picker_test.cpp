@@ -178,7 +178,7 @@ TEST_F(ShellStorePickerTest, FailedListIsReportedAndGivesTheEmptyPlace) {
   });
   Choose(1);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.LastMessage().text.startsWith(QStringLiteral("数据库操作失败：")));
+  EXPECT_TRUE(dialogs.LastMessage().text.startsWith(QStringLiteral("读取库房列表时数据库操作失败：")));
   EXPECT_TRUE(dialogs.LastMessage().text.contains(QStringLiteral("user_tab")));
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
   EXPECT_EQ(session().ChosenPlace, QString());

@@ -179,6 +179,7 @@ TEST_F(StockInLookupTest, FailedLookupIsReportedNotTakenForAResult) {
   ws.Exec("DROP TABLE tab_total");
   Lookup(QStringLiteral("螺丝"));
   ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith(QStringLiteral("查询入库产品时数据库操作失败：")));
   EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tab_total"))) << dialogs.messages[0].text.toStdString();
   EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Stop);
   EXPECT_TRUE(dialogs.modalShown.empty());

@@ -82,6 +82,11 @@ std::optional<QString> QtDialogs::Input(QWidget* parent, const QString& prompt,
   dlg.setTextValue(initial);
   dlg.setOkButtonText(QStringLiteral("确定"));
   dlg.setCancelButtonText(QStringLiteral("取消"));
+  if (auto* edit = dlg.findChild<QLineEdit*>()) {
+    QString spoken = prompt.trimmed();
+    if (spoken.endsWith(u':') || spoken.endsWith(u'：')) spoken.chop(1);
+    edit->setAccessibleName(spoken);
+  }
   if (integerMode) {
     if (auto* edit = dlg.findChild<QLineEdit*>()) {
       edit->setValidator(new QRegularExpressionValidator(

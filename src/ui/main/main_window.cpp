@@ -253,7 +253,7 @@ void MainWindow::ApplyRights() {
 
 bool MainWindow::RunStateUpdate(int state) {
   const bool ok = SetOperatorState(rs_, session().OperatorName, state);
-  if (!ok) ReportStatementError(this, rs_.LastError());
+  if (!ok) ReportStatementError(this, QStringLiteral("更新登录状态时"), rs_.LastError());
   return ok;
 }
 

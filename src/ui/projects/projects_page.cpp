@@ -45,6 +45,8 @@ ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(pare
   nameEdit_ = new QLineEdit(add);
   nameEdit_->setObjectName(QStringLiteral("编辑框_项目名称"));
   nameEdit_->setGeometry(26, 204, 216, 24);
+  nameEdit_->setAccessibleName(QStringLiteral("输入项目名称"));
+  prompt->setBuddy(nameEdit_);
   QPushButton* confirm =
       MakeButton(add, QStringLiteral("按钮_确认项目名称"), QStringLiteral("确认"), 160, 253, 81, 35);
 

@@ -98,14 +98,19 @@ QRadioButton* MakeRadio(QWidget* page, const char* name, const char* caption, Re
 }
 
 // Created disabled: a criterion box is enabled by its radio button.
-QLineEdit* MakeCriterionEdit(QWidget* page, const char* name, int y) {
+// Named for screen readers after its radio button's caption, without the colon.
+QLineEdit* MakeCriterionEdit(QWidget* page, const char* name, const char* caption, int y) {
   auto* edit = Named(new QLineEdit(page), name, {30, y, 120, 20});
+  QString spoken = QString::fromUtf8(caption);
+  if (spoken.endsWith(u':')) spoken.chop(1);
+  edit->setAccessibleName(spoken);
   edit->setEnabled(false);
   return edit;
 }
 
-QDateTimeEdit* MakeDatePicker(QWidget* page, const Place& at) {
+QDateTimeEdit* MakeDatePicker(QWidget* page, const Place& at, const QString& spoken) {
   auto* picker = Named(new QDateTimeEdit(page), at.name, {at.rect.x, at.rect.y, 140, 21});
+  picker->setAccessibleName(spoken);
   picker->setCalendarPopup(true);
   // Before any preset: today, shown as a plain date.
   picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -132,14 +137,14 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   std::vector<QRadioButton*> radios;
   for (const PageLayout::Criterion& c : l.textCriteria) {
     auto* radio = MakeRadio(this, c.radioName, c.caption, {8, c.radioY, l.radioWidth, l.radioHeight});
-    textCriteria_.push_back({c.criterion, radio, MakeCriterionEdit(this, c.editName, c.editY)});
+    textCriteria_.push_back({c.criterion, radio, MakeCriterionEdit(this, c.editName, c.caption, c.editY)});
     radios.push_back(radio);
   }
   timeRadio_ = MakeRadio(this, l.timeRadioName, "按时间范围查询:", {8, l.timeRadioY, l.radioWidth, l.radioHeight});
   radios.push_back(timeRadio_);
 
-  start_ = MakeDatePicker(this, l.start);
-  end_ = MakeDatePicker(this, l.end);
+  start_ = MakeDatePicker(this, l.start, QStringLiteral("起始日期"));
+  end_ = MakeDatePicker(this, l.end, QStringLiteral("结束日期"));
   MakeLabel(this, l.separator.name, QStringLiteral("‖"), l.separator.rect);
   const QString presetCaptions[] = {QStringLiteral("今 日"), QStringLiteral("昨 日"), QStringLiteral("本 月"),
                                     QStringLiteral("上 月")};
@@ -161,8 +166,12 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   for (const auto& [title, width] : l.columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   list_->SetSerialColumn(0);
 
+  // On the state change, not on a click: Space and assistive tools check a
+  // radio button without clicking it.
   for (QRadioButton* radio : radios)
-    connect(radio, &QRadioButton::clicked, this, [this, radio] { SelectCriterion(radio); });
+    connect(radio, &QRadioButton::toggled, this, [this, radio](bool on) {
+      if (on) SelectCriterion(radio);
+    });
   connect(query, &QPushButton::clicked, this, [this] {
     total_->clear();
     RunQuery();
@@ -237,7 +246,9 @@ void LedgerQueryPage::RunQuery() {
   LedgerListing listing = ListLedger(db_, query);
   if (!listing.ok) {
     // A rejected statement or a lost connection is not an empty result.
-    ReportStatementError(window_, listing.error);
+    ReportStatementError(window_,
+                         book_ == LedgerBook::Issue ? QStringLiteral("查询出库记录时") : QStringLiteral("查询入库记录时"),
+                         listing.error);
     return;
   }
   if (listing.rows.isEmpty()) {

@@ -47,6 +47,12 @@ QLineEdit* StockInPage::AddField(const QString& name, const QString& label, int 
   caption->setAttribute(Qt::WA_TranslucentBackground);
   auto* edit = new QLineEdit(this);
   edit->setObjectName(name);
+  // Screen readers name the field after its label, without the colon and the
+  // blanks that only align the captions ("单    位:" → "单位").
+  QString spoken = label;
+  if (spoken.endsWith(u':')) spoken.chop(1);
+  edit->setAccessibleName(spoken.remove(u' '));
+  caption->setBuddy(edit);
   edit->setGeometry(60, top, 97, 21);
   return edit;
 }
@@ -155,7 +161,7 @@ void StockInPage::LookUpStockInProduct() {
   QString error;
   const std::optional<std::vector<StockProduct>> found = FindReceiptProducts(ctx_.db, queryName_, place, &error);
   if (!found) {
-    ReportStatementError(Owner(), error);
+    ReportStatementError(Owner(), QStringLiteral("查询入库产品时"), error);
     return;
   }
   if (!found->empty()) {

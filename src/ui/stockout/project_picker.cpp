@@ -25,6 +25,8 @@ ProjectPickerWindow::ProjectPickerWindow(const QString& storeroom, QWidget* pare
   list_ = new QListWidget(this);
   list_->setObjectName(QStringLiteral("列表框1"));
   list_->setGeometry(6, 33, 163, 212);
+  list_->setAccessibleName(QStringLiteral("请选择出库产品要使用的项目"));
+  label->setBuddy(list_);
   list_->setUniformItemSizes(true);
   // Any double-click in the list takes the selection, also one below the last
   // project (then no project: the empty text).

@@ -123,6 +123,7 @@ void StockOutPage::BuildSearchControls() {
   nameBox_ = new QLineEdit(this);
   nameBox_->setObjectName(QStringLiteral("编辑框_商品名称"));
   nameBox_->setGeometry(152, 20, 134, 25);
+  nameBox_->setAccessibleName(QStringLiteral("产品名称(输入关键字)"));
   connect(nameBox_, &QLineEdit::textChanged, this, [this] { RefreshNameSuggestions(); });
 
   searchButton_ = MakeButton(this, "按钮_出库查询", QStringLiteral("查询"), 294, 20, 66, 25);
@@ -155,6 +156,7 @@ void StockOutPage::BuildSearchControls() {
   suggestions_ = new QListView(this);
   suggestions_->setObjectName(QStringLiteral("列表框1"));
   suggestions_->setGeometry(152, 46, 134, 119);
+  suggestions_->setAccessibleName(QStringLiteral("产品名称候选"));
   suggestions_->setModel(suggestionModel_);
   suggestions_->setUniformItemSizes(true);
   suggestions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -311,7 +313,7 @@ void StockOutPage::SearchStockForIssue() {
 
   waitBanner_->hide();
   searching_ = false;
-  if (!found.ok) ReportStatementError(DialogParent(), found.error);
+  if (!found.ok) ReportStatementError(DialogParent(), QStringLiteral("查询库存时"), found.error);
   SetNameText(QString());
 }
 

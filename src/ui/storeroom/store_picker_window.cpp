@@ -22,6 +22,8 @@ StorePickerWindow::StorePickerWindow(QWidget* parent) : QDialog(parent) {
   places_ = new QComboBox(this);
   places_->setObjectName(QStringLiteral("组合框1"));
   places_->setGeometry(19, 28, 194, 20);
+  // No label of its own: the window's caption says what is chosen.
+  places_->setAccessibleName(windowTitle());
   // The choice counts by the selected entry only, so nothing can be typed.
   places_->setEditable(false);
   ok_ = new QPushButton(QStringLiteral("确定"), this);
@@ -38,7 +40,7 @@ StorePickerWindow::StorePickerWindow(QWidget* parent) : QDialog(parent) {
   if (places)
     places_->addItems(*places);
   else
-    ReportStatementError(parent ? parent : this, rs_.LastError());
+    ReportStatementError(parent ? parent : this, QStringLiteral("读取库房列表时"), rs_.LastError());
   // The second entry is preselected; with fewer than two, none.
   places_->setCurrentIndex(places_->count() >= 2 ? 1 : -1);
 }

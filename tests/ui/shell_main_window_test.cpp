@@ -87,7 +87,7 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   ASSERT_EQ(nav->GroupCount(), 5);
   for (int g = 0; g < 5; ++g) {
     EXPECT_EQ(nav->GroupCaption(g), QString::fromUtf8(groups[g].first));
-    ASSERT_EQ(nav->ItemCount(g), 1);
+    ASSERT_EQ(nav->ItemCount(g), g == 0 ? 2 : 1);  // "产品管理" also holds "库存查询"
     EXPECT_EQ(nav->ItemText(g, 0), QString::fromUtf8(groups[g].second));
     EXPECT_TRUE(nav->IsItemEnabled(g, 0));
     EXPECT_TRUE(nav->ItemButton(g, 0)->icon().isNull());

@@ -11,6 +11,7 @@
 
 #include "app/login_window.h"
 #include "ui/main/main_window.h"
+#include "ui/stock/stock_overview_page.h"
 
 namespace jxc {
 namespace {
@@ -64,7 +65,13 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
       QTimer::singleShot(400, qApp, [main, directory] {
         if (!main) return;
         Save(main, directory, QStringLiteral("main-page2.png"));
-        main->close();
+        main->ShowPage(6, QStringLiteral(" 库存查询 "));
+        main->StockPage()->RunQuery();
+        QTimer::singleShot(400, qApp, [main, directory] {
+          if (!main) return;
+          Save(main, directory, QStringLiteral("stock-overview.png"));
+          main->close();
+        });
       });
     });
   });

@@ -159,12 +159,16 @@ struct LedgerEvent {
   bool receipt = true;
 };
 
+// Products (from the first) that get a minimum stock in each storeroom.
+constexpr std::ptrdiff_t kDemoMinimumProducts = 4;
+
 // The unique index of the stock rows (see schema/sqlite.sql).
 constexpr char kStockRowIndex[] = "ux_tab_total_num_name_place";
 
 QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// A file created before the stock rows got their unique index gets it now.
+// A file created before the stock rows got their unique index gets it now,
+// and one created before the minimum stock its table.
 // Where the file already holds duplicate stock rows (or is locked or read
 // only) the index cannot be made: the client works on without it, as before,
 // and the next open tries again.
@@ -182,6 +186,14 @@ void AddStockRowIndex(const QString& path) {
           q.next() && q.value(0).toInt() == 0) {
         q.exec(QStringLiteral("create unique index if not exists ") + QLatin1String(kStockRowIndex) +
                QStringLiteral(" on tab_total (num, name, place)"));
+      }
+      // A file made before the minimum stock existed gets its table once.
+      if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'min_stock'")) &&
+          q.next() && q.value(0).toInt() == 0) {
+        q.exec(QStringLiteral("create table if not exists min_stock (num TEXT, name TEXT, place TEXT, "
+                              "min_quantity INTEGER)"));
+        q.exec(QStringLiteral("create unique index if not exists ux_min_stock_num_name_place on min_stock "
+                              "(num, name, place)"));
       }
       q.finish();
       db.close();
@@ -248,6 +260,8 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
   out.prepare(QStringLiteral(
       "insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) "
       "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  QSqlQuery minimum(db);
+  minimum.prepare(QStringLiteral("insert into min_stock (num, name, place, min_quantity) values (?, ?, ?, ?)"));
   auto bindProduct = [](QSqlQuery& query, const DemoProduct& p) {
     query.addBindValue(QString::fromUtf8(p.num));
     query.addBindValue(QString::fromUtf8(p.name));
@@ -303,6 +317,17 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
       stock.addBindValue(Stamp(lastReceipt));
       stock.addBindValue(place);
       if (!RunPrepared(stock, error)) return false;
+
+      // The first few products get a minimum stock, every second one above
+      // what is on hand, so that the stock overview shows rows to reorder.
+      const std::ptrdiff_t index = &p - kProducts;
+      if (index < kDemoMinimumProducts) {
+        minimum.addBindValue(QString::fromUtf8(p.num));
+        minimum.addBindValue(QString::fromUtf8(p.name));
+        minimum.addBindValue(place);
+        minimum.addBindValue((index + s) % 2 == 0 ? onHand + 10 : onHand / 2);
+        if (!RunPrepared(minimum, error)) return false;
+      }
     }
   }
 

@@ -384,7 +384,7 @@ TEST(EmbeddedDatabaseTest, SchemaCreationRefusesAnExistingSchema) {
   }
   QSqlDatabase::removeDatabase(name);
   // Still the one intact schema, no half-done second run.
-  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"6"});
+  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"7"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "ledger/stock_overview.h"
 #include "shell_fixture.h"
 
 namespace jxc::test {
@@ -179,7 +180,8 @@ TEST_F(ShellLoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestr
   EXPECT_EQ(recorder.described,
             (QStringList{QStringLiteral("select * from user_tab where username=? | 'liming'"),
                          QStringLiteral("SELECT * FROM banben"),
-                         QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'")}));
+                         QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'"),
+                         DescribeStatement(StockOverviewStatement({QString(), QStringLiteral("北京")}))}));
   EXPECT_EQ(session().OperatorName, QStringLiteral("liming"));
   EXPECT_EQ(session().OperatorId, 2);
   EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("北京"));

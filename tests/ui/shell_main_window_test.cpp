@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ledger/stock_overview.h"
 #include "shell_fixture.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stockin/product_picker.h"
@@ -128,9 +129,9 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   EXPECT_GT(324, tabs->tabRect(1).right() + 184);
 
   auto* pages = w->findChild<QStackedWidget*>(QStringLiteral("高级选择夹1"));
-  ASSERT_EQ(pages->count(), 6);
-  const char* names[] = {"空白页", "产品出库", "出库查询", "采购入库", "入库查询", "项目设置"};
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
+  ASSERT_EQ(pages->count(), 7);
+  const char* names[] = {"空白页", "产品出库", "出库查询", "采购入库", "入库查询", "项目设置", "库存查询"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_EQ(pages->widget(1), w->StockOut());
 
@@ -143,7 +144,7 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   ASSERT_EQ(nav->GroupCount(), 5);
   for (int g = 0; g < 5; ++g) {
     EXPECT_EQ(nav->GroupCaption(g), QString::fromUtf8(groups[g].first));
-    ASSERT_EQ(nav->ItemCount(g), 1);
+    ASSERT_EQ(nav->ItemCount(g), g == 0 ? 2 : 1);  // "产品管理" also holds "库存查询"
     EXPECT_EQ(nav->ItemText(g, 0), QString::fromUtf8(groups[g].second));
     EXPECT_TRUE(nav->IsItemEnabled(g, 0));
     EXPECT_TRUE(nav->ItemButton(g, 0)->icon().isNull());
@@ -286,8 +287,10 @@ TEST_F(ShellMainWindowTest, RightsFollowTheOperatorId) {
 TEST_F(ShellMainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen) {
   recorder.Clear();
   QPointer<MainWindow> w = Open(2, QStringLiteral("liming"), QStringLiteral("北京"));
+  // Then the low-stock count of the status bar.
   EXPECT_EQ(recorder.described,
-            QStringList{QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'")});
+            (QStringList{QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'"),
+                         DescribeStatement(StockOverviewStatement({QString(), QStringLiteral("北京")}))}));
   EXPECT_EQ(StateOf("liming"), QStringLiteral("1"));
   EXPECT_TRUE(dialogs.messages.empty());
 
@@ -319,8 +322,8 @@ TEST_F(ShellMainWindowTest, OperatorNameEntersTheStateUpdateAsBoundText) {
                          "(20, 'o''neil', 'p', '青岛', 0)"));
   recorder.Clear();
   QPointer<MainWindow> w = Open(20, QStringLiteral("o'neil"), QStringLiteral("青岛"));
-  EXPECT_EQ(recorder.described,
-            QStringList{QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'o'neil'")});
+  EXPECT_EQ(recorder.described.first(), QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'o'neil'"));
+  EXPECT_EQ(recorder.described.size(), 2);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")), QStringList{QStringLiteral("20")});
 

@@ -74,5 +74,16 @@ CREATE TABLE banben (
   version text
 );
 
+-- The minimum stock of a stock row (same key as tab_total); a row without
+-- one has no minimum. Only the stock overview reads and writes it. An
+-- existing database gets it from postgresql-upgrade-min-stock.sql.
+CREATE TABLE min_stock (
+  num          text,
+  name         text,
+  place        text,
+  min_quantity integer
+);
+CREATE UNIQUE INDEX ux_min_stock_num_name_place ON min_stock (num, name, place);
+
 -- The release the clients compare their own version with.
 INSERT INTO banben (version) VALUES ('2.9');

@@ -69,3 +69,14 @@ CREATE UNIQUE INDEX ux_user_tab_username ON user_tab (username);
 CREATE TABLE banben (
   version TEXT
 );
+
+-- The minimum stock of a stock row (same key as tab_total); a row without
+-- one has no minimum. Only the stock overview reads and writes it. A file
+-- made before the table existed gets it when the client opens the file.
+CREATE TABLE min_stock (
+  num          TEXT,
+  name         TEXT,
+  place        TEXT,
+  min_quantity INTEGER
+);
+CREATE UNIQUE INDEX ux_min_stock_num_name_place ON min_stock (num, name, place);

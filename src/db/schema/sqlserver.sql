@@ -87,6 +87,18 @@ CREATE TABLE dbo.banben (
 );
 GO
 
+-- The minimum stock of a stock row (same key as tab_total); a row without
+-- one has no minimum. Only the stock overview reads and writes it. An
+-- existing database gets it from sqlserver-upgrade-min-stock.sql.
+CREATE TABLE dbo.min_stock (
+  num          nvarchar(255) NULL,
+  name         nvarchar(255) NULL,
+  place        nvarchar(100) NULL,
+  min_quantity int           NULL
+);
+CREATE UNIQUE INDEX ux_min_stock_num_name_place ON dbo.min_stock (num, name, place);
+GO
+
 -- The release the clients compare their own version with.
 INSERT INTO dbo.banben (version) VALUES (N'2.9');
 GO

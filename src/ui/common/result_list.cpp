@@ -1,6 +1,7 @@
 #include "ui/common/result_list.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -41,7 +42,22 @@ class ResultListModel : public QAbstractTableModel {
     }
     if (role == Qt::TextAlignmentRole)
       return static_cast<int>(columns_[size_t(index.column())].alignment | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole) {
+      const QRgb rgb = Background(index.row());
+      if (qAlpha(rgb) != 0) return QColor::fromRgba(rgb);
+    }
     return {};
+  }
+
+  // --- row backgrounds (alpha 0: the view's own) ---
+  QRgb Background(int row) const {
+    return row >= 0 && size_t(row) < backgrounds_.size() ? backgrounds_[size_t(row)] : 0;
+  }
+  void SetBackground(int row, QRgb rgb) {
+    if (row < 0 || row >= rows_) return;
+    if (backgrounds_.size() < size_t(rows_)) backgrounds_.resize(size_t(rows_), 0);
+    backgrounds_[size_t(row)] = rgb;
+    emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), {Qt::BackgroundRole});
   }
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -153,6 +169,7 @@ class ResultListModel : public QAbstractTableModel {
       for (auto it = first; it != first + std::ptrdiff_t(cols); ++it) Forget(*it);
       cells_.erase(first, first + std::ptrdiff_t(cols));
     }
+    if (size_t(row) < backgrounds_.size()) backgrounds_.erase(backgrounds_.begin() + row);
     --rows_;
     endRemoveRows();
     MaybeCompact();
@@ -163,6 +180,7 @@ class ResultListModel : public QAbstractTableModel {
     beginResetModel();
     rows_ = 0;
     std::vector<CellRef>().swap(cells_);
+    std::vector<QRgb>().swap(backgrounds_);
     blocks_.clear();
     used_ = kBlockChars;
     garbage_ = 0;
@@ -253,6 +271,7 @@ class ResultListModel : public QAbstractTableModel {
   size_t garbage_ = 0;         // characters no cell refers to any more
   size_t live_ = 0;            // characters the cells refer to
   int rows_ = 0;
+  std::vector<QRgb> backgrounds_;  // only as long as the last coloured row
 };
 
 ResultList::ResultList(QWidget* parent) : QTableView(parent), model_(new ResultListModel(this)) {
@@ -364,6 +383,15 @@ int ResultList::FindRow(int column, const QString& text, int from) const {
   for (int r = std::max(0, from); r < RowCount(); ++r)
     if (model_->Equals(r, column, text)) return r;
   return -1;
+}
+
+void ResultList::SetRowBackground(int row, const QColor& color) {
+  model_->SetBackground(row, color.isValid() ? color.rgba() : 0);
+}
+
+QColor ResultList::RowBackground(int row) const {
+  const QRgb rgb = model_->Background(row);
+  return qAlpha(rgb) != 0 ? QColor::fromRgba(rgb) : QColor();
 }
 
 void ResultList::SetSerialColumn(int column) { serialColumn_ = column < 0 ? -1 : column; }

@@ -1,6 +1,7 @@
 #pragma once
 // The report-style result list ("超级列表框"), backed by a model so that a
 // million rows append and display without freezing.
+#include <QColor>
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,11 @@ class ResultList : public QTableView {
   void DeleteAllRows();
   // First row from `from` on whose cell in `column` equals text byte for byte; -1 when none.
   int FindRow(int column, const QString& text, int from = 0) const;
+
+  // A row's background (an invalid colour: the view's own); selection still
+  // paints over it. Follows its row when rows before it are deleted.
+  void SetRowBackground(int row, const QColor& color);
+  QColor RowBackground(int row) const;  // invalid when none
 
   // The "序号" column: after an append it holds the row count; Renumber writes 1 … n.
   void SetSerialColumn(int column);  // -1: none

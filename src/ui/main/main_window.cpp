@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -15,6 +16,7 @@
 #include "jxc_version.h"
 #include "core/text_rules.h"
 #include "ledger/operators.h"
+#include "ledger/stock_overview.h"
 #include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/statement_error.h"
@@ -24,6 +26,7 @@
 #include "ui/projects/projects_page.h"
 #include "ui/queries/ledger_query_page.h"
 #include "ui/stockin/stock_in_page.h"
+#include "ui/stock/stock_overview_page.h"
 #include "ui/stockout/stock_out_page.h"
 
 namespace jxc {
@@ -38,6 +41,9 @@ constexpr int kTabStripHeight = 21;
 const QString kPageCaptions[] = {QStringLiteral(" 产品出库 "), QStringLiteral(" 出库查询 "),
                                  QStringLiteral(" 采购入库 "), QStringLiteral(" 入库查询 "),
                                  QStringLiteral(" 项目管理 ")};
+// The second item of "产品管理" shows the stock overview, the last page.
+const QString kStockOverviewCaption = QStringLiteral(" 库存查询 ");
+constexpr int kStockOverviewPage = 6;
 
 // A tab control used only as a location strip: the tabs along the top and
 // the control's frame around the page area below them.
@@ -111,6 +117,7 @@ MainWindow::MainWindow(QWidget* parent)
   RunStateUpdate(kOperatorOnline);
   // Steps 3 to 6 (the hover tips were attached with the buttons).
   ApplyRights();
+  RefreshLowStock();
 }
 
 MainWindow::~MainWindow() {
@@ -140,6 +147,7 @@ void MainWindow::BuildControls() {
     const int group = navigation_->AddGroup(QString::fromUtf8(g.group));
     navigation_->AddItem(group, QString::fromUtf8(g.item));
   }
+  navigation_->AddItem(0, QStringLiteral("库存查询"));
   navigation_->setCurrentIndex(0);
   connect(navigation_, &NavigationBar::ItemClicked, this, &MainWindow::OnNavigationItem);
 
@@ -165,9 +173,10 @@ void MainWindow::BuildControls() {
   stockIn_ = new StockInPage(context_, pages_);
   inLedger_ = new LedgerQueryPage(context_, LedgerBook::Receipt, pages_);
   projects_ = new ProjectsPage(context_, pages_);
+  stockOverview_ = new StockOverviewPage(context_, pages_);
   const std::pair<QWidget*, const char*> named[] = {{stockOut_, "产品出库"}, {outLedger_, "出库查询"},
                                                     {stockIn_, "采购入库"},  {inLedger_, "入库查询"},
-                                                    {projects_, "项目设置"}};
+                                                    {projects_, "项目设置"}, {stockOverview_, "库存查询"}};
   for (const auto& [page, name] : named) {
     if (page->objectName().isEmpty()) page->setObjectName(QString::fromUtf8(name));
     pages_->addWidget(page);
@@ -194,6 +203,19 @@ void MainWindow::BuildControls() {
       bar->addWidget(panes_[i], 1);  // the rest of the bar
     }
   }
+
+  lowStock_ = new QLabel(bar);
+  lowStock_->setObjectName(QStringLiteral("状态条1_低库存"));
+  lowStock_->setCursor(Qt::PointingHandCursor);
+  lowStock_->installEventFilter(this);
+  bar->addPermanentWidget(lowStock_);
+  // A booking changes stock: the count is read again after each confirm
+  // (connected after the page's own handler, so it runs once that is done).
+  for (const char* name : {"按钮_确认出库", "按钮_确定入库"}) {
+    if (auto* b = pages_->findChild<QPushButton*>(QString::fromUtf8(name)))
+      connect(b, &QPushButton::clicked, this, &MainWindow::RefreshLowStock);
+  }
+  connect(stockOverview_, &StockOverviewPage::MinimumChanged, this, &MainWindow::RefreshLowStock);
 
   clock_ = new QTimer(this);
   clock_->setObjectName(QStringLiteral("时钟1"));
@@ -270,7 +292,17 @@ QString MainWindow::StatusText(int pane) const {
   return pane >= 0 && pane < 4 ? panes_[pane]->text() : QString();
 }
 
+void MainWindow::RefreshLowStock() {
+  const std::optional<int> low = CountBelowMinimum(db_, session().OperatorStoreroom);
+  lowStock_->setVisible(low.has_value());
+  lowStock_->setText(QStringLiteral("低库存: ") + QString::number(low.value_or(0)));
+}
+
 void MainWindow::OnNavigationItem(int group, int item) {
+  if (group == 0 && item == 1) {
+    ShowPage(kStockOverviewPage, kStockOverviewCaption);
+    return;
+  }
   if (item != 0 || group < 0 || group > 4) return;
   ShowPage(group + 1, kPageCaptions[group]);
 }
@@ -293,6 +325,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == backHome_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     OnBackHome();
+    return true;
+  }
+  if (watched == lowStock_ && event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    ShowPage(kStockOverviewPage, kStockOverviewCaption);
+    stockOverview_->ShowLowStock();
     return true;
   }
   return QMainWindow::eventFilter(watched, event);

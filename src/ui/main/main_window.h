@@ -20,6 +20,7 @@ class StockOutPage;
 class LedgerQueryPage;
 class StockInPage;
 class ProjectsPage;
+class StockOverviewPage;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -46,6 +47,11 @@ class MainWindow : public QMainWindow {
   StockInPage* StockIn() const { return stockIn_; }
   LedgerQueryPage* InLedger() const { return inLedger_; }
   ProjectsPage* Projects() const { return projects_; }
+  StockOverviewPage* StockPage() const { return stockOverview_; }
+  // Status-bar label "低库存: N" of the operator's storeroom; clicking it
+  // lists those rows. Hidden while the count cannot be read.
+  QLabel* LowStockLabel() const { return lowStock_; }
+  void RefreshLowStock();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -76,6 +82,8 @@ class MainWindow : public QMainWindow {
   StockInPage* stockIn_ = nullptr;
   LedgerQueryPage* inLedger_ = nullptr;
   ProjectsPage* projects_ = nullptr;
+  StockOverviewPage* stockOverview_ = nullptr;
+  QLabel* lowStock_ = nullptr;
   bool closeConfirmed_ = false;
 };
 

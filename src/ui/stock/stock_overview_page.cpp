@@ -1,0 +1,194 @@
+#include "ui/stock/stock_overview_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/text_rules.h"
+#include "ledger/quantity.h"
+#include "ledger/storerooms.h"
+#include "settings/session.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
+#include "ui/queries/list_export.h"
+
+namespace jxc {
+
+const QColor StockOverviewPage::kLowBackground = QColor(0xff, 0xd6, 0xd6);
+
+namespace {
+const QString kNotice = QStringLiteral("提示");
+const QString kError = QStringLiteral("错误");
+const QString kAllStorerooms = QStringLiteral("全部库房");
+
+bool IsSuperAdministrator() { return session().OperatorId == kSuperAdministratorId; }
+
+template <typename W>
+W* Named(W* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+}  // namespace
+
+StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), db_(context.db), window_(context.window) {
+  setObjectName(QStringLiteral("库存查询"));
+  resize(913, 587);
+
+  Named(new QLabel(QStringLiteral("产品名称或编号:"), this), "标签_库存关键字", 16, 40, 140, 18);
+  keyword_ = Named(new QLineEdit(this), "编辑框_库存关键字", 16, 60, 140, 22);
+  Named(new QLabel(QStringLiteral("库房:"), this), "标签_库存库房", 16, 100, 140, 18);
+  place_ = Named(new QComboBox(this), "组合框_库存库房", 16, 120, 140, 22);
+  lowOnly_ = Named(new QCheckBox(QStringLiteral("只看低于最低库存"), this), "选择框_只看低库存", 16, 160, 150, 20);
+  auto* query = Named(new QPushButton(QStringLiteral("查询"), this), "按钮_库存查询", 24, 373, 129, 45);
+  exportButton_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_库存导出", 24, 440, 129, 45);
+  exportButton_->setEnabled(false);
+
+  list_ = Named(new ResultList(this), "超级列表框_库存", 172, 21, 737, 533);
+  list_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
+  const std::pair<const char*, int> columns[] = {{"商品编号", 70}, {"商品名称", 130}, {"品牌", 80},
+                                                 {"型号", 95},    {"单位", 45},      {"库存", 60},
+                                                 {"最低库存", 65}, {"库房", 80}};
+  for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
+  list_->SetSerialColumn(0);
+  totals_ = Named(new QLabel(this), "标签_库存合计", 176, 560, 729, 22);
+
+  // Ordinary operators see their own storeroom only; the super
+  // administrator's list is read when the page is first shown.
+  place_->addItem(IsSuperAdministrator() ? kAllStorerooms : session().OperatorStoreroom);
+  place_->setEnabled(IsSuperAdministrator());
+
+  connect(query, &QPushButton::clicked, this, &StockOverviewPage::RunQuery);
+  connect(keyword_, &QLineEdit::returnPressed, this, &StockOverviewPage::RunQuery);
+  connect(exportButton_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
+  connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
+    if (at.column() == kMinimumColumn) EditMinimum(at.row());
+  });
+}
+
+void StockOverviewPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!storeroomsLoaded_ && IsSuperAdministrator()) LoadStorerooms();
+}
+
+void StockOverviewPage::LoadStorerooms() {
+  storeroomsLoaded_ = true;
+  RecordSet rs;
+  rs.AttachConnection(db_);
+  const std::optional<QStringList> places = Storerooms(rs);
+  if (!places) {
+    ReportStatementError(window_, rs.LastError());
+    return;
+  }
+  // As the store picker lists them, each storeroom once.
+  for (const QString& place : *places)
+    if (!place.isEmpty() && place_->findText(place, Qt::MatchExactly) < 0) place_->addItem(place);
+}
+
+void StockOverviewPage::RunQuery() {
+  StockOverviewQuery query;
+  query.keyword = keyword_->text().trimmed();
+  query.lowOnly = lowOnly_->isChecked();
+  if (IsSuperAdministrator()) {
+    if (place_->currentIndex() > 0) query.place = place_->currentText();
+  } else {
+    query.place = session().OperatorStoreroom;
+  }
+
+  list_->DeleteAllRows();
+  rows_.clear();
+  totals_->clear();
+  exportButton_->setEnabled(false);
+  StockOverview overview = ListStockOverview(db_, query);
+  if (!overview.ok) {
+    ReportStatementError(window_, overview.error);
+    return;
+  }
+  minimumsAvailable_ = overview.minimumsAvailable;
+  rows_ = std::move(overview.rows);
+  QList<QStringList> cells;
+  cells.reserve(rows_.size());
+  for (const StockOverviewRow& row : rows_) cells << (QStringList{QString()} + StockOverviewCells(row));
+  list_->AppendRows(std::move(cells));
+  for (int r = 0; r < int(rows_.size()); ++r)
+    if (rows_[r].low) list_->SetRowBackground(r, kLowBackground);
+  ShowTotals();
+  exportButton_->setEnabled(!rows_.isEmpty());
+}
+
+void StockOverviewPage::ShowLowStock() {
+  keyword_->clear();
+  lowOnly_->setChecked(true);
+  if (IsSuperAdministrator()) {
+    if (!storeroomsLoaded_) LoadStorerooms();
+    const int own = place_->findText(session().OperatorStoreroom, Qt::MatchExactly);
+    place_->setCurrentIndex(own > 0 ? own : 0);
+  }
+  RunQuery();
+}
+
+void StockOverviewPage::ShowTotals() {
+  qint64 total = 0;
+  int low = 0;
+  for (const StockOverviewRow& row : rows_) {
+    total += TextToInt64(row.quantity);
+    low += row.low ? 1 : 0;
+  }
+  totals_->setText(QStringLiteral("共 %1 行    库存合计: %2    低于最低库存: %3 行")
+                       .arg(rows_.size())
+                       .arg(total)
+                       .arg(low));
+}
+
+void StockOverviewPage::ShowRow(int r) {
+  const StockOverviewRow& row = rows_[r];
+  list_->SetCell(r, kMinimumColumn, row.minimum ? QString::number(*row.minimum) : QString());
+  list_->SetRowBackground(r, row.low ? kLowBackground : QColor());
+}
+
+void StockOverviewPage::EditMinimum(int r) {
+  if (r < 0 || r >= int(rows_.size())) return;
+  StockOverviewRow& row = rows_[r];
+  if (!IsSuperAdministrator() && row.place != session().OperatorStoreroom) {
+    dialogs().Message(window_, QStringLiteral("只能修改本库房产品的最低库存."), kNotice, MsgIcon::Information);
+    return;
+  }
+  const QString upgrade = QStringLiteral("数据库中还没有最低库存表,请管理员执行升级脚本后再设置最低库存.");
+  if (!minimumsAvailable_) {
+    dialogs().Message(window_, upgrade, kNotice, MsgIcon::Exclamation);
+    return;
+  }
+  const std::optional<QString> typed =
+      dialogs().Input(window_, QStringLiteral("请输入最低库存(留空则取消最低库存):"), QStringLiteral("最低库存"),
+                      false, row.minimum ? QString::number(*row.minimum) : QString());
+  if (!typed) return;
+  std::optional<qint64> minimum;
+  if (!typed->trimmed().isEmpty()) {
+    minimum = StrictQuantity(*typed);
+    if (!minimum) {
+      dialogs().Message(window_, QStringLiteral("最低库存必须是0到2147483647之间的整数."), kError, MsgIcon::Stop);
+      return;
+    }
+  }
+  const MinimumWriteResult written = SetMinimum(db_, row.num, row.name, row.place, minimum);
+  if (written.outcome == MinimumWrite::TableMissing) {
+    minimumsAvailable_ = false;
+    dialogs().Message(window_, upgrade, kNotice, MsgIcon::Exclamation);
+    return;
+  }
+  if (written.outcome == MinimumWrite::Failed) {
+    ReportStatementError(window_, written.error);
+    return;
+  }
+  row.minimum = minimum;
+  row.low = BelowMinimum(row.quantity, minimum);
+  ShowRow(r);
+  ShowTotals();
+  emit MinimumChanged();
+}
+
+}  // namespace jxc

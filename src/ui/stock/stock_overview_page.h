@@ -1,0 +1,65 @@
+#pragma once
+// Page "库存查询" of MainWindow: what is in stock and what must be ordered.
+// The stock rows of the operator's storeroom (the super administrator: of
+// every storeroom or one) by product name or number, with their minimum stock;
+// rows below it are highlighted. Double-clicking a 最低库存 cell edits it.
+#include <QList>
+#include <QWidget>
+
+#include "ledger/stock_overview.h"
+#include "ui/common/main_context.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace jxc {
+
+class DbConnection;
+class ResultList;
+
+class StockOverviewPage : public QWidget {
+  Q_OBJECT
+ public:
+  // The background of a row below its minimum.
+  static const QColor kLowBackground;
+  // Column of 最低库存 in the list.
+  static constexpr int kMinimumColumn = 7;
+
+  explicit StockOverviewPage(MainContext& context, QWidget* parent = nullptr);
+
+  // "查询": the list, its totals and the export button.
+  void RunQuery();
+  // The operator's own storeroom, only the rows below their minimum, listed.
+  void ShowLowStock();
+  // Double-click on a 最低库存 cell: asks for the new minimum and saves it.
+  void EditMinimum(int row);
+
+ Q_SIGNALS:
+  // A minimum was saved or removed.
+  void MinimumChanged();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void LoadStorerooms();
+  void ShowRow(int row);
+  void ShowTotals();
+
+  DbConnection& db_;
+  QWidget* window_;  // parent of the message boxes
+  QLineEdit* keyword_ = nullptr;
+  QComboBox* place_ = nullptr;
+  QCheckBox* lowOnly_ = nullptr;
+  ResultList* list_ = nullptr;
+  QLabel* totals_ = nullptr;
+  QPushButton* exportButton_ = nullptr;
+  QList<StockOverviewRow> rows_;  // the listed rows, in list order
+  bool minimumsAvailable_ = true;
+  bool storeroomsLoaded_ = false;
+};
+
+}  // namespace jxc

@@ -5,7 +5,7 @@
 
 namespace jxc {
 
-// Creates the six tables and their indexes in an open SQLite database.
+// Creates the seven tables and their indexes in an open SQLite database.
 bool CreateSqliteSchema(QSqlDatabase& db, QString* error = nullptr);
 // Fills an empty schema with the demo operators, products, projects and ledgers.
 bool InsertDemoData(QSqlDatabase& db, QString* error = nullptr);

@@ -81,7 +81,7 @@ void StockOverviewPage::LoadStorerooms() {
   rs.AttachConnection(db_);
   const std::optional<QStringList> places = Storerooms(rs);
   if (!places) {
-    ReportStatementError(window_, rs.LastError());
+    ReportStatementError(window_, QStringLiteral("读取库房列表时"), rs.LastError());
     return;
   }
   // As the store picker lists them, each storeroom once.
@@ -105,7 +105,7 @@ void StockOverviewPage::RunQuery() {
   exportButton_->setEnabled(false);
   StockOverview overview = ListStockOverview(db_, query);
   if (!overview.ok) {
-    ReportStatementError(window_, overview.error);
+    ReportStatementError(window_, QStringLiteral("查询库存时"), overview.error);
     return;
   }
   minimumsAvailable_ = overview.minimumsAvailable;
@@ -181,7 +181,7 @@ void StockOverviewPage::EditMinimum(int r) {
     return;
   }
   if (written.outcome == MinimumWrite::Failed) {
-    ReportStatementError(window_, written.error);
+    ReportStatementError(window_, QStringLiteral("保存最低库存时"), written.error);
     return;
   }
   row.minimum = minimum;

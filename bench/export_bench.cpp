@@ -18,6 +18,7 @@
 
 #include "ui/common/result_list.h"
 #include "ui/queries/list_export.h"
+#include "bench_result.h"
 
 namespace {
 
@@ -156,6 +157,9 @@ int main(int argc, char** argv) {
               smallPeak, kRows / 5, fullPeak, kRows);
   std::printf("ratio export / bare libxlsxwriter = %.2f (goal <= 1.3): %s\n", ratio,
               ratio <= 1.3 ? "met" : "MISSED");
-  std::fflush(stdout);
+  std::vector<double> a, b;
+  for (qint64 v : oursTimes) a.push_back(double(v) * ms);
+  for (qint64 v : bareTimes) b.push_back(double(v) * ms);
+  bench::PrintResult("export", Median(oursTimes) * ms, Median(bareTimes) * ms, bench::PerRound(a, b), 1.3);
   return 0;
 }

@@ -251,6 +251,16 @@ void DbConnection::Impl::CloseHandle() {
   if (!open) return;
   QSqlDatabase db = Db();
   if (inTransaction) db.rollback();
+  if (kind == Dialect::Kind::Sqlite && !broken) {
+    // Keeps the planner's statistics current as the ledgers grow. A bounded
+    // sample, and no waiting: when another client writes, the next close does it.
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+      sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
+      sqlite3_busy_timeout(handle, 0);
+      sqlite3_exec(handle, "PRAGMA analysis_limit=1000; PRAGMA optimize;", nullptr, nullptr, nullptr);
+    }
+  }
   db.close();
   open = false;
   inTransaction = false;
@@ -504,8 +514,11 @@ struct RecordSet::Impl {
   bool connectionLost = false;
   QStringList names;                 // column names as reported
   std::vector<ColumnClass> classes;  // per column
-  std::vector<QString> cells;        // row-major; a null QString is SQL NULL
-  std::vector<qint64> integers;      // row-major copy of integer cells (ReadInteger)
+  // Row-major; a null QString is SQL NULL. An integer cell holds the decimal
+  // text of its value, which ReadInteger reads back exactly (no second copy).
+  std::vector<QString> cells;
+  const RowVisitor* visitor = nullptr;  // set while ForEachRow streams
+  std::vector<QString> row;             // the streamed row
 
   int ColumnIndex(const QString& column) const {
     // Handlers name columns as the statement does: the exact spelling is the
@@ -522,8 +535,19 @@ struct RecordSet::Impl {
     position = 0;
     names.clear();
     classes.clear();
-    cells.clear();
-    integers.clear();
+    cells = {};  // frees a big snapshot rather than keeping its capacity
+  }
+
+  void Keep(int column, QString&& text) {
+    if (!visitor) {
+      cells.push_back(std::move(text));
+      return;
+    }
+    if (row.size() != size_t(names.size())) row.resize(size_t(names.size()));
+    row[size_t(column)] = text.isNull() ? QString(QLatin1String("")) : std::move(text);
+  }
+  void RowDone() {
+    if (visitor) (*visitor)(names, row.data());
   }
 
   bool RunSqlite(sqlite3* db, const SqlStatement& statement);
@@ -581,16 +605,12 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
                                         : ColumnClass::Text;
         if (rows == 0 && storage != SQLITE_NULL) classes[c] = cls;
       }
-      qint64 integer = 0;
       QString text;
       if (storage == SQLITE_NULL) {
         // stays a null QString
       } else {
         switch (cls) {
-          case ColumnClass::Integer:
-            integer = sqlite3_column_int64(stmt, c);
-            text = QString::number(integer);
-            break;
+          case ColumnClass::Integer: text = QString::number(sqlite3_column_int64(stmt, c)); break;
           case ColumnClass::Single: text = FormatFixed(sqlite3_column_double(stmt, c), 4); break;
           case ColumnClass::Double: text = FormatFixed(sqlite3_column_double(stmt, c), 8); break;
           case ColumnClass::Binary: text = QStringLiteral("[BLOB]"); break;
@@ -611,9 +631,9 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
           }
         }
       }
-      cells.push_back(std::move(text));
-      integers.push_back(integer);
+      Keep(c, std::move(text));
     }
+    RowDone();
     ++rows;
   }
   sqlite3_finalize(stmt);
@@ -653,9 +673,9 @@ bool RecordSet::Impl::RunQt(QSqlDatabase db, const SqlStatement& statement) {
       const QVariant v = q.value(c);
       QString text = TextFromVariant(classes[c], v);
       if (!v.isNull() && text.isNull()) text = QLatin1String("");
-      integers.push_back(classes[c] == ColumnClass::Integer && !v.isNull() ? v.toLongLong() : 0);
-      cells.push_back(std::move(text));
+      Keep(c, std::move(text));
     }
+    RowDone();
     ++rows;
   }
   if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
@@ -706,6 +726,15 @@ bool RecordSet::OpenStatement(const SqlStatement& sql) {
   return ok;
 }
 
+bool RecordSet::ForEachRow(const SqlStatement& statement, const RowVisitor& row) {
+  d->visitor = &row;
+  const bool ok = OpenStatement(statement);
+  d->visitor = nullptr;
+  d->row = {};
+  Close();
+  return ok;
+}
+
 int RecordSet::RecordCount() const { return d->open ? d->rowCount : -1; }
 
 bool RecordSet::ReadText(const QString& column, QString& value) const {
@@ -724,7 +753,10 @@ bool RecordSet::ReadInteger(const QString& column, qint64& value) const {
   if (c < 0 || d->classes[c] != ColumnClass::Integer) return false;
   const size_t at = size_t(d->position) * d->names.size() + c;
   if (d->cells[at].isNull()) return false;
-  value = d->integers[at];
+  bool ok = false;
+  const qint64 parsed = d->cells[at].toLongLong(&ok);
+  if (!ok) return false;
+  value = parsed;
   return true;
 }
 

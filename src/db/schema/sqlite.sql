@@ -69,3 +69,7 @@ CREATE UNIQUE INDEX ux_user_tab_username ON user_tab (username);
 CREATE TABLE banben (
   version TEXT
 );
+
+-- The planner's statistics start with the file (the client refreshes them
+-- with PRAGMA optimize when it closes the file).
+ANALYZE;

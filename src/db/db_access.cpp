@@ -1,5 +1,7 @@
 #include "db/db_access.h"
 
+#include <QStringDecoder>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -514,9 +516,16 @@ struct RecordSet::Impl {
   bool connectionLost = false;
   QStringList names;                 // column names as reported
   std::vector<ColumnClass> classes;  // per column
-  // Row-major; a null QString is SQL NULL. An integer cell holds the decimal
-  // text of its value, which ReadInteger reads back exactly (no second copy).
-  std::vector<QString> cells;
+  // The snapshot: every cell's text decoded once into one shared buffer, row
+  // by row, instead of a string object per cell (a hundred thousand rows would
+  // otherwise be close to a million small allocations). An integer cell holds
+  // the decimal text of its value, which ReadInteger reads back exactly.
+  struct Cell {
+    qsizetype offset = 0;
+    qsizetype length = -1;  // -1: SQL NULL
+  };
+  std::vector<Cell> cells;
+  std::vector<char16_t> chars;
   const RowVisitor* visitor = nullptr;  // set while ForEachRow streams
   std::vector<QString> row;             // the streamed row
 
@@ -535,16 +544,43 @@ struct RecordSet::Impl {
     position = 0;
     names.clear();
     classes.clear();
-    cells = {};  // frees a big snapshot rather than keeping its capacity
+    cells.clear();
+    chars.clear();
   }
 
   void Keep(int column, QString&& text) {
     if (!visitor) {
-      cells.push_back(std::move(text));
+      if (text.isNull()) {
+        cells.push_back(Cell{});
+        return;
+      }
+      const qsizetype at = qsizetype(chars.size());
+      chars.insert(chars.end(), text.utf16(), text.utf16() + text.size());
+      cells.push_back(Cell{at, text.size()});
       return;
     }
     if (row.size() != size_t(names.size())) row.resize(size_t(names.size()));
     row[size_t(column)] = text.isNull() ? QString(QLatin1String("")) : std::move(text);
+  }
+  // A text cell straight from the engine's UTF-8.
+  void KeepUtf8(int column, const char* p, int bytes) {
+    if (visitor) {
+      Keep(column, QString::fromUtf8(p, bytes));
+      return;
+    }
+    // One UTF-16 unit per UTF-8 byte at most.
+    const size_t at = chars.size();
+    if (chars.capacity() < at + size_t(bytes)) chars.reserve(std::max(at + size_t(bytes), chars.capacity() * 2));
+    chars.resize(at + size_t(bytes));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* begin = reinterpret_cast<QChar*>(chars.data() + at);
+    QChar* end = decoder.appendToBuffer(begin, QByteArrayView(p, bytes));
+    chars.resize(at + size_t(end - begin));
+    cells.push_back(Cell{qsizetype(at), qsizetype(end - begin)});
+  }
+  QString Text(const Cell& cell) const {
+    if (cell.length <= 0) return QString(QLatin1String(""));
+    return QString(reinterpret_cast<const QChar*>(chars.data() + cell.offset), cell.length);
   }
   void RowDone() {
     if (visitor) (*visitor)(names, row.data());
@@ -625,9 +661,8 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
           case ColumnClass::Text:
           case ColumnClass::Unknown: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-            text = QString::fromUtf8(p, sqlite3_column_bytes(stmt, c));
-            if (text.isNull()) text = QLatin1String("");
-            break;
+            KeepUtf8(c, p ? p : "", p ? sqlite3_column_bytes(stmt, c) : 0);
+            continue;
           }
         }
       }
@@ -742,8 +777,7 @@ bool RecordSet::ReadText(const QString& column, QString& value) const {
   if (!d->open || d->position >= d->rowCount) return false;
   const int c = d->ColumnIndex(column);
   if (c < 0) return false;
-  const QString& cell = d->cells[size_t(d->position) * d->names.size() + c];
-  value = cell.isNull() ? QString(QLatin1String("")) : cell;
+  value = d->Text(d->cells[size_t(d->position) * d->names.size() + c]);
   return true;
 }
 
@@ -752,9 +786,11 @@ bool RecordSet::ReadInteger(const QString& column, qint64& value) const {
   const int c = d->ColumnIndex(column);
   if (c < 0 || d->classes[c] != ColumnClass::Integer) return false;
   const size_t at = size_t(d->position) * d->names.size() + c;
-  if (d->cells[at].isNull()) return false;
+  const Impl::Cell& cell = d->cells[at];
+  if (cell.length < 0) return false;
   bool ok = false;
-  const qint64 parsed = d->cells[at].toLongLong(&ok);
+  const qint64 parsed =
+      QStringView(reinterpret_cast<const QChar*>(d->chars.data() + cell.offset), cell.length).toLongLong(&ok);
   if (!ok) return false;
   value = parsed;
   return true;

@@ -46,4 +46,5 @@ awk -F'|' '{
 
 echo
 echo "== soak: 4 clients x 500 bookings, both engines"
-BUILD_DIR=$build bash "$root/scripts/soak.sh" 4 500 both 2>&1 | tail -25
+BUILD_DIR=$build bash "$root/scripts/soak.sh" 4 500 both 2>&1 |
+  grep -vE "^(selecting|creating|running|performing|Sync|The data|Success|waiting|server started| +/usr/lib|$)"

@@ -70,6 +70,3 @@ CREATE TABLE banben (
   version TEXT
 );
 
--- The planner's statistics start with the file (the client refreshes them
--- with PRAGMA optimize when it closes the file).
-ANALYZE;

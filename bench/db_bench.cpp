@@ -1,6 +1,6 @@
 // Reading 100k stock rows through the access layer (OpenStatement + ReadText
 // of every column of every row) against the same SELECT read with the bare
-// SQLite C API in the same run. Goal: ratio <= 1.5.
+// SQLite C API in the same run. Goal: ratio <= 1.3.
 //
 // The bare read turns every cell into a QString, the form the client works
 // with; the figure without that conversion is printed for information.
@@ -18,11 +18,12 @@
 #include "settings/app_config.h"
 #include "db/db_access.h"
 #include "db/schema.h"
+#include "bench_result.h"
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 9;
 const char* const kSelect = "select * from tab_total";
 const char* const kColumns[] = {"num", "name", "brand", "unit", "specs", "quantity", "time", "place"};
 
@@ -188,14 +189,16 @@ int main(int argc, char** argv) {
   }
 
   const double ms = 1e-6;
-  const double ratio = double(Median(layer)) / double(Median(bare));
-  std::printf("db_bench: %d rows x 8 columns of tab_total, median of %d rounds\n", kRows, kRounds);
-  std::printf("  OpenStatement + ReadText       %8.1f ms\n", Median(layer) * ms);
+  std::vector<double> a, b;
+  for (qint64 v : layer) a.push_back(double(v) * ms);
+  for (qint64 v : bare) b.push_back(double(v) * ms);
+  std::printf("db_bench: %d rows x 8 columns of tab_total, %d rounds\n", kRows, kRounds);
+  std::printf("  A OpenStatement + ReadText       %8.1f ms (median)\n", Median(layer) * ms);
   std::printf("    OpenStatement (run + snapshot) %8.1f ms\n", Median(parts.open) * ms);
   std::printf("    RecordCount/ReadText/MoveNext  %8.1f ms\n", Median(parts.read) * ms);
   std::printf("    Close (snapshot freed)         %8.1f ms\n", Median(parts.close) * ms);
-  std::printf("  bare SQLite C API, to QString  %8.1f ms\n", Median(bare) * ms);
-  std::printf("  bare SQLite C API, raw bytes   %8.1f ms (for information)\n", Median(bareRaw) * ms);
-  std::printf("ratio access layer / bare SQLite = %.2f (goal <= 1.5): %s\n", ratio, ratio <= 1.5 ? "met" : "MISSED");
+  std::printf("  B bare SQLite C API, to QString  %8.1f ms\n", Median(bare) * ms);
+  std::printf("    bare SQLite C API, raw bytes   %8.1f ms (for information)\n", Median(bareRaw) * ms);
+  bench::PrintResult("db_bench", Median(layer) * ms, Median(bare) * ms, bench::PerRound(a, b), 1.3);
   return 0;
 }

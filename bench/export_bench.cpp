@@ -18,6 +18,7 @@
 
 #include "ui/common/result_list.h"
 #include "ui/queries/list_export.h"
+#include "bench_result.h"
 
 namespace {
 
@@ -145,7 +146,6 @@ int main(int argc, char** argv) {
     bareTimes.push_back(WriteBare(titles, cells, bare));
   }
   const double ms = 1e-6;
-  const double ratio = double(Median(oursTimes)) / double(Median(bareTimes));
   std::printf("export_bench: %d rows x %d text cells, median of %d rounds\n", kRows, kColumns, kRounds);
   std::printf("  ExportListToSpreadsheet             %8.1f ms (%lld bytes)\n", Median(oursTimes) * ms,
               static_cast<long long>(QFile(ours).size()));
@@ -154,8 +154,9 @@ int main(int argc, char** argv) {
   // The first export pays for everything it ever needs; a larger one adds nothing when memory is flat.
   std::printf("  peak memory: +%ld kB for a first export of %d rows, then +%ld kB for one of %d rows\n",
               smallPeak, kRows / 5, fullPeak, kRows);
-  std::printf("ratio export / bare libxlsxwriter = %.2f (goal <= 1.3): %s\n", ratio,
-              ratio <= 1.3 ? "met" : "MISSED");
-  std::fflush(stdout);
+  std::vector<double> a, b;
+  for (qint64 v : oursTimes) a.push_back(double(v) * ms);
+  for (qint64 v : bareTimes) b.push_back(double(v) * ms);
+  bench::PrintResult("export", Median(oursTimes) * ms, Median(bareTimes) * ms, bench::PerRound(a, b), 1.3);
   return 0;
 }

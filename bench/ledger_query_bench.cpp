@@ -1,7 +1,9 @@
 // The issue-ledger query of page "出库查询" listing 100 000 rows (statement,
-// record set, result list with row numbers and the total) against the bare
-// SQLite C API fetching the same SELECT into rows of QStrings in the same
-// run. Goal: ratio <= 1.5.
+// rows streamed into the result list with row numbers and the total) against
+// a bare sqlite3_step loop reading the same columns of the same SELECT as
+// QStrings with the same plan, alternating in one run. Goal: ratio <= 1.3.
+// Then 1 000 000 rows: the peak memory the query adds against the list's own
+// storage. Goal: <= 1.5.
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -24,15 +26,22 @@
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/queries/ledger_query_page.h"
+#include "bench_result.h"
+
+#include <QFile>
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
+constexpr int kBigRows = 1000000;
 const char* const kSelect = "select * from chu_ku where name like '%螺丝%' and place = '北京'";
 const char* const kFields[] = {"num", "name", "brand", "unit", "specs", "time", "quantity", "log"};
 
-bool Fill(const QString& file) {
+bool FillRows(const QString& file, int first, int count);
+
+bool Fill(const QString& file, int first, int count) {
+  if (first > 0) return FillRows(file, first, count);
   const QString name = QUuid::createUuid().toString();
   bool ok = false;
   {
@@ -45,7 +54,10 @@ bool Fill(const QString& file) {
   }
   QSqlDatabase::removeDatabase(name);
   if (!ok) return false;
+  return FillRows(file, first, count);
+}
 
+bool FillRows(const QString& file, int first, int count) {
   sqlite3* db = nullptr;
   if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
   const char* names[] = {"十字螺丝", "螺丝钉", "自攻螺丝", "膨胀螺丝"};
@@ -58,7 +70,7 @@ bool Fill(const QString& file) {
                      "values (?,?,?,?,?,?,?,?,?)",
                      -1, &st, nullptr);
   char num[32], model[32], time[32], qty[16];
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = first; i < first + count; ++i) {
     std::snprintf(num, sizeof num, "%06d", i);
     std::snprintf(model, sizeof model, "M%d-%d", 3 + i % 10, 10 + i % 90);
     std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d:%02d", 1 + i % 12, 1 + i % 28, i % 24,
@@ -82,7 +94,8 @@ bool Fill(const QString& file) {
   return true;
 }
 
-// The same SELECT on the bare C API, every cell a QString kept in its row.
+// The same SELECT on the bare C API with the same plan: every listed column
+// of every row read as a QString, nothing kept.
 qint64 FetchBare(const QString& file, int* rowsOut) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -90,25 +103,41 @@ qint64 FetchBare(const QString& file, int* rowsOut) {
   t.start();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
-  // The columns in the list's order, found once.
   std::vector<int> order;
   for (const char* f : kFields)
     for (int c = 0; c < sqlite3_column_count(st); ++c)
       if (std::strcmp(sqlite3_column_name(st, c), f) == 0) order.push_back(c);
-  QList<QStringList> rows;
+  int rows = 0;
+  size_t chars = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    QStringList row;
-    row.reserve(int(order.size()));
-    for (int c : order)
-      row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                               sqlite3_column_bytes(st, c));
-    rows << std::move(row);
+    for (int c : order) {
+      const QString cell = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
+                                             sqlite3_column_bytes(st, c));
+      chars += size_t(cell.size());
+    }
+    ++rows;
   }
   sqlite3_finalize(st);
   const qint64 elapsed = t.nsecsElapsed();
   sqlite3_close(db);
-  *rowsOut = int(rows.size());
+  *rowsOut = chars > 0 ? rows : 0;
   return elapsed;
+}
+
+long StatusKiB(const char* key) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLong();
+  return -1;
+}
+
+// What the list itself needs: an 8-byte reference per cell and two bytes per character.
+double ListStorageMiB(const jxc::ResultList* list) {
+  size_t chars = 0;
+  for (int r = 0; r < list->RowCount(); ++r)
+    for (int c = 0; c < list->ColumnCount(); ++c) chars += size_t(list->Cell(r, c).size());
+  return (double(list->RowCount()) * list->ColumnCount() * 8 + double(chars) * 2) / (1024.0 * 1024.0);
 }
 
 qint64 RunPage(jxc::LedgerQueryPage& page, jxc::ResultList* list, int* rowsOut) {
@@ -132,7 +161,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("bench.sqlite"));
-  if (!dir.isValid() || !Fill(file)) return 1;
+  if (!dir.isValid() || !Fill(file, 0, kRows)) return 1;
 
   jxc::AppConfig config = jxc::AppConfig::Defaults();
   config.backend = QStringLiteral("sqlite");
@@ -168,13 +197,34 @@ int main(int argc, char** argv) {
   const QString total = page.findChild<QLabel*>(QStringLiteral("透明标签_出库合计"))->text();
 
   const double ms = 1e-6;
-  const double ratio = double(Median(pageTimes)) / double(Median(bareTimes));
-  std::printf("ledger_query_bench: %d chu_ku rows x 9 list columns, median of %d rounds (total %s)\n",
-              kRows, kRounds, qPrintable(total));
-  std::printf("  RunQuery into the result list         %8.1f ms\n", Median(pageTimes) * ms);
-  std::printf("  bare SQLite C API fetch into QStrings   %8.1f ms\n", Median(bareTimes) * ms);
-  std::printf("ratio ledger query / bare fetch = %.2f (goal <= 1.5): %s\n", ratio,
-              ratio <= 1.5 ? "met" : "MISSED");
-  std::fflush(stdout);
+  std::vector<double> a, b;
+  for (qint64 v : pageTimes) a.push_back(double(v) * ms);
+  for (qint64 v : bareTimes) b.push_back(double(v) * ms);
+  std::printf("ledger_query_bench: %d chu_ku rows x 9 list columns, %d rounds (total %s)\n", kRows, kRounds,
+              qPrintable(total));
+  std::printf("  A RunQuery into the result list               %8.1f ms (median)\n", Median(pageTimes) * ms);
+  std::printf("  B bare sqlite3_step loop, cells as QStrings    %8.1f ms\n", Median(bareTimes) * ms);
+  const bench::Ratio ratio = bench::PerRound(a, b);
+
+  // A million rows: what the query adds at its peak against the list's storage.
+  list->DeleteAllRows();
+  if (!Fill(file, kRows, kBigRows - kRows)) return 1;
+  const long before = StatusKiB("VmRSS:");
+  QFile reset(QStringLiteral("/proc/self/clear_refs"));
+  const bool peakReset = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+  reset.close();
+  RunPage(page, list, &pageRows);
+  const long peak = StatusKiB("VmHWM:");
+  if (pageRows != kBigRows || !peakReset) {
+    std::fprintf(stderr, "1M rows: listed %d, peak reset %s\n", pageRows, peakReset ? "yes" : "no");
+    return 1;
+  }
+  const double storage = ListStorageMiB(list);
+  const double added = double(peak - before) / 1024.0;
+  std::printf("  %d rows: peak memory added %.0f MiB, the list's own storage %.0f MiB: %.2f (goal <= 1.50): %s\n",
+              kBigRows, added, storage, added / storage, added / storage <= 1.5 ? "met" : "MISSED");
+  std::printf("RESULT|ledger_query 1M rows peak MiB|%.0f|%.0f|%.2f|%.2f|%.2f|1.50\n", added, storage,
+              added / storage, added / storage, added / storage);
+  bench::PrintResult("ledger_query", Median(pageTimes) * ms, Median(bareTimes) * ms, ratio, 1.3);
   return 0;
 }

@@ -1,5 +1,7 @@
 // Start-up time: from process start until LoginWindow is shown, against an
-// empty Qt Widgets application, alternating runs in one go. Goal: ratio <= 1.5.
+// empty Qt Widgets application, alternating runs in one go, on a real X
+// server: the one in DISPLAY, else an Xvfb the benchmark starts on a free
+// display (never the offscreen platform). Goal: ratio <= 1.3.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +13,10 @@
 #include <vector>
 
 #include "settings/ini_file.h"
+#include "bench_result.h"
+
+#include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -33,6 +39,27 @@ double TimeToShown(const QString& program, const QStringList& args, const QProce
   return out.contains("shown") ? ms : -1;
 }
 
+// Starts Xvfb on the first free display from :90 on; "" when none came up.
+QString StartXvfb(QProcess& xvfb) {
+  for (int n = 90; n < 130; ++n) {
+    if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+        QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+      continue;
+    const QString display = QStringLiteral(":%1").arg(n);
+    xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
+                                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                                        QStringLiteral("tcp")});
+    if (!xvfb.waitForStarted(5000)) return QString();
+    for (int i = 0; i < 100 && xvfb.state() == QProcess::Running; ++i) {
+      if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) return display;
+      QThread::msleep(50);
+    }
+    xvfb.kill();
+    xvfb.waitForFinished(2000);
+  }
+  return QString();
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -48,8 +75,24 @@ int main(int argc, char** argv) {
   jxc::WriteIni(config, QStringLiteral("database"), QStringLiteral("backend"), QStringLiteral("sqlite"));
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess xvfb;
+  if (env.value(QStringLiteral("DISPLAY")).isEmpty()) {
+    const QString display = StartXvfb(xvfb);
+    if (display.isEmpty()) {
+      std::fprintf(stderr, "no DISPLAY and no Xvfb could be started\n");
+      return 1;
+    }
+    env.insert(QStringLiteral("DISPLAY"), display);
+  }
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  struct StopXvfb {
+    QProcess& p;
+    ~StopXvfb() {
+      if (p.state() == QProcess::NotRunning) return;
+      p.terminate();
+      if (!p.waitForFinished(3000)) p.kill();
+    }
+  } stopXvfb{xvfb};
   const QString client = QStringLiteral(JXC_CLIENT_PATH);
   const QString empty = QStringLiteral(JXC_EMPTY_APP_PATH);
   const QString linked = QStringLiteral(JXC_LINKED_APP_PATH);
@@ -72,13 +115,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double ma = Median(a), mb = Median(b), mc = Median(c);
-  const double ratio = ma / mb;
-  std::printf("platform: %s, secret store session bus: %s, %d runs each (median)\n",
-              qPrintable(env.value(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"))),
+  std::printf("platform: xcb on %s%s, secret store session bus: %s, %d runs each\n",
+              qPrintable(env.value(QStringLiteral("DISPLAY"))), xvfb.state() == QProcess::Running ? " (Xvfb)" : "",
               env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")) ? "yes" : "no", runs);
-  std::printf("start until LoginWindow shown: %.1f ms\n", ma);
-  std::printf("empty Qt Widgets application:  %.1f ms\n", mb);
-  std::printf("  the same, linked with the client's libraries: %.1f ms (%.2f of the empty one)\n", mc, mc / mb);
-  std::printf("ratio %.2f (goal <= 1.5): %s\n", ratio, ratio <= 1.5 ? "met" : "NOT met");
+  std::printf("  A start until LoginWindow shown: %.1f ms (median)\n", ma);
+  std::printf("  B empty Qt Widgets application:  %.1f ms\n", mb);
+  std::printf("    the same, linked with the client's libraries: %.1f ms (%.2f of the empty one)\n", mc, mc / mb);
+  bench::PrintResult("startup", ma, mb, bench::PerRound(a, b), 1.3);
   return 0;
 }

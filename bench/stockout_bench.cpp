@@ -270,6 +270,10 @@ void BenchConfirmation(const QTemporaryDir& dir) {
               Median(ms[kTimed]), Median(ratio[kTimed]));
   std::printf("  whole handler (also message, issue-sheet preview, emptied page) %.2f ms, ratio %.2f\n",
               Median(ms[kHandler]), Median(ratio[kHandler]));
+  std::printf("RESULT|stockout booking transaction|%.2f|%.2f|%.2f|%.2f|%.2f|1.20\n", Median(ms[kBooking]),
+              Median(ms[kBare]), Median(ratio[kBooking]),
+              *std::min_element(ratio[kBooking].begin(), ratio[kBooking].end()),
+              *std::max_element(ratio[kBooking].begin(), ratio[kBooking].end()));
 }
 
 void BenchSuggestions(const QTemporaryDir& dir) {
@@ -313,6 +317,10 @@ void BenchSuggestions(const QTemporaryDir& dir) {
     std::printf("suggestion refresh on %d stock rows, \"%s\" (%s: %d): page %.2f ms, bare %.2f ms, "
                 "ratio %.2f (goal <= 1.2)\n",
                 kStockRows, k.text.toUtf8().constData(), k.what, names, r, p, r / p);
+    std::vector<double> per;
+    for (size_t i = 0; i < refresh.size(); ++i) per.push_back(refresh[i] / plain[i]);
+    std::printf("RESULT|stockout suggestions (%s)|%.2f|%.2f|%.2f|%.2f|%.2f|1.20\n", k.what, r, p, r / p,
+                *std::min_element(per.begin(), per.end()), *std::max_element(per.begin(), per.end()));
   }
 }
 

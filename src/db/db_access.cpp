@@ -1,5 +1,7 @@
 #include "db/db_access.h"
 
+#include <QStringDecoder>
+
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -251,6 +253,16 @@ void DbConnection::Impl::CloseHandle() {
   if (!open) return;
   QSqlDatabase db = Db();
   if (inTransaction) db.rollback();
+  if (kind == Dialect::Kind::Sqlite && !broken) {
+    // Keeps the planner's statistics current as the ledgers grow. A bounded
+    // sample, and no waiting: when another client writes, the next close does it.
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+      sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
+      sqlite3_busy_timeout(handle, 0);
+      sqlite3_exec(handle, "PRAGMA analysis_limit=1000; PRAGMA optimize;", nullptr, nullptr, nullptr);
+    }
+  }
   db.close();
   open = false;
   inTransaction = false;
@@ -504,8 +516,18 @@ struct RecordSet::Impl {
   bool connectionLost = false;
   QStringList names;                 // column names as reported
   std::vector<ColumnClass> classes;  // per column
-  std::vector<QString> cells;        // row-major; a null QString is SQL NULL
-  std::vector<qint64> integers;      // row-major copy of integer cells (ReadInteger)
+  // The snapshot: every cell's text decoded once into one shared buffer, row
+  // by row, instead of a string object per cell (a hundred thousand rows would
+  // otherwise be close to a million small allocations). An integer cell holds
+  // the decimal text of its value, which ReadInteger reads back exactly.
+  struct Cell {
+    qsizetype offset = 0;
+    qsizetype length = -1;  // -1: SQL NULL
+  };
+  std::vector<Cell> cells;
+  std::vector<char16_t> chars;
+  const RowVisitor* visitor = nullptr;  // set while ForEachRow streams
+  std::vector<QString> row;             // the streamed row
 
   int ColumnIndex(const QString& column) const {
     // Handlers name columns as the statement does: the exact spelling is the
@@ -523,7 +545,45 @@ struct RecordSet::Impl {
     names.clear();
     classes.clear();
     cells.clear();
-    integers.clear();
+    chars.clear();
+  }
+
+  void Keep(int column, QString&& text) {
+    if (!visitor) {
+      if (text.isNull()) {
+        cells.push_back(Cell{});
+        return;
+      }
+      const qsizetype at = qsizetype(chars.size());
+      chars.insert(chars.end(), text.utf16(), text.utf16() + text.size());
+      cells.push_back(Cell{at, text.size()});
+      return;
+    }
+    if (row.size() != size_t(names.size())) row.resize(size_t(names.size()));
+    row[size_t(column)] = text.isNull() ? QString(QLatin1String("")) : std::move(text);
+  }
+  // A text cell straight from the engine's UTF-8.
+  void KeepUtf8(int column, const char* p, int bytes) {
+    if (visitor) {
+      Keep(column, QString::fromUtf8(p, bytes));
+      return;
+    }
+    // One UTF-16 unit per UTF-8 byte at most.
+    const size_t at = chars.size();
+    if (chars.capacity() < at + size_t(bytes)) chars.reserve(std::max(at + size_t(bytes), chars.capacity() * 2));
+    chars.resize(at + size_t(bytes));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QChar* begin = reinterpret_cast<QChar*>(chars.data() + at);
+    QChar* end = decoder.appendToBuffer(begin, QByteArrayView(p, bytes));
+    chars.resize(at + size_t(end - begin));
+    cells.push_back(Cell{qsizetype(at), qsizetype(end - begin)});
+  }
+  QString Text(const Cell& cell) const {
+    if (cell.length <= 0) return QString(QLatin1String(""));
+    return QString(reinterpret_cast<const QChar*>(chars.data() + cell.offset), cell.length);
+  }
+  void RowDone() {
+    if (visitor) (*visitor)(names, row.data());
   }
 
   bool RunSqlite(sqlite3* db, const SqlStatement& statement);
@@ -581,16 +641,12 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
                                         : ColumnClass::Text;
         if (rows == 0 && storage != SQLITE_NULL) classes[c] = cls;
       }
-      qint64 integer = 0;
       QString text;
       if (storage == SQLITE_NULL) {
         // stays a null QString
       } else {
         switch (cls) {
-          case ColumnClass::Integer:
-            integer = sqlite3_column_int64(stmt, c);
-            text = QString::number(integer);
-            break;
+          case ColumnClass::Integer: text = QString::number(sqlite3_column_int64(stmt, c)); break;
           case ColumnClass::Single: text = FormatFixed(sqlite3_column_double(stmt, c), 4); break;
           case ColumnClass::Double: text = FormatFixed(sqlite3_column_double(stmt, c), 8); break;
           case ColumnClass::Binary: text = QStringLiteral("[BLOB]"); break;
@@ -605,15 +661,14 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
           case ColumnClass::Text:
           case ColumnClass::Unknown: {
             const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-            text = QString::fromUtf8(p, sqlite3_column_bytes(stmt, c));
-            if (text.isNull()) text = QLatin1String("");
-            break;
+            KeepUtf8(c, p ? p : "", p ? sqlite3_column_bytes(stmt, c) : 0);
+            continue;
           }
         }
       }
-      cells.push_back(std::move(text));
-      integers.push_back(integer);
+      Keep(c, std::move(text));
     }
+    RowDone();
     ++rows;
   }
   sqlite3_finalize(stmt);
@@ -653,9 +708,9 @@ bool RecordSet::Impl::RunQt(QSqlDatabase db, const SqlStatement& statement) {
       const QVariant v = q.value(c);
       QString text = TextFromVariant(classes[c], v);
       if (!v.isNull() && text.isNull()) text = QLatin1String("");
-      integers.push_back(classes[c] == ColumnClass::Integer && !v.isNull() ? v.toLongLong() : 0);
-      cells.push_back(std::move(text));
+      Keep(c, std::move(text));
     }
+    RowDone();
     ++rows;
   }
   if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
@@ -706,6 +761,15 @@ bool RecordSet::OpenStatement(const SqlStatement& sql) {
   return ok;
 }
 
+bool RecordSet::ForEachRow(const SqlStatement& statement, const RowVisitor& row) {
+  d->visitor = &row;
+  const bool ok = OpenStatement(statement);
+  d->visitor = nullptr;
+  d->row = {};
+  Close();
+  return ok;
+}
+
 int RecordSet::RecordCount() const { return d->open ? d->rowCount : -1; }
 
 bool RecordSet::ReadText(const QString& column, QString& value) const {
@@ -713,8 +777,7 @@ bool RecordSet::ReadText(const QString& column, QString& value) const {
   if (!d->open || d->position >= d->rowCount) return false;
   const int c = d->ColumnIndex(column);
   if (c < 0) return false;
-  const QString& cell = d->cells[size_t(d->position) * d->names.size() + c];
-  value = cell.isNull() ? QString(QLatin1String("")) : cell;
+  value = d->Text(d->cells[size_t(d->position) * d->names.size() + c]);
   return true;
 }
 
@@ -723,8 +786,13 @@ bool RecordSet::ReadInteger(const QString& column, qint64& value) const {
   const int c = d->ColumnIndex(column);
   if (c < 0 || d->classes[c] != ColumnClass::Integer) return false;
   const size_t at = size_t(d->position) * d->names.size() + c;
-  if (d->cells[at].isNull()) return false;
-  value = d->integers[at];
+  const Impl::Cell& cell = d->cells[at];
+  if (cell.length < 0) return false;
+  bool ok = false;
+  const qint64 parsed =
+      QStringView(reinterpret_cast<const QChar*>(d->chars.data() + cell.offset), cell.length).toLongLong(&ok);
+  if (!ok) return false;
+  value = parsed;
   return true;
 }
 

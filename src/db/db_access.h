@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,13 @@ class RecordSet {
   // bound, stores every row of a SELECT (client-side snapshot). True when the
   // statement ran.
   bool OpenStatement(const SqlStatement& statement);
+  // Runs a SELECT and hands every row to `row` as it is read, keeping no
+  // snapshot (for long listings that go straight into a view); the record set
+  // is closed afterwards. The cells are the texts ReadText gives, in the
+  // statement's column order, named by `columns`. True when the statement ran;
+  // rows handed over before a failure stay with the caller.
+  using RowVisitor = std::function<void(const QStringList& columns, QString* cells)>;
+  bool ForEachRow(const SqlStatement& statement, const RowVisitor& row);
   int RecordCount() const;  // -1 when not open (nothing run, failed, or a write)
   // Value of the named column of the current row as text (conversion table);
   // false and "" when not open, past the last row or no such column.

@@ -3,6 +3,8 @@
 #include "core/date_time.h"
 #include "core/text_rules.h"
 
+#include <vector>
+
 namespace jxc {
 namespace {
 
@@ -51,33 +53,50 @@ QStringList LedgerFields(LedgerBook book) {
   return fields;
 }
 
-LedgerListing ListLedger(DbConnection& db, const LedgerQuery& query) {
+LedgerListing StreamLedger(DbConnection& db, const LedgerQuery& query, const LedgerRowSink& row) {
   LedgerListing listing;
-  RecordSet rs;
-  rs.AttachConnection(db);
-  if (!rs.OpenStatement(LedgerQueryStatement(query, db.dialect().kind()))) {
-    listing.error = rs.LastError();
-    return listing;
-  }
-  listing.ok = true;
   const QStringList fields = LedgerFields(query.book);
   const int fieldCount = int(fields.size());
   const int quantity = int(fields.indexOf(QStringLiteral("quantity")));
-  const int count = rs.RecordCount();
-  listing.rows.reserve(count);
-  QString value;
-  for (int n = 1; n <= count; ++n) {
-    QStringList row;
-    row.reserve(fieldCount + 1);
-    row << QString::number(n);
-    for (int f = 0; f < fieldCount; ++f) {
-      rs.ReadText(fields.at(f), value);
-      row << value;
-    }
-    listing.total += TextToInt64(row.at(quantity + 1));
-    listing.rows << std::move(row);
-    rs.MoveNext();
+  // Where each listed field sits among the statement's columns, found on the first row.
+  std::vector<int> source;
+  std::vector<QString> cells(size_t(fieldCount) + 1);
+  RecordSet rs;
+  rs.AttachConnection(db);
+  const bool ok = rs.ForEachRow(
+      LedgerQueryStatement(query, db.dialect().kind()), [&](const QStringList& columns, QString* values) {
+        if (source.empty()) {
+          for (const QString& field : fields) {
+            int at = int(columns.indexOf(field));
+            if (at < 0)
+              for (int c = 0; c < columns.size() && at < 0; ++c)
+                if (columns[c].compare(field, Qt::CaseInsensitive) == 0) at = c;
+            source.push_back(at);
+          }
+        }
+        cells[0] = QString::number(++listing.rowCount);
+        for (int f = 0; f < fieldCount; ++f)
+          cells[size_t(f) + 1] = source[size_t(f)] < 0 ? QString(QLatin1String(""))
+                                                       : std::move(values[source[size_t(f)]]);
+        listing.total += TextToInt64(cells[size_t(quantity) + 1]);
+        row(cells.data(), fieldCount + 1);
+      });
+  if (!ok) {
+    listing.error = rs.LastError();
+    listing.rowCount = 0;
+    listing.total = 0;
+    return listing;
   }
+  listing.ok = true;
+  return listing;
+}
+
+LedgerListing ListLedger(DbConnection& db, const LedgerQuery& query) {
+  QList<QStringList> rows;
+  LedgerListing listing = StreamLedger(db, query, [&rows](const QString* cells, int count) {
+    rows.append(QStringList(cells, cells + count));
+  });
+  if (listing.ok) listing.rows = std::move(rows);
   return listing;
 }
 

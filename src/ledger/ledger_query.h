@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "db/db_access.h"
 #include "db/dialect.h"
@@ -43,10 +44,17 @@ struct LedgerListing {
   bool ok = false;             // the statement ran
   QString error;               // the database's reason when it did not
   QList<QStringList> rows;     // line number ("1", "2", …), then LedgerFields
+  int rowCount = 0;            // rows listed
   qint64 total = 0;            // sum of the quantities; a text that is no whole number counts 0
 };
 
 // Runs the query on its own record set.
 LedgerListing ListLedger(DbConnection& db, const LedgerQuery& query);
+
+// The same query, each row handed to `row` as it is read (the cells of one
+// LedgerListing row: line number, then LedgerFields) instead of being kept:
+// the listing comes back with its rows empty and rowCount set.
+using LedgerRowSink = std::function<void(const QString* cells, int count)>;
+LedgerListing StreamLedger(DbConnection& db, const LedgerQuery& query, const LedgerRowSink& row);
 
 }  // namespace jxc

@@ -126,6 +126,29 @@ class ResultListModel : public QAbstractTableModel {
     endInsertRows();
   }
 
+  // Stores one row beyond the counted ones; PublishPending makes them rows.
+  void StagePending(const QString* cells, int count, int serialColumn) {
+    const size_t cols = columns_.size();
+    if (cols > 0) {
+      const int number = rows_ + pending_ + 1;
+      const size_t given = std::min<size_t>(cols, size_t(std::max(count, 0)));
+      for (size_t c = 0; c < cols; ++c) {
+        if (int(c) == serialColumn)
+          cells_.push_back(Store(QString::number(number)));
+        else
+          cells_.push_back(c < given ? Store(cells[c]) : CellRef{});
+      }
+    }
+    ++pending_;
+  }
+  void PublishPending() {
+    if (pending_ == 0) return;
+    beginInsertRows(QModelIndex(), rows_, rows_ + pending_ - 1);
+    rows_ += pending_;
+    pending_ = 0;
+    endInsertRows();
+  }
+
   QString Text(int row, int column) const {
     if (row < 0 || row >= rows_ || column < 0 || column >= int(columns_.size())) return QString();
     const CellRef ref = cells_[size_t(row) * columns_.size() + size_t(column)];
@@ -272,6 +295,7 @@ class ResultListModel : public QAbstractTableModel {
   size_t live_ = 0;            // characters the cells refer to
   int rows_ = 0;
   std::vector<QRgb> backgrounds_;  // only as long as the last coloured row
+  int pending_ = 0;  // rows stored but not yet announced (AppendStreamed)
 };
 
 ResultList::ResultList(QWidget* parent) : QTableView(parent), model_(new ResultListModel(this)) {
@@ -325,6 +349,15 @@ Qt::Alignment ResultList::ColumnAlignment(int column) const {
 int ResultList::AppendRow(const QStringList& cells) {
   model_->Append(1, [&](int) -> const QStringList& { return cells; }, serialColumn_);
   return model_->Rows() - 1;
+}
+
+void ResultList::AppendStreamed(const std::function<void(const RowSink&)>& fill) {
+  // The view learns of the rows only once they are all stored.
+  const RowSink sink = [this](const QString* cells, int count) {
+    model_->StagePending(cells, count, serialColumn_);
+  };
+  fill(sink);
+  model_->PublishPending();
 }
 
 void ResultList::AppendRows(QList<QStringList> rows) {

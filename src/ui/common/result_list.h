@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 
 namespace jxc {
 
@@ -54,6 +55,11 @@ class ResultList : public QTableView {
 
   // Appends many rows at once (faster than AppendRow one by one).
   void AppendRows(QList<QStringList> rows);
+  // Appends rows as a producer hands them over, straight into the list's own
+  // storage, with one insertion notice at the end: `fill` is given a function
+  // to call with each row's cells.
+  using RowSink = std::function<void(const QString* cells, int count)>;
+  void AppendStreamed(const std::function<void(const RowSink&)>& fill);
 
  Q_SIGNALS:
   // A row was double-clicked with the left button (row -1 when below the rows).

@@ -243,19 +243,22 @@ void LedgerQueryPage::RunQuery() {
     }
   }
 
-  LedgerListing listing = ListLedger(db_, query);
+  // Rows go from the statement straight into the list.
+  LedgerListing listing;
+  list_->AppendStreamed(
+      [&](const ResultList::RowSink& row) { listing = StreamLedger(db_, query, row); });
   if (!listing.ok) {
     // A rejected statement or a lost connection is not an empty result.
+    list_->DeleteAllRows();
     ReportStatementError(window_,
                          book_ == LedgerBook::Issue ? QStringLiteral("查询出库记录时") : QStringLiteral("查询入库记录时"),
                          listing.error);
     return;
   }
-  if (listing.rows.isEmpty()) {
+  if (listing.rowCount == 0) {
     dialogs().Message(window_, QStringLiteral("未查询到相关产品"), kError, MsgIcon::Exclamation);
     return;
   }
-  list_->AppendRows(std::move(listing.rows));
   total_->setText(QString::number(listing.total));
   exportButton_->setEnabled(true);
 }

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds Release into its own folder, runs every benchmark (each measures its
+# path A against its limit B alternately in one run) and prints one table:
+# path, A, B, ratio (min–max), goal, met. Then the soak run and its summary.
+#
+#   scripts/bench.sh            (BENCH_BUILD_DIR overrides ./build-release)
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD_DIR:-$root/build-release}
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
+benches=(db_bench ledger_query_bench export_bench print_bench stockout_bench result_list_bench
+         startup_bench confirm_wait_bench)
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+cmake --build "$build" --parallel "$(nproc)" --target "${benches[@]}" soak_worker || exit 1
+
+logs=$(mktemp -d /tmp/jxc-bench.XXXXXX)
+trap 'rm -rf "$logs"' EXIT
+results=$logs/results
+: >"$results"
+for b in "${benches[@]}"; do
+  echo "== $b"
+  # startup_bench starts its own Xvfb when DISPLAY is unset; the others draw offscreen.
+  "$build/bench/$b" >"$logs/$b.out" 2>"$logs/$b.err"
+  rc=$?
+  grep -v '^RESULT|' "$logs/$b.out"
+  [[ -s $logs/$b.err ]] && sed 's/^/  stderr: /' "$logs/$b.err" | tail -5
+  grep '^RESULT|' "$logs/$b.out" >>"$results"
+  if [[ $b == print_bench ]]; then
+    # "scaling ratio 10000/1000: R (limit 11)": the time of 10 000 lines against ten times 1 000.
+    awk '/^issue sheet +1000 lines:/ {a=$5} /^issue sheet +10000 lines:/ {b=$5}
+         /^scaling ratio/ {r=$4; printf "RESULT|print 10000 vs 1000 lines (scaling)|%s|%s|%s|%s|%s|11.00\n", b, a, r, r, r}' \
+      "$logs/$b.out" >>"$results"
+  fi
+  ((rc == 0)) || echo "RESULT|$b|-|-|failed (exit $rc)|-|-|-" >>"$results"
+done
+
+echo
+printf '%-44s %10s %10s %20s %6s %5s\n' path A B "ratio (min-max)" goal met
+awk -F'|' '{
+  met = "-";
+  if ($8 != "-" && $5 ~ /^[0-9.]+$/) met = ($5 + 0 <= $8 + 0) ? "yes" : "NO";
+  range = ($6 == "-" || $6 == $7) ? $5 : sprintf("%s (%s-%s)", $5, $6, $7);
+  printf "%-44s %10s %10s %20s %6s %5s\n", $2, $3, $4, range, $8, met
+}' "$results"
+
+echo
+echo "== soak: 4 clients x 500 bookings, both engines"
+BUILD_DIR=$build bash "$root/scripts/soak.sh" 4 500 both 2>&1 |
+  grep -vE "^(selecting|creating|running|performing|Sync|The data|Success|waiting|server started| +/usr/lib|$)"

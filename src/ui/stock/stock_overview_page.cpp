@@ -43,6 +43,9 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
   keyword_ = Named(new QLineEdit(this), "编辑框_库存关键字", 16, 60, 140, 22);
   Named(new QLabel(QStringLiteral("库房:"), this), "标签_库存库房", 16, 100, 140, 18);
   place_ = Named(new QComboBox(this), "组合框_库存库房", 16, 120, 140, 22);
+  // Screen readers and acceptance tools find the fields by their labels.
+  keyword_->setAccessibleName(QStringLiteral("产品名称或编号"));
+  place_->setAccessibleName(QStringLiteral("库房"));
   lowOnly_ = Named(new QCheckBox(QStringLiteral("只看低于最低库存"), this), "选择框_只看低库存", 16, 160, 150, 20);
   auto* query = Named(new QPushButton(QStringLiteral("查询"), this), "按钮_库存查询", 24, 373, 129, 45);
   exportButton_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_库存导出", 24, 440, 129, 45);

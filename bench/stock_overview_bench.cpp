@@ -176,6 +176,10 @@ int main(int argc, char** argv) {
   std::printf("  bare SQLite C API fetch (median)          %8.1f ms\n", bareTimes[bareTimes.size() / 2] * ms);
   std::printf("ratio page / bare fetch: median %.2f (min %.2f, max %.2f; goal <= 1.3): %s\n", median,
               ratios.front(), ratios.back(), median <= 1.3 ? "met" : "MISSED");
+  // The line scripts/bench.sh gathers into its table.
+  std::printf("RESULT|stock overview 100k rows|%.1f|%.1f|%.2f|%.2f|%.2f|1.30\n",
+              pageTimes[pageTimes.size() / 2] * ms, bareTimes[bareTimes.size() / 2] * ms, median,
+              ratios.front(), ratios.back());
   std::fflush(stdout);
   return 0;
 }

@@ -280,9 +280,20 @@ class Painter {
     font.setHintingPreference(QFont::PreferNoHinting);
     fonts_.push_back(font);
     metrics_.emplace_back(font, &dev_);
+    advances_.emplace_back();
     const int index = static_cast<int>(fonts_.size()) - 1;
     fontIndex_.insert(key, index);
     return index;
+  }
+
+  // The width of a one-line text. Sheets repeat most of their texts (units,
+  // brands, projects), so the shaping is done once per text and font.
+  double Advance(int font, const QString& text) {
+    QHash<QString, double>& known = advances_[font];
+    if (auto it = known.constFind(text); it != known.constEnd()) return *it;
+    const double advance = metrics_[font].horizontalAdvance(text);
+    known.insert(text, advance);
+    return advance;
   }
 
   // Lays the text out in lines of `width`, each line in a slot of
@@ -335,7 +346,7 @@ class Painter {
     m.font = FontFor(f, em0);
     const bool breaks = text.contains(QChar(u'\n')) || text.contains(QChar(u'\r'));
     if (!breaks) {
-      m.advance = metrics_[m.font].horizontalAdvance(text);
+      m.advance = Advance(m.font, text);
       if (m.advance <= width) {
         m.lines = 1;
         return m;
@@ -478,6 +489,7 @@ class Painter {
   std::vector<int> shown_;
   std::vector<QFont> fonts_;
   std::vector<QFontMetricsF> metrics_;
+  std::vector<QHash<QString, double>> advances_;  // by font
   QHash<QString, int> fontIndex_;
   QHash<QString, std::shared_ptr<QTextLayout>> layouts_;
   int currentFont_ = -1;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextLayout>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,12 @@ jxc::PrintRequest IssueSheet(const jxc::TableSource& list) {
   r.paper = 2;
   r.serialColumn = true;
   return r;
+}
+
+long MinorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
 }
 
 double CpuMs() {
@@ -261,6 +268,10 @@ int main(int argc, char** argv) {
   const int rounds = numbers.size() > 0 ? numbers[0] : 7;
   const int lines = numbers.size() > 1 ? numbers[1] : 10000;
   QTemporaryDir dir;
+  if (qEnvironmentVariableIsSet("PRINT_BENCH_KEEP")) {  // keep the PDFs to look at them
+    dir.setAutoRemove(false);
+    std::printf("PDFs in %s\n", qPrintable(dir.path()));
+  }
   const jxc::MemoryTableSource list = OutList(lines);
   const jxc::MemoryTableSource small = OutList(lines / 10);
 
@@ -279,15 +290,19 @@ int main(int argc, char** argv) {
   int pagesA = 0, pagesB = 0;
   for (int round = 0; round < rounds; ++round) {
     double a = 0, b = 0;
+    long faultsA = 0, faultsB = 0;
     for (int k = 0; k < 2; ++k) {
       const bool engine = (k == 0) == (round % 2 == 0);
+      const long f0 = MinorFaults();
       const double t0 = CpuMs();
       if (engine) {
         pagesA = Engine(list, dir.filePath("a.pdf"));
         a = CpuMs() - t0;
+        faultsA = MinorFaults() - f0;
       } else {
         pagesB = Limit(plan, prepared.table, dir.filePath("b.pdf"));
         b = CpuMs() - t0;
+        faultsB = MinorFaults() - f0;
       }
     }
     const double t0 = CpuMs();
@@ -296,7 +311,8 @@ int main(int argc, char** argv) {
     as.push_back(a);
     bs.push_back(b);
     ratios.push_back(a / b);
-    std::printf("round %d: A %8.1f ms  B %8.1f ms  A/B %.2f\n", round + 1, a, b, a / b);
+    std::printf("round %d: A %8.1f ms  B %8.1f ms  A/B %.2f  (page faults A %ld, B %ld)\n",
+                round + 1, a, b, a / b, faultsA, faultsB);
   }
   const double ratio = Median(ratios);
   const bool samePages = pagesA == pagesB;

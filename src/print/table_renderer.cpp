@@ -176,16 +176,18 @@ class Painter {
       }
     }
     rowTop_.assign(rows + 2, -1.0);
-    cells_.assign(static_cast<size_t>(rows + 1) * (cols + 1), Measured{});
     height_.assign(rows + 1, 0.0);
 
     // Head rows may take at most half the page; the body rows what is left.
     const int head = std::min(t_.HeadRows(), rows);
     const double printable = pageH - band;
+    head_ = head;
+    headLimit_ = printable / 2;
     double headH = 0;
-    for (int r = 1; r <= head; ++r) headH += MeasureRow(r, printable / 2);
+    for (int r = 1; r <= head; ++r) headH += MeasureRow(r);
     const double bodyH = std::max(1.0, printable - headH);
-    for (int r = head + 1; r <= rows; ++r) MeasureRow(r, bodyH);
+    bodyLimit_ = bodyH;
+    for (int r = head + 1; r <= rows; ++r) MeasureRow(r);
     GrowMergedRows();
     const QList<PageSpan> pages = Paginate(t_, height_, bodyH);
 
@@ -213,7 +215,16 @@ class Painter {
     std::shared_ptr<QTextLayout> layout;  // null for a single line
   };
 
-  Measured& Cell(int r, int c) { return cells_[static_cast<size_t>(r) * (colX_.size()) + c]; }
+  // The text of the range starting at (r, c) measured for its box. Painting
+  // measures again rather than keeping every cell's measure: the widths and
+  // layouts are cached, and a table-sized store costs more than the lookups.
+  Measured MeasureCell(int r, int c, const CellRange* m) {
+    const QString text = t_.CellText(r, c);
+    if (text.isEmpty()) return Measured{};
+    const int last = m ? m->LastColumn() : c;
+    const double width = std::max(1.0, colX_[last] - colX_[c - 1] - 2 * PadX());
+    return Measure(text, t_.Format(r, c), width, r <= head_ ? headLimit_ : bodyLimit_, scale_);
+  }
 
   const CellRange* MergeAt(int r, int c) const {
     for (int i : mergesByRow_[r]) {
@@ -227,19 +238,16 @@ class Painter {
   double PadY() const { return kPadY * uy_ * scale_; }
 
   // Measures the texts starting in row r and returns the row's height: its own
-  // height, or more when a text of a one-row cell needs more (at most `limit`).
-  double MeasureRow(int r, double limit) {
+  // height, or more when a text of a one-row cell needs more (at most a page).
+  double MeasureRow(int r) {
     double h = t_.RowHeight(r) * uy_ * scale_;
+    const double limit = r <= head_ ? headLimit_ : bodyLimit_;
     for (int c = 1; c <= t_.ColumnCount(); ++c) {
       const CellRange* m = MergeAt(r, c);
       if (m && (m->row != r || m->column != c)) continue;
-      const QString text = t_.CellText(r, c);
-      if (text.isEmpty()) continue;
-      const int last = m ? m->LastColumn() : c;
-      const double width = std::max(1.0, colX_[last] - colX_[c - 1] - 2 * PadX());
-      Measured& cell = Cell(r, c);
-      cell = Measure(text, t_.Format(r, c), width, limit, scale_);
-      if (!m || m->rows == 1) h = std::max(h, std::min(limit, Needed(cell)));
+      if (m && m->rows > 1) continue;
+      const Measured cell = MeasureCell(r, c, m);
+      if (cell.font >= 0) h = std::max(h, std::min(limit, Needed(cell)));
     }
     height_[r] = h;
     return h;
@@ -255,7 +263,8 @@ class Painter {
       const int last = std::min(m.LastRow(), t_.RowCount());
       double have = 0;
       for (int r = m.row; r <= last; ++r) have += height_[r];
-      const double need = Cell(m.row, m.column).font >= 0 ? Needed(Cell(m.row, m.column)) : 0;
+      const Measured cell = MeasureCell(m.row, m.column, &m);
+      const double need = cell.font >= 0 ? Needed(cell) : 0;
       if (need > have) height_[last] += need - have;
     }
   }
@@ -263,13 +272,20 @@ class Painter {
   int FontFor(const CellFormat& f, double emPx) {
     const QString& face = f.fontName.isEmpty() ? t_.DefaultFormat().fontName : f.fontName;
     const int px = std::max(1, static_cast<int>(std::lround(emPx)));
+    // Neighbouring cells mostly share their font.
+    if (lastFont_ >= 0 && px == lastPx_ && f.fontStyle == lastStyle_ && face == lastFace_) {
+      return lastFont_;
+    }
+    lastFace_ = face;
+    lastPx_ = px;
+    lastStyle_ = f.fontStyle;
     QString key = face;
     key += QChar(u'|');
     key += QString::number(px);
     key += QChar(u'|');
     key += QString::number(f.fontStyle);
     auto it = fontIndex_.constFind(key);
-    if (it != fontIndex_.constEnd()) return *it;
+    if (it != fontIndex_.constEnd()) return lastFont_ = *it;
     QFont font;
     font.setFamilies(FontFamiliesFor(face));
     font.setPixelSize(px);
@@ -283,7 +299,7 @@ class Painter {
     advances_.emplace_back();
     const int index = static_cast<int>(fonts_.size()) - 1;
     fontIndex_.insert(key, index);
-    return index;
+    return lastFont_ = index;
   }
 
   // The width of a one-line text. Sheets repeat most of their texts (units,
@@ -397,7 +413,7 @@ class Painter {
     // The text of a range is painted once per page, from its first row shown there.
     if (c != range.column) return;
     if (r != range.row && r > range.row && rowTop_[r - 1] >= 0) return;
-    const Measured& measured = Cell(range.row, range.column);
+    const Measured measured = MeasureCell(range.row, range.column, m);
     if (measured.font < 0) return;
     double bottom = y1;
     for (int k = r + 1; k <= range.LastRow() && k < static_cast<int>(rowTop_.size()) &&
@@ -484,7 +500,8 @@ class Painter {
   std::vector<double> rowTop_;
   std::vector<double> height_;  // device pixels, by row
   std::vector<std::vector<int>> mergesByRow_;
-  std::vector<Measured> cells_;
+  int head_ = 0;
+  double headLimit_ = 0, bodyLimit_ = 0;  // the most a row may grow to
   std::vector<QLineF> lines_;
   std::vector<int> shown_;
   std::vector<QFont> fonts_;
@@ -493,6 +510,8 @@ class Painter {
   QHash<QString, int> fontIndex_;
   QHash<QString, std::shared_ptr<QTextLayout>> layouts_;
   int currentFont_ = -1;
+  QString lastFace_;
+  int lastPx_ = 0, lastStyle_ = 0, lastFont_ = -1;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QMarginsF>
 #include <QMutex>
@@ -33,6 +34,8 @@ constexpr double kLineWidth = 1.5;
 // Page number font height and the band it takes (tenths of a millimetre).
 constexpr int kPageNumberHeight = 35;
 constexpr int kPageNumberBand = 60;
+// Text too long for a whole page is set smaller, down to this share of its size.
+constexpr double kMinShrink = 0.7;
 
 bool IsSerifFace(const QString& face) {
   static const QStringList serif{
@@ -62,6 +65,26 @@ QString WindowsAlias(const QString& face) {
       {QStringLiteral("微软雅黑"), QStringLiteral("Microsoft YaHei")},
   };
   return aliases.value(face.trimmed());
+}
+
+// Chinese Windows faces whose blank, Latin letters and digits are exactly
+// half an em wide. Print requests line texts up with blanks in these faces
+// (the signature line of a footer), so a stand-in must keep those advances.
+bool IsHalfWidthFace(const QString& face) {
+  static const QStringList faces{
+      QStringLiteral("宋体"),   QStringLiteral("新宋体"),   QStringLiteral("仿宋"),
+      QStringLiteral("楷体"),   QStringLiteral("黑体"),     QStringLiteral("幼圆"),
+      QStringLiteral("隶书"),   QStringLiteral("simsun"),   QStringLiteral("nsimsun"),
+      QStringLiteral("fangsong"), QStringLiteral("kaiti"),  QStringLiteral("simhei"),
+      QStringLiteral("youyuan"), QStringLiteral("lisu")};
+  const QString f = face.trimmed().toLower();
+  for (const QString& name : faces) {
+    // 宋体-方正超大字符集, 仿宋_GB2312, 楷体_GB2312 and the like are variants of the same faces.
+    if (f == name || f.startsWith(name + QChar(u'-')) || f.startsWith(name + QChar(u'_'))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 QStringList ComputeFamilies(const QString& face) {
@@ -97,6 +120,7 @@ QStringList ComputeFamilies(const QString& face) {
     }
   };
   take({face.trimmed(), WindowsAlias(face)}, -1);
+  if (out.isEmpty() && IsHalfWidthFace(face)) take({QStringLiteral("Noto Sans Mono CJK SC")}, 1);
   if (out.isEmpty()) take(serifFace ? latinSerif : latinSans, 1);
   take(serifFace ? serif : sans, -1);
   take(serifFace ? sans : serif, -1);
@@ -114,7 +138,9 @@ QString LineBreaksToSeparators(QString text) {
   return text;
 }
 
-// Paints one table onto one device.
+// Paints one table onto one device. Every text is measured before the pages
+// are cut: a text wider than its cell wraps and its row grows to hold the
+// lines, so that nothing is clipped and pagination sees the real heights.
 class Painter {
  public:
   Painter(const ReportTable& table, QPagedPaintDevice& device) : t_(table), dev_(device) {}
@@ -138,31 +164,41 @@ class Painter {
     const double band = numbers ? kPageNumberBand * uy_ : 0;
     const double top = (numbers && pnPos <= kPageNumberTopRight) ? band : 0;
 
-    const int head = std::min(t_.HeadRows(), t_.RowCount());
-    double headH = 0;
-    for (int r = 1; r <= head; ++r) headH += t_.RowHeight(r);
-    const double bodyH = (pageH - band) / (uy_ * scale_) - headH;
-    const QList<PageSpan> pages = Paginate(t_, bodyH);
-
-    colX_.assign(t_.ColumnCount() + 1, 0.0);
-    for (int c = 1; c <= t_.ColumnCount(); ++c) {
-      colX_[c] = colX_[c - 1] + t_.ColumnWidth(c) * ux_ * scale_;
-    }
-    mergesByRow_.assign(t_.RowCount() + 1, {});
+    const int rows = t_.RowCount();
+    const int cols = t_.ColumnCount();
+    colX_.assign(cols + 1, 0.0);
+    for (int c = 1; c <= cols; ++c) colX_[c] = colX_[c - 1] + t_.ColumnWidth(c) * ux_ * scale_;
+    mergesByRow_.assign(rows + 1, {});
     const QList<CellRange>& merges = t_.MergedRanges();
     for (int i = 0; i < merges.size(); ++i) {
-      for (int r = merges[i].row; r <= merges[i].LastRow() && r <= t_.RowCount(); ++r) {
+      for (int r = merges[i].row; r <= merges[i].LastRow() && r <= rows; ++r) {
         mergesByRow_[r].push_back(i);
       }
     }
-    rowTop_.assign(t_.RowCount() + 2, -1.0);
+    rowTop_.assign(rows + 2, -1.0);
+    height_.assign(rows + 1, 0.0);
 
+    // Head rows may take at most half the page; the body rows what is left.
+    const int head = std::min(t_.HeadRows(), rows);
+    const double printable = pageH - band;
+    head_ = head;
+    headLimit_ = printable / 2;
+    double headH = 0;
+    for (int r = 1; r <= head; ++r) headH += MeasureRow(r);
+    const double bodyH = std::max(1.0, printable - headH);
+    bodyLimit_ = bodyH;
+    for (int r = head + 1; r <= rows; ++r) MeasureRow(r);
+    GrowMergedRows();
+    const QList<PageSpan> pages = Paginate(t_, height_, bodyH);
+
+    lines_.reserve(static_cast<size_t>(cols) * 64);
     for (int n = 0; n < pages.size(); ++n) {
       if (n > 0 && !dev_.newPage()) break;
-      std::vector<int> rows;
-      for (int r = 1; r <= head; ++r) rows.push_back(r);
-      for (int r = pages[n].firstRow; r <= pages[n].lastRow; ++r) rows.push_back(r);
-      PaintRows(rows, top);
+      std::vector<int>& shown = shown_;
+      shown.clear();
+      for (int r = 1; r <= head; ++r) shown.push_back(r);
+      for (int r = pages[n].firstRow; r <= pages[n].lastRow; ++r) shown.push_back(r);
+      PaintRows(shown, top);
       if (numbers) PaintPageNumber(n + 1, static_cast<int>(pages.size()), pnPos, pageW, pageH);
     }
     p.end();
@@ -170,20 +206,24 @@ class Painter {
   }
 
  private:
-  double RowH(int r) const { return t_.RowHeight(r) * uy_ * scale_; }
+  // A cell text ready to paint: a single line drawn as it is, or a laid-out block.
+  struct Measured {
+    int font = -1;  // index into fonts_; -1: nothing to paint
+    double em = 0;
+    double advance = 0;  // single line: its width
+    int lines = 0;
+    std::shared_ptr<QTextLayout> layout;  // null for a single line
+  };
 
-  void PaintRows(const std::vector<int>& rows, double top) {
-    double y = top;
-    for (int r : rows) {
-      rowTop_[r] = y;
-      y += RowH(r);
-    }
-    p_->setPen(QPen(Qt::black, std::max(1.0, kLineWidth * ux_ * scale_), Qt::SolidLine,
-                    Qt::SquareCap));
-    for (int r : rows) {
-      for (int c = 1; c <= t_.ColumnCount(); ++c) PaintCell(r, c);
-    }
-    for (int r : rows) rowTop_[r] = -1.0;
+  // The text of the range starting at (r, c) measured for its box. Painting
+  // measures again rather than keeping every cell's measure: the widths and
+  // layouts are cached, and a table-sized store costs more than the lookups.
+  Measured MeasureCell(int r, int c, const CellRange* m) {
+    const QString text = t_.CellText(r, c);
+    if (text.isEmpty()) return Measured{};
+    const int last = m ? m->LastColumn() : c;
+    const double width = std::max(1.0, colX_[last] - colX_[c - 1] - 2 * PadX());
+    return Measure(text, t_.Format(r, c), width, r <= head_ ? headLimit_ : bodyLimit_, scale_);
   }
 
   const CellRange* MergeAt(int r, int c) const {
@@ -194,40 +234,58 @@ class Painter {
     return nullptr;
   }
 
-  void PaintCell(int r, int c) {
-    const CellRange* m = MergeAt(r, c);
-    const CellRange range = m ? *m : CellRange{r, c, 1, 1};
-    const CellFormat f = t_.Format(r, c);
-    const double x0 = colX_[c - 1], x1 = colX_[c];
-    const double y0 = rowTop_[r], y1 = y0 + RowH(r);
-    // Lines inside a merged range are not drawn.
-    if ((f.edges & kEdgeLeft) && c == range.column) p_->drawLine(QLineF(x0, y0, x0, y1));
-    if ((f.edges & kEdgeRight) && c == range.LastColumn()) p_->drawLine(QLineF(x1, y0, x1, y1));
-    if ((f.edges & kEdgeTop) && r == range.row) p_->drawLine(QLineF(x0, y0, x1, y0));
-    if ((f.edges & kEdgeBottom) && r == range.LastRow()) p_->drawLine(QLineF(x0, y1, x1, y1));
+  double PadX() const { return kPadX * ux_ * scale_; }
+  double PadY() const { return kPadY * uy_ * scale_; }
 
-    // The text of a range is painted once per page, from its first row shown there.
-    if (c != range.column) return;
-    if (r != range.row && r > range.row && rowTop_[r - 1] >= 0) return;
-    const QString text = t_.CellText(range.row, range.column);
-    if (text.isEmpty()) return;
-    double bottom = y1;
-    for (int k = r + 1; k <= range.LastRow() && k < static_cast<int>(rowTop_.size()) &&
-                        rowTop_[k] >= 0;
-         ++k) {
-      bottom = rowTop_[k] + RowH(k);
+  // Measures the texts starting in row r and returns the row's height: its own
+  // height, or more when a text of a one-row cell needs more (at most a page).
+  double MeasureRow(int r) {
+    double h = t_.RowHeight(r) * uy_ * scale_;
+    const double limit = r <= head_ ? headLimit_ : bodyLimit_;
+    for (int c = 1; c <= t_.ColumnCount(); ++c) {
+      const CellRange* m = MergeAt(r, c);
+      if (m && (m->row != r || m->column != c)) continue;
+      if (m && m->rows > 1) continue;
+      const Measured cell = MeasureCell(r, c, m);
+      if (cell.font >= 0) h = std::max(h, std::min(limit, Needed(cell)));
     }
-    const QRectF rect(QPointF(x0, y0), QPointF(colX_[range.LastColumn()], bottom));
-    PaintText(rect, text, t_.Format(range.row, range.column));
+    height_[r] = h;
+    return h;
   }
 
-  QFont FontFor(const CellFormat& f, double emPx) {
-    const QString face = f.fontName.isEmpty() ? t_.DefaultFormat().fontName : f.fontName;
+  double Needed(const Measured& m) const { return m.lines * m.em * kLinePitch + 2 * PadY(); }
+
+  // A text of a range over several rows that needs more than the rows give
+  // lengthens the range's last row.
+  void GrowMergedRows() {
+    for (const CellRange& m : t_.MergedRanges()) {
+      if (m.rows < 2 || m.row > t_.RowCount()) continue;
+      const int last = std::min(m.LastRow(), t_.RowCount());
+      double have = 0;
+      for (int r = m.row; r <= last; ++r) have += height_[r];
+      const Measured cell = MeasureCell(m.row, m.column, &m);
+      const double need = cell.font >= 0 ? Needed(cell) : 0;
+      if (need > have) height_[last] += need - have;
+    }
+  }
+
+  int FontFor(const CellFormat& f, double emPx) {
+    const QString& face = f.fontName.isEmpty() ? t_.DefaultFormat().fontName : f.fontName;
     const int px = std::max(1, static_cast<int>(std::lround(emPx)));
-    const QString key = face + QChar(u'|') + QString::number(px) + QChar(u'|') +
-                        QString::number(f.fontStyle);
-    auto it = fonts_.constFind(key);
-    if (it != fonts_.constEnd()) return *it;
+    // Neighbouring cells mostly share their font.
+    if (lastFont_ >= 0 && px == lastPx_ && f.fontStyle == lastStyle_ && face == lastFace_) {
+      return lastFont_;
+    }
+    lastFace_ = face;
+    lastPx_ = px;
+    lastStyle_ = f.fontStyle;
+    QString key = face;
+    key += QChar(u'|');
+    key += QString::number(px);
+    key += QChar(u'|');
+    key += QString::number(f.fontStyle);
+    auto it = fontIndex_.constFind(key);
+    if (it != fontIndex_.constEnd()) return lastFont_ = *it;
     QFont font;
     font.setFamilies(FontFamiliesFor(face));
     font.setPixelSize(px);
@@ -236,19 +294,43 @@ class Painter {
     font.setUnderline(f.fontStyle & kFontUnderline);
     font.setStrikeOut(f.fontStyle & kFontStrikeOut);
     font.setHintingPreference(QFont::PreferNoHinting);
-    fonts_.insert(key, font);
-    return font;
+    fonts_.push_back(font);
+    metrics_.emplace_back(font, &dev_);
+    advances_.emplace_back();
+    const int index = static_cast<int>(fonts_.size()) - 1;
+    fontIndex_.insert(key, index);
+    return lastFont_ = index;
   }
 
-  // Lays the text out in lines of `width` at font height `em`, each line in a
-  // slot of kLinePitch × em with its em box centred in the slot.
-  std::unique_ptr<QTextLayout> LayOut(const QString& text, const CellFormat& f, double em,
-                                      double width, Qt::Alignment horizontal) {
-    auto layout = std::make_unique<QTextLayout>(text, FontFor(f, em), &dev_);
+  // The width of a one-line text. Sheets repeat most of their texts (units,
+  // brands, projects), so the shaping is done once per text and font.
+  double Advance(int font, const QString& text) {
+    QHash<QString, double>& known = advances_[font];
+    if (auto it = known.constFind(text); it != known.constEnd()) return *it;
+    const double advance = metrics_[font].horizontalAdvance(text);
+    known.insert(text, advance);
+    return advance;
+  }
+
+  // Lays the text out in lines of `width`, each line in a slot of
+  // kLinePitch × em with its em box centred in the slot. Equal texts of equal
+  // font and width share one layout.
+  std::shared_ptr<QTextLayout> LayOut(const QString& text, int font, double em, double width,
+                                      Qt::Alignment horizontal) {
+    QString key = text;
+    key += QChar(u'\x1f');
+    key += QString::number(font);
+    key += QChar(u'|');
+    key += QString::number(width, 'f', 2);
+    key += QChar(u'|');
+    key += QString::number(static_cast<int>(horizontal));
+    if (auto it = layouts_.constFind(key); it != layouts_.constEnd()) return *it;
+    auto layout = std::make_shared<QTextLayout>(LineBreaksToSeparators(text), fonts_[font], &dev_);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setAlignment(horizontal);
     layout->setTextOption(option);
+    layout->setCacheEnabled(true);
     layout->beginLayout();
     const double pitch = em * kLinePitch;
     for (int n = 0;; ++n) {
@@ -259,38 +341,107 @@ class Painter {
       line.setPosition(QPointF(0, baseline - line.ascent()));
     }
     layout->endLayout();
+    layouts_.insert(key, layout);
     return layout;
   }
 
-  void PaintText(const QRectF& cell, const QString& rawText, const CellFormat& f) {
-    const double em0 = (f.fontHeight > 0 ? f.fontHeight : t_.DefaultFontHeight()) * uy_ * scale_;
+  static Qt::Alignment Horizontal(const CellFormat& f) {
     const int code = (f.alignment >= 1 && f.alignment <= 9) ? f.alignment : 1;
+    const int col = (code - 1) % 3;
+    return col == 0 ? Qt::AlignLeft : col == 1 ? Qt::AlignHCenter : Qt::AlignRight;
+  }
+
+  // Measures a text for a box `width` wide. Text that would need more than
+  // `limit` (a whole page) is set smaller, but never below kMinShrink of its size.
+  Measured Measure(const QString& text, const CellFormat& f, double width, double limit,
+                   double scale) {
+    const double em0 =
+        (f.fontHeight > 0 ? f.fontHeight : t_.DefaultFontHeight()) * uy_ * scale;
+    Measured m;
+    m.em = em0;
+    m.font = FontFor(f, em0);
+    const bool breaks = text.contains(QChar(u'\n')) || text.contains(QChar(u'\r'));
+    if (!breaks) {
+      m.advance = Advance(m.font, text);
+      if (m.advance <= width) {
+        m.lines = 1;
+        return m;
+      }
+    }
+    const Qt::Alignment horizontal = Horizontal(f);
+    m.layout = LayOut(text, m.font, m.em, width, horizontal);
+    m.lines = m.layout->lineCount();
+    while (Needed(m) > limit && m.em > em0 * kMinShrink + 1e-9) {
+      m.em = std::max(em0 * kMinShrink, m.em * 0.9);
+      m.font = FontFor(f, m.em);
+      m.layout = LayOut(text, m.font, m.em, width, horizontal);
+      m.lines = m.layout->lineCount();
+    }
+    return m;
+  }
+
+  double RowH(int r) const { return height_[r]; }
+
+  void PaintRows(const std::vector<int>& rows, double top) {
+    double y = top;
+    for (int r : rows) {
+      rowTop_[r] = y;
+      y += RowH(r);
+    }
+    lines_.clear();
+    for (int r : rows) {
+      for (int c = 1; c <= t_.ColumnCount(); ++c) PaintCell(r, c);
+    }
+    p_->setPen(QPen(Qt::black, std::max(1.0, kLineWidth * ux_ * scale_), Qt::SolidLine,
+                    Qt::SquareCap));
+    if (!lines_.empty()) p_->drawLines(lines_.data(), static_cast<int>(lines_.size()));
+    for (int r : rows) rowTop_[r] = -1.0;
+  }
+
+  void PaintCell(int r, int c) {
+    const CellRange* m = MergeAt(r, c);
+    const CellRange range = m ? *m : CellRange{r, c, 1, 1};
+    const int edges = t_.Format(r, c).edges;
+    const double x0 = colX_[c - 1], x1 = colX_[c];
+    const double y0 = rowTop_[r], y1 = y0 + RowH(r);
+    // Lines inside a merged range are not drawn.
+    if ((edges & kEdgeLeft) && c == range.column) lines_.emplace_back(x0, y0, x0, y1);
+    if ((edges & kEdgeRight) && c == range.LastColumn()) lines_.emplace_back(x1, y0, x1, y1);
+    if ((edges & kEdgeTop) && r == range.row) lines_.emplace_back(x0, y0, x1, y0);
+    if ((edges & kEdgeBottom) && r == range.LastRow()) lines_.emplace_back(x0, y1, x1, y1);
+
+    // The text of a range is painted once per page, from its first row shown there.
+    if (c != range.column) return;
+    if (r != range.row && r > range.row && rowTop_[r - 1] >= 0) return;
+    const Measured measured = MeasureCell(range.row, range.column, m);
+    if (measured.font < 0) return;
+    double bottom = y1;
+    for (int k = r + 1; k <= range.LastRow() && k < static_cast<int>(rowTop_.size()) &&
+                        rowTop_[k] >= 0;
+         ++k) {
+      bottom = rowTop_[k] + RowH(k);
+    }
+    const QRectF rect(QPointF(x0, y0), QPointF(colX_[range.LastColumn()], bottom));
+    const CellFormat& f = range.row == r && range.column == c
+                              ? t_.Format(r, c)
+                              : t_.Format(range.row, range.column);
+    PaintText(rect, measured, f.alignment,
+              measured.layout ? QString() : t_.CellText(range.row, range.column));
+  }
+
+  void PaintText(const QRectF& cell, const Measured& m, int alignment, const QString& line) {
+    const int code = (alignment >= 1 && alignment <= 9) ? alignment : 1;
     const int col = (code - 1) % 3;  // 0 left, 1 centre, 2 right
     const int row = (code - 1) / 3;  // 0 top, 1 middle, 2 bottom
-    const Qt::Alignment horizontal =
-        col == 0 ? Qt::AlignLeft : col == 1 ? Qt::AlignHCenter : Qt::AlignRight;
-    const double padX = kPadX * ux_ * scale_;
-    const double padY = kPadY * uy_ * scale_;
+    const double padX = PadX() * (scaleOverride_ > 0 ? scaleOverride_ / scale_ : 1.0);
+    const double padY = PadY() * (scaleOverride_ > 0 ? scaleOverride_ / scale_ : 1.0);
     const double width = std::max(1.0, cell.width() - 2 * padX);
     const double room = std::max(0.0, cell.height() - 2 * padY);
-    const QString text = LineBreaksToSeparators(rawText);
-
-    // Text that wraps to more lines than its row holds is set smaller (down to
-    // half its size) before anything is cut off.
-    double em = em0;
-    std::unique_ptr<QTextLayout> layout = LayOut(text, f, em, width, horizontal);
-    for (int tries = 0; tries < 6 && layout->lineCount() > 1 &&
-                        layout->lineCount() * em * kLinePitch > room;
-         ++tries) {
-      em = std::max(em0 * 0.5, em * 0.88);
-      layout = LayOut(text, f, em, width, horizontal);
-      if (em <= em0 * 0.5) break;
-    }
-    const double pitch = em * kLinePitch;
-    int lines = layout->lineCount();
-    // Only whole lines are shown; the first one always.
+    const double pitch = m.em * kLinePitch;
+    int lines = m.lines;
+    // Only whole lines are shown (the first one always) when even the
+    // smallest size does not fit the page.
     if (lines * pitch > room + 0.5) lines = std::max(1, static_cast<int>(room / pitch));
-
     const double block = lines * pitch;
     double top = cell.top() + padY;
     if (block <= room) {
@@ -299,11 +450,28 @@ class Painter {
     } else if (row != 0) {
       top = cell.top() + (cell.height() - block) / 2;
     }
-    p_->save();
-    p_->setClipRect(cell);
-    const QPointF origin(cell.left() + padX, top);
-    for (int i = 0; i < lines; ++i) layout->lineAt(i).draw(p_, origin);
-    p_->restore();
+    const bool clip = lines < m.lines || block > room + 0.5;
+    if (clip) {
+      p_->save();
+      p_->setClipRect(cell);
+    }
+    if (!m.layout) {
+      double x = cell.left() + padX;
+      if (col == 1) x += (width - m.advance) / 2;
+      if (col == 2) x += width - m.advance;
+      if (m.font != currentFont_) {
+        p_->setFont(fonts_[m.font]);
+        currentFont_ = m.font;
+      }
+      p_->drawText(QPointF(x, top + (pitch - m.em) / 2 + m.em * kBaselineInEm), line);
+    } else {
+      const QPointF origin(cell.left() + padX, top);
+      for (int i = 0; i < lines; ++i) m.layout->lineAt(i).draw(p_, origin);
+    }
+    if (clip) {
+      p_->restore();
+      currentFont_ = -1;
+    }
   }
 
   void PaintPageNumber(int page, int pages, int pos, double pageW, double pageH) {
@@ -315,20 +483,35 @@ class Painter {
     const double band = kPageNumberBand * uy_;
     const QRectF rect = pos <= kPageNumberTopRight ? QRectF(0, 0, pageW, band)
                                                    : QRectF(0, pageH - band, pageW, band);
-    const double savedScale = scale_;
-    scale_ = 1.0;  // page numbers keep their size whatever the zoom
-    PaintText(rect, PageNumberText(page, pages), f);
-    scale_ = savedScale;
+    // Page numbers keep their size whatever the zoom.
+    scaleOverride_ = 1.0;
+    const QString text = PageNumberText(page, pages);
+    const Measured m = Measure(text, f, std::max(1.0, pageW - 2 * kPadX * ux_), band, 1.0);
+    PaintText(rect, m, f.alignment, text);
+    scaleOverride_ = 0;
   }
 
   const ReportTable& t_;
   QPagedPaintDevice& dev_;
   QPainter* p_ = nullptr;
   double ux_ = 1, uy_ = 1, scale_ = 1;
+  double scaleOverride_ = 0;  // > 0: paddings at this scale instead of scale_
   std::vector<double> colX_;
   std::vector<double> rowTop_;
+  std::vector<double> height_;  // device pixels, by row
   std::vector<std::vector<int>> mergesByRow_;
-  QHash<QString, QFont> fonts_;
+  int head_ = 0;
+  double headLimit_ = 0, bodyLimit_ = 0;  // the most a row may grow to
+  std::vector<QLineF> lines_;
+  std::vector<int> shown_;
+  std::vector<QFont> fonts_;
+  std::vector<QFontMetricsF> metrics_;
+  std::vector<QHash<QString, double>> advances_;  // by font
+  QHash<QString, int> fontIndex_;
+  QHash<QString, std::shared_ptr<QTextLayout>> layouts_;
+  int currentFont_ = -1;
+  QString lastFace_;
+  int lastPx_ = 0, lastStyle_ = 0, lastFont_ = -1;
 };
 
 }  // namespace
@@ -381,9 +564,16 @@ void ApplyPageLayout(const PrintSettings& s, QPagedPaintDevice& device) {
 }
 
 QList<PageSpan> Paginate(const ReportTable& table, double bodyHeight) {
+  std::vector<double> heights(table.RowCount() + 1, 0.0);
+  for (int r = 1; r <= table.RowCount(); ++r) heights[r] = table.RowHeight(r);
+  return Paginate(table, heights, bodyHeight);
+}
+
+QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& rowHeights,
+                         double bodyHeight) {
   QList<PageSpan> pages;
   const int rowsPerPage = table.GetPrintSettings().rowsPerPage;
-  const int last = table.RowCount();
+  const int last = std::min(table.RowCount(), static_cast<int>(rowHeights.size()) - 1);
   int r = std::min(table.HeadRows(), last) + 1;
   if (r > last) {
     pages.append(PageSpan{r, r - 1});
@@ -394,7 +584,7 @@ QList<PageSpan> Paginate(const ReportTable& table, double bodyHeight) {
     double used = 0;
     int count = 0;
     while (r <= last && (rowsPerPage <= 0 || count < rowsPerPage)) {
-      const double h = table.RowHeight(r);
+      const double h = rowHeights[r];
       if (count > 0 && used + h > bodyHeight + 1e-6) break;
       used += h;
       ++count;

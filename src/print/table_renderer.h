@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "print/report_table.h"
 
@@ -35,11 +36,17 @@ struct PageSpan {
 // the page's printable height less the head rows); every page gets at least
 // one row so that an oversized row cannot stall the printout.
 QList<PageSpan> Paginate(const ReportTable& table, double bodyHeight);
+// The same with the rows' heights as painted (indexed by row, in the unit of
+// bodyHeight) instead of the table's own.
+QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& rowHeights,
+                         double bodyHeight);
 
 // Installed font families to use for a face name: the face itself when it is
-// installed, its usual Windows alias, then a CJK family of the same kind
-// (serif for 宋体-like faces, sans otherwise) so that Chinese text always has
-// glyphs.
+// installed, its usual Windows alias, then a stand-in: for the Chinese Windows
+// faces with half-em Latin letters, digits and blanks (宋体, 仿宋, 楷体, 黑体 …) a
+// CJK family with the same half-em advances, so that texts spaced out with
+// blanks keep their layout; then CJK families of the same kind (serif for
+// 宋体-like faces, sans otherwise) so that Chinese text always has glyphs.
 QStringList FontFamiliesFor(const QString& face);
 
 // The page number text of page `page` (1-based) out of `pages`.

@@ -3,7 +3,11 @@
 // numbers, paper and orientation, merged cells, wrapping and borders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -188,6 +192,68 @@ TEST_F(PrintRender, IssueSheetPagesRepeatTheHeadRows) {
   EXPECT_FALSE(pages[0].Shows("共"));
 }
 
+// A sheet whose third line carries a 38-character product name: the name wraps
+// inside its 27 mm cell, its row grows, and the footer's blanks put the
+// signature label on the right-hand side of the page.
+TEST_F(PrintRender, IssueSheetKeepsLongNamesWholeAndTheSignatureOnTheRight) {
+  const QString longName =
+      QStringLiteral("精密数控车床专用硬质合金刀片组合装附带收纳盒及使用说明书一份共两盒装M12X");
+  ASSERT_EQ(longName.size(), 38);
+  MemoryTableSource list(kTitles, {});
+  for (int i = 1; i <= 10; ++i) {
+    list.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i),
+                    i == 3 ? longName : QStringLiteral("螺丝刀"), QStringLiteral("世达"),
+                    QStringLiteral("M6"), QStringLiteral("把"), "2", "", QStringLiteral("工程A"),
+                    "5"});
+  }
+  const QList<Page> pages = RenderRequest(IssueSheet(list), "long.pdf", 2);
+  ASSERT_EQ(pages.size(), 2);
+  const Word* titleOne = pages[0].Find("商品名称");
+  const Word* titleTwo = pages[1].Find("商品名称");
+  ASSERT_TRUE(titleOne && titleTwo);
+  EXPECT_NEAR(titleOne->box.top(), titleTwo->box.top(), 0.1);
+  for (const Page& page : pages) {
+    EXPECT_TRUE(page.Shows("北京澜岳科技发展有限责任公司"));
+    EXPECT_TRUE(page.Shows(kTime + "库房出库明细"));
+    const Word* label = page.Find("领用人签字");
+    ASSERT_TRUE(label) << qPrintable(page.Text());
+    EXPECT_GT(label->box.left(), page.size.width() * 0.6);
+    EXPECT_LT(label->box.right(), page.size.width());
+  }
+  // The name's column (8 mm margin + 12 + 26 mm .. + 27 mm), read line by line.
+  const Page& first = pages[0];
+  QList<Word> inColumn;
+  for (const Word& w : first.words) {
+    const double x = w.box.center().x() / kPtPerMm;
+    if (x > 46 && x < 73 && w.box.top() > titleOne->box.bottom()) inColumn << w;
+  }
+  std::sort(inColumn.begin(), inColumn.end(), [](const Word& a, const Word& b) {
+    return std::abs(a.box.top() - b.box.top()) > 1 ? a.box.top() < b.box.top()
+                                                   : a.box.left() < b.box.left();
+  });
+  QString column;
+  double nameBottom = 0, nameHeight = 1e9;
+  for (const Word& w : inColumn) {
+    column += w.text;
+    if (w.text != FoldRadicals("螺丝刀")) {
+      nameBottom = std::max(nameBottom, w.box.bottom());
+      if (w.text.size() > 1) nameHeight = std::min(nameHeight, w.box.height());
+    }
+  }
+  EXPECT_TRUE(column.contains(FoldRadicals(longName))) << qPrintable(column);
+  const Word* other = first.Find("螺丝刀");
+  ASSERT_TRUE(other);
+  EXPECT_GE(nameHeight, 0.7 * other->box.height());
+  // Its row grew: the next line starts below the name's last line.
+  const Word* next = first.Find("P4");
+  ASSERT_TRUE(next);
+  EXPECT_GT(next->box.top(), nameBottom);
+  // The grown row still leaves seven lines and the footer on the first page.
+  EXPECT_TRUE(first.Has("P7"));
+  EXPECT_FALSE(first.Has("P8"));
+  EXPECT_TRUE(pages[1].Has("P10"));
+}
+
 TEST_F(PrintRender, PageNumbersBottomCentre) {
   const MemoryTableSource list = OutList(20);
   PrintRequest req = IssueSheet(list);
@@ -327,6 +393,28 @@ TEST_F(PrintRender, BordersAsFlaggedAndMergedCellsWithoutInnerLines) {
 TEST_F(PrintRender, UnwritablePathFails) {
   const ReportTable t = Grid(2);
   EXPECT_EQ(RenderTableToPdf(t, dir_.filePath("missing/dir/x.pdf")), 0);
+}
+
+// Texts laid out with blanks in the Chinese Windows faces keep their places:
+// the stand-in's blank, digits and Latin letters are half an em, ideographs one em.
+TEST(PrintFonts, ChineseFacesKeepHalfEmLatinAdvances) {
+  for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("新宋体"),
+                              QStringLiteral("宋体-方正超大字符集"), QStringLiteral("仿宋"),
+                              QStringLiteral("楷体"), QStringLiteral("黑体"),
+                              QStringLiteral("幼圆")}) {
+    for (const bool bold : {false, true}) {
+      QFont font;
+      font.setFamilies(FontFamiliesFor(face));
+      font.setPixelSize(100);
+      font.setBold(bold);
+      font.setHintingPreference(QFont::PreferNoHinting);
+      const QFontMetricsF m(font);
+      const QString what = face + (bold ? " bold" : "");
+      EXPECT_NEAR(m.horizontalAdvance(QString(77, ' ')), 77 * 50, 77 * 0.5) << qPrintable(what);
+      EXPECT_NEAR(m.horizontalAdvance("2024:M6x"), 8 * 50, 8 * 0.5) << qPrintable(what);
+      EXPECT_NEAR(m.horizontalAdvance("领用人签字"), 5 * 100, 5) << qPrintable(what);
+    }
+  }
 }
 
 TEST(PrintFonts, ChineseFacesResolveToInstalledFamilies) {

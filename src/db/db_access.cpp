@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 
 #include "db/schema.h"
@@ -529,11 +530,18 @@ struct RecordSet::Impl {
   const RowVisitor* visitor = nullptr;  // set while ForEachRow streams
   std::vector<QString> row;             // the streamed row
 
+  mutable int nextColumn = 0;  // where the next lookup is likely to hit
   int ColumnIndex(const QString& column) const {
-    // Handlers name columns as the statement does: the exact spelling is the
-    // cheap common case, any other letter case the fallback.
-    for (int i = 0; i < names.size(); ++i)
-      if (names[i] == column) return i;
+    // Handlers read a row's columns in the statement's order, so the column
+    // after the last one read is tried first; then the exact spelling, any
+    // other letter case as the fallback.
+    const int n = int(names.size());
+    if (nextColumn < n && names[nextColumn] == column) return nextColumn++ ;
+    for (int i = 0; i < n; ++i)
+      if (names[i] == column) {
+        nextColumn = i + 1;
+        return i;
+      }
     for (int i = 0; i < names.size(); ++i)
       if (names[i].compare(column, Qt::CaseInsensitive) == 0) return i;
     return -1;
@@ -542,6 +550,7 @@ struct RecordSet::Impl {
     open = false;
     rowCount = 0;
     position = 0;
+    nextColumn = 0;
     names.clear();
     classes.clear();
     cells.clear();
@@ -631,8 +640,18 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
   int rows = 0;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     for (int c = 0; c < columns; ++c) {
-      const int storage = sqlite3_column_type(stmt, c);
       ColumnClass cls = classes[c];
+      if (cls == ColumnClass::Text || cls == ColumnClass::Money) {
+        // Declared text: the text itself tells NULL (no pointer) apart, one
+        // call into the engine fewer per cell.
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+        if (p)
+          KeepUtf8(c, p, sqlite3_column_bytes(stmt, c));
+        else
+          Keep(c, QString());
+        continue;
+      }
+      const int storage = sqlite3_column_type(stmt, c);
       if (cls == ColumnClass::Unknown) {
         // Expressions (SUM, COUNT …) have no declared type: go by the value.
         cls = storage == SQLITE_INTEGER ? ColumnClass::Integer
@@ -773,11 +792,24 @@ bool RecordSet::ForEachRow(const SqlStatement& statement, const RowVisitor& row)
 int RecordSet::RecordCount() const { return d->open ? d->rowCount : -1; }
 
 bool RecordSet::ReadText(const QString& column, QString& value) const {
-  value.clear();
-  if (!d->open || d->position >= d->rowCount) return false;
-  const int c = d->ColumnIndex(column);
-  if (c < 0) return false;
-  value = d->Text(d->cells[size_t(d->position) * d->names.size() + c]);
+  const int c = d->open && d->position < d->rowCount ? d->ColumnIndex(column) : -1;
+  if (c < 0) {
+    value.clear();
+    return false;
+  }
+  const Impl::Cell& cell = d->cells[size_t(d->position) * d->names.size() + c];
+  if (cell.length <= 0) {
+    value = QString(QLatin1String(""));
+    return true;
+  }
+  const auto* text = reinterpret_cast<const QChar*>(d->chars.data() + cell.offset);
+  if (value.isDetached() && value.capacity() >= cell.length) {
+    // Reading column after column into one variable reuses its buffer.
+    value.resize(cell.length);
+    std::memcpy(value.data(), text, size_t(cell.length) * sizeof(QChar));
+  } else {
+    value = QString(text, cell.length);
+  }
   return true;
 }
 

@@ -59,6 +59,26 @@ TEST_P(DbAccessTest, RunsStatementAfterStatementOnOneRecordSet) {
   EXPECT_EQ(rs.RecordCount(), 2);
 }
 
+// Handlers read one row's columns into one variable and keep copies of it;
+// a later read must never change a copy taken before, whatever the order or
+// letter case the columns are named in.
+TEST_P(DbAccessTest, ReadingIntoOneVariableLeavesEarlierCopiesIntact) {
+  ASSERT_TRUE(rs.OpenStatement("select username, password, address from user_tab order by id"));
+  QString value;
+  QStringList kept;
+  for (const char* column : {"username", "password", "address", "ADDRESS", "username", "Password"}) {
+    ASSERT_TRUE(rs.ReadText(QString::fromUtf8(column), value)) << column;
+    kept << value;
+  }
+  EXPECT_EQ(kept, (QStringList{"admin", "pw1", "总库房", "总库房", "admin", "pw1"}));
+  ASSERT_TRUE(rs.MoveNext());
+  ASSERT_TRUE(rs.ReadText(QStringLiteral("address"), value));
+  EXPECT_EQ(value, QStringLiteral("北京"));
+  EXPECT_EQ(kept.at(2), QStringLiteral("总库房"));
+  EXPECT_FALSE(rs.ReadText(QStringLiteral("state"), value));
+  EXPECT_TRUE(value.isEmpty());
+}
+
 TEST_P(DbAccessTest, CountIsMinusOneBeforeAnyStatement) {
   RecordSet fresh;
   EXPECT_EQ(fresh.RecordCount(), -1);

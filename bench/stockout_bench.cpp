@@ -38,7 +38,8 @@ using namespace jxc;
 
 namespace {
 
-// Answers every box at once and closes previews right away.
+// Answers every box at once; a preview is shown and painted the way the
+// operator sees it, then closed.
 class SilentDialogs : public Dialogs {
  public:
   MsgAnswer Message(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons) override {
@@ -54,7 +55,14 @@ class SilentDialogs : public Dialogs {
   }
   int ExecModal(QDialog*) override { return QDialog::Rejected; }
   bool OpenUrl(const QUrl&) override { return false; }
-  void ShowPreview(QDialog* preview) override { preview->close(); }
+  void ShowPreview(QDialog* preview) override {
+    preview->setModal(false);
+    preview->show();
+    // The expose lays the sheet out into preview pages and paints the window.
+    QCoreApplication::processEvents();
+    if (!preview->isVisible()) std::exit(1);
+    preview->close();
+  }
   std::unique_ptr<ProgressSink> Progress(QWidget*, const QString&, int) override { return {}; }
   QAction* PopupMenu(QMenu*, const QPoint&) override { return nullptr; }
 };
@@ -268,8 +276,15 @@ void BenchConfirmation(const QTemporaryDir& dir) {
               Median(ratio[kBooking]));
   std::printf("  booking time (time server down: database clock) + transaction %.2f ms, ratio %.2f\n",
               Median(ms[kTimed]), Median(ratio[kTimed]));
-  std::printf("  whole handler (also message, issue-sheet preview, emptied page) %.2f ms, ratio %.2f\n",
+  std::printf("  whole handler (also message, issue-sheet preview shown, emptied page) %.2f ms, ratio %.2f\n",
               Median(ms[kHandler]), Median(ratio[kHandler]));
+  std::vector<double> handlerVsBooking;
+  for (size_t i = 0; i < ms[kHandler].size(); ++i) handlerVsBooking.push_back(ms[kHandler][i] / ms[kBooking][i]);
+  std::printf("  whole handler against the booking transaction alone: ratio %.2f\n", Median(handlerVsBooking));
+  std::printf("RESULT|stockout whole handler, preview shown (vs booking)|%.2f|%.2f|%.2f|%.2f|%.2f|-\n",
+              Median(ms[kHandler]), Median(ms[kBooking]), Median(handlerVsBooking),
+              *std::min_element(handlerVsBooking.begin(), handlerVsBooking.end()),
+              *std::max_element(handlerVsBooking.begin(), handlerVsBooking.end()));
   std::printf("RESULT|stockout booking transaction|%.2f|%.2f|%.2f|%.2f|%.2f|1.20\n", Median(ms[kBooking]),
               Median(ms[kBare]), Median(ratio[kBooking]),
               *std::min_element(ratio[kBooking].begin(), ratio[kBooking].end()),
@@ -328,6 +343,11 @@ void BenchSuggestions(const QTemporaryDir& dir) {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform warns on every shown dialog that it cannot pass size hints on.
+  static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (!text.contains(QLatin1String("propagateSizeHints"))) previous(type, context, text);
+  });
   QApplication app(argc, argv);
   QTemporaryDir dir;
   SilentDialogs silent;

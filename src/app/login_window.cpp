@@ -83,6 +83,9 @@ LoginWindow::LoginWindow(QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  // Opened before the controls are built (while the fonts are still being
+  // read); a failure is reported once they are, as ever.
+  const bool connected = db_.ConnectDefault();
   SetOuterSize(this, QSize(380, 194), true);
   CenterOnScreen(this);
 
@@ -113,7 +116,7 @@ LoginWindow::LoginWindow(QWidget* parent)
   connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::AttemptLogin);
 
   // Created handler.
-  if (db_.ConnectDefault()) {
+  if (connected) {
     rs_.AttachConnection(db_);
   } else {
     ReportConnectionFailure();

@@ -4,10 +4,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTimer>
 #include <malloc.h>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "jxc_version.h"
 #include "settings/app_config.h"
@@ -87,6 +89,16 @@ int main(int argc, char** argv) {
   // config.ini is written when the login window closes; an installed
   // client's folder for it may not exist yet.
   if (jxc::RunsInstalled()) QDir().mkpath(QFileInfo(jxc::ConfigPath()).absolutePath());
+
+  // The first text on screen reads the whole font configuration, which takes
+  // longer than the rest of the login window; it is read on a worker while
+  // this thread reads the settings and opens the database (Qt guards the font
+  // database with a lock).
+  std::thread fonts([] { QFontDatabase::families(); });
+  struct JoinFonts {
+    std::thread& t;
+    ~JoinFonts() { t.join(); }
+  } joinFonts{fonts};
 
   // Standard buttons and dialogs speak the operator's language.
   jxc::InstallChineseQtTranslation();

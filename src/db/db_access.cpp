@@ -339,7 +339,8 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
   if (d->config.UsesSqlite()) {
     UseDescriptorOwnedSqliteLocks();
     QString error;
-    if (!EnsureEmbeddedDatabase(d->config.SqlitePath(), &error)) {
+    // Brought up to date below, on this connection: one open of the file instead of two.
+    if (!EnsureEmbeddedDatabase(d->config.SqlitePath(), &error, false)) {
       d->lastError = error;
       return false;
     }
@@ -367,6 +368,7 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
     // The embedded file must not be created by a mistyped path elsewhere;
     // foreign keys are not used, but keep the engine's case-sensitive LIKE off (as SQL Server).
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    UpgradeEmbeddedSchema(db);
   }
   d->open = true;
   d->wanted = true;

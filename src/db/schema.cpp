@@ -169,9 +169,6 @@ QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd
 
 // A file created before the stock rows got their unique index gets it now,
 // and one created before the minimum stock its table.
-// Where the file already holds duplicate stock rows (or is locked or read
-// only) the index cannot be made: the client works on without it, as before,
-// and the next open tries again.
 void AddStockRowIndex(const QString& path) {
   const QString connection = QStringLiteral("jxc-upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
   {
@@ -179,23 +176,7 @@ void AddStockRowIndex(const QString& path) {
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (db.open()) {
-      QSqlQuery q(db);
-      // Only a read when the index is there, which is the usual case.
-      if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '") +
-                 QLatin1String(kStockRowIndex) + QStringLiteral("'")) &&
-          q.next() && q.value(0).toInt() == 0) {
-        q.exec(QStringLiteral("create unique index if not exists ") + QLatin1String(kStockRowIndex) +
-               QStringLiteral(" on tab_total (num, name, place)"));
-      }
-      // A file made before the minimum stock existed gets its table once.
-      if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'min_stock'")) &&
-          q.next() && q.value(0).toInt() == 0) {
-        q.exec(QStringLiteral("create table if not exists min_stock (num TEXT, name TEXT, place TEXT, "
-                              "min_quantity INTEGER)"));
-        q.exec(QStringLiteral("create unique index if not exists ux_min_stock_num_name_place on min_stock "
-                              "(num, name, place)"));
-      }
-      q.finish();
+      UpgradeEmbeddedSchema(db);
       db.close();
     }
   }
@@ -203,6 +184,29 @@ void AddStockRowIndex(const QString& path) {
 }
 
 }  // namespace
+
+// Where the file already holds duplicate stock rows (or is locked or read
+// only) the index cannot be made: the client works on without it, as before,
+// and the next open tries again.
+void UpgradeEmbeddedSchema(QSqlDatabase& db) {
+  QSqlQuery q(db);
+  // Only a read when the index is there, which is the usual case.
+  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '") +
+             QLatin1String(kStockRowIndex) + QStringLiteral("'")) &&
+      q.next() && q.value(0).toInt() == 0) {
+    q.exec(QStringLiteral("create unique index if not exists ") + QLatin1String(kStockRowIndex) +
+           QStringLiteral(" on tab_total (num, name, place)"));
+  }
+  // A file made before the minimum stock existed gets its table once.
+  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'min_stock'")) &&
+      q.next() && q.value(0).toInt() == 0) {
+    q.exec(QStringLiteral("create table if not exists min_stock (num TEXT, name TEXT, place TEXT, "
+                          "min_quantity INTEGER)"));
+    q.exec(QStringLiteral("create unique index if not exists ux_min_stock_num_name_place on min_stock "
+                          "(num, name, place)"));
+  }
+  q.finish();
+}
 
 bool CreateSqliteSchema(QSqlDatabase& db, QString* error) {
   ScopedTransaction tx(db);
@@ -338,11 +342,11 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
   return true;
 }
 
-bool EnsureEmbeddedDatabase(const QString& path, QString* error) {
+bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExisting) {
   const QFileInfo target(path);
   // An empty file (left by an earlier open of a missing path) holds no tables.
   if (target.exists() && target.size() > 0) {
-    AddStockRowIndex(path);
+    if (upgradeExisting) AddStockRowIndex(path);
     return true;
   }
   if (!QDir().mkpath(target.absolutePath())) {

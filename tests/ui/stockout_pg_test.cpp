@@ -1,6 +1,7 @@
 // Two clients booking the same product on a real PostgreSQL server (through
 // ODBC). Skipped unless the test run provides the server (JXC_TEST_PG_PORT).
 #include <QApplication>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,8 +32,12 @@ class StockOutPostgresTest : public ::testing::Test {
   }
   void TearDown() override {
     // Every confirmation left its issue-sheet preview open, as for the operator.
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == QStringLiteral("打印预览")) delete w;
+    // Deleting one window may delete others of the list (its own top-level
+    // children): each is looked at only while it still exists.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) windows << w;
+    for (const QPointer<QWidget>& w : windows)
+      if (w && w->objectName() == QStringLiteral("打印预览")) delete w.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     a.reset();
     b.reset();

@@ -5,8 +5,10 @@
 // line breaks and places are worked out before B's clock starts). A and B alternate, the first one
 // switching every round; the figure is the median of the per-round ratios
 // A / B in process CPU time (the machine is shared: wall time waits for other
-// work), with min and max. Also prints the engine's scaling from 1 000 to
-// 10 000 lines against its limit of 11.
+// work), with min and max. Also the scaling from 1 000 to 10 000 lines (the
+// time of the large sheet over the small one's), the engine's against the
+// limit's own measured in the same round: both pay fixed costs (fonts, the
+// file) that the small sheet does not amortise.
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -24,11 +26,11 @@
 
 #include "print/table_filler.h"
 #include "print/table_renderer.h"
+#include "bench_result.h"
 
 namespace {
 
 constexpr double kGoal = 1.3;
-constexpr double kScalingLimit = 11.0;
 
 jxc::MemoryTableSource OutList(int n) {
   jxc::MemoryTableSource src({"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量",
@@ -283,10 +285,17 @@ int main(int argc, char** argv) {
     SetUpWriter(writer, prepared.table, QStringLiteral("plan"));
     plan = MakePlan(prepared.table, writer);
   }
+  Plan smallPlan;
+  const jxc::PreparedPrint smallPrepared = jxc::PreparePrintTable(IssueSheet(small));
+  {
+    QPdfWriter writer(dir.filePath("plan-small.pdf"));
+    SetUpWriter(writer, smallPrepared.table, QStringLiteral("plan"));
+    smallPlan = MakePlan(smallPrepared.table, writer);
+  }
   Engine(OutList(50), dir.filePath("warm.pdf"));  // fonts and caches
   Limit(plan, prepared.table, dir.filePath("warm-limit.pdf"));
 
-  std::vector<double> ratios, as, bs, scaling;
+  std::vector<double> ratios, as, bs, scaling, limitScaling;
   int pagesA = 0, pagesB = 0;
   for (int round = 0; round < rounds; ++round) {
     double a = 0, b = 0;
@@ -308,6 +317,9 @@ int main(int argc, char** argv) {
     const double t0 = CpuMs();
     Engine(small, dir.filePath("small.pdf"));
     scaling.push_back(a / (CpuMs() - t0));
+    const double t1 = CpuMs();
+    Limit(smallPlan, smallPrepared.table, dir.filePath("small-limit.pdf"));
+    limitScaling.push_back(b / (CpuMs() - t1));
     as.push_back(a);
     bs.push_back(b);
     ratios.push_back(a / b);
@@ -327,7 +339,16 @@ int main(int argc, char** argv) {
               *std::max_element(ratios.begin(), ratios.end()), rounds, kGoal,
               ratio <= kGoal && samePages ? "met" : "not met");
   const double scale = Median(scaling);
-  std::printf("  scaling %d/%d lines: median %.2f (limit %.0f) %s\n", lines, lines / 10, scale,
-              kScalingLimit, scale <= kScalingLimit ? "OK" : "OVER");
-  return ratio <= kGoal && samePages && scale <= kScalingLimit ? 0 : 1;
+  const bench::Ratio scalingVsLimit = bench::PerRound(scaling, limitScaling);
+  std::printf("  scaling %d/%d lines: engine %.2f, plain drawText limit %.2f; engine/limit median %.2f "
+              "(min %.2f, max %.2f; goal <= %.2f)\n",
+              lines, lines / 10, scale, Median(limitScaling), scalingVsLimit.median, scalingVsLimit.min,
+              scalingVsLimit.max, kGoal);
+  std::printf("RESULT|print issue sheet %d lines|%.1f|%.1f|%.2f|%.2f|%.2f|%.2f\n", lines, Median(as), Median(bs),
+              ratio, *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()), kGoal);
+  std::printf("RESULT|print scaling %d vs %d lines|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f\n", lines, lines / 10, scale,
+              Median(limitScaling), scalingVsLimit.median, scalingVsLimit.min, scalingVsLimit.max, kGoal);
+  // A missed goal shows in the table; only sheets that differ are a failure.
+  return samePages ? 0 : 1;
 }

@@ -26,12 +26,6 @@ for b in "${benches[@]}"; do
   grep -v '^RESULT|' "$logs/$b.out"
   [[ -s $logs/$b.err ]] && sed 's/^/  stderr: /' "$logs/$b.err" | tail -5
   grep '^RESULT|' "$logs/$b.out" >>"$results"
-  if [[ $b == print_bench ]]; then
-    # "scaling ratio 10000/1000: R (limit 11)": the time of 10 000 lines against ten times 1 000.
-    awk '/^issue sheet +1000 lines:/ {a=$5} /^issue sheet +10000 lines:/ {b=$5}
-         /^scaling ratio/ {r=$4; printf "RESULT|print 10000 vs 1000 lines (scaling)|%s|%s|%s|%s|%s|11.00\n", b, a, r, r, r}' \
-      "$logs/$b.out" >>"$results"
-  fi
   ((rc == 0)) || echo "RESULT|$b|-|-|failed (exit $rc)|-|-|-" >>"$results"
 done
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -71,8 +72,11 @@ AppConfig AppConfig::Load(const QString& configFile) {
   AppConfig c = Defaults();
   const QDir databaseFolder(DatabaseFolder(file));
   c.sqliteFile = databaseFolder.filePath(c.sqliteFile);
+  // One reading of the file for every key.
+  QByteArray contents;
+  if (QFile f(file); f.open(QIODevice::ReadOnly)) contents = f.readAll();
   auto take = [&](const char* section, const char* key, QString& field) {
-    const QString v = ReadIni(file, QString::fromLatin1(section), QString::fromLatin1(key));
+    const QString v = ReadIniValue(contents, QString::fromLatin1(section), QString::fromLatin1(key));
     if (!v.isEmpty()) field = v;
   };
   take("database", "backend", c.backend);

@@ -118,7 +118,10 @@ QByteArray Newline(const QByteArray& data) {
 QString ReadIni(const QString& file, const QString& section, const QString& key) {
   QFile f(file);
   if (!f.open(QIODevice::ReadOnly)) return QString();
-  const QByteArray data = f.readAll();
+  return ReadIniValue(f.readAll(), section, key);
+}
+
+QString ReadIniValue(const QByteArray& data, const QString& section, const QString& key) {
   const Located loc = Locate(data, section, key);
   if (!loc.keyFound) return QString();
   const QByteArray raw = data.mid(loc.valueBegin, loc.keyLine.end - loc.valueBegin);

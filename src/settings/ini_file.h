@@ -1,6 +1,7 @@
 #pragma once
 // Classic INI access key by key, GBK on disk. Everything in the file that a
 // write does not touch stays byte for byte.
+#include <QByteArray>
 #include <QString>
 
 namespace jxc {
@@ -11,6 +12,8 @@ inline constexpr int kIniValueMaxBytes = 10239;
 // of the value are removed; values longer than kIniValueMaxBytes GBK bytes are
 // cut. Section and key names match case-insensitively.
 QString ReadIni(const QString& file, const QString& section, const QString& key);
+// The same from the file's bytes as read once (several keys from one reading).
+QString ReadIniValue(const QByteArray& contents, const QString& section, const QString& key);
 
 // Creates the file (owner-only permissions), the section or the key as needed
 // and replaces an existing key's value in place. The file is replaced

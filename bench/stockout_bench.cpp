@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -58,9 +59,14 @@ class SilentDialogs : public Dialogs {
   void ShowPreview(QDialog* preview) override {
     preview->setModal(false);
     preview->show();
-    // The expose lays the sheet out into preview pages and paints the window.
-    QCoreApplication::processEvents();
-    if (!preview->isVisible()) std::exit(1);
+    // Once the window is exposed, the sheet is laid out into preview pages
+    // and the window painted, as the operator gets to see it.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(preview->windowHandle() && preview->windowHandle()->isExposed()) && waited.elapsed() < 5000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!preview->isVisible() || !preview->windowHandle()->isExposed()) std::exit(1);
+    preview->repaint();
     preview->close();
   }
   std::unique_ptr<ProgressSink> Progress(QWidget*, const QString&, int) override { return {}; }
@@ -342,7 +348,7 @@ void BenchSuggestions(const QTemporaryDir& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The offscreen platform warns on every shown dialog that it cannot pass size hints on.
   static const QtMessageHandler previous = qInstallMessageHandler(nullptr);
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {

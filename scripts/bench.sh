@@ -15,12 +15,24 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || e
 cmake --build "$build" --parallel "$(nproc)" --target "${benches[@]}" soak_worker || exit 1
 
 logs=$(mktemp -d /tmp/jxc-bench.XXXXXX)
-trap 'rm -rf "$logs"' EXIT
+xvfb_pid=
+trap 'rm -rf "$logs"; [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null' EXIT
+# Windows are drawn on a real X server: one Xvfb for every benchmark, on the
+# first free display from :90 on (never the offscreen platform unawares).
+for n in $(seq 90 129); do
+  [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.05; done
+  [[ -e /tmp/.X11-unix/X$n ]] || { echo "Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$n" QT_QPA_PLATFORM=xcb
+  break
+done
+[[ -n $xvfb_pid ]] || { echo "no free X display" >&2; exit 1; }
 results=$logs/results
 : >"$results"
 for b in "${benches[@]}"; do
   echo "== $b"
-  # startup_bench starts its own Xvfb when DISPLAY is unset; the others draw offscreen.
   "$build/bench/$b" >"$logs/$b.out" 2>"$logs/$b.err"
   rc=$?
   grep -v '^RESULT|' "$logs/$b.out"

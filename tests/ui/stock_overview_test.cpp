@@ -187,7 +187,7 @@ TEST_P(StockOverviewPageTest, ServerWithoutMinimumTableListsStockAndExplainsEdit
 }
 
 TEST_P(StockOverviewPageTest, StatementFailingAfterSomeRowsListsNothing) {
-  if (OnPostgres()) GTEST_SKIP() << "the server reports the failure before handing over any row";
+  if (OnPostgres()) GTEST_SKIP() << "the failing view is written for the embedded engine";
   // The embedded engine hands rows over as it reads them; A2, the last row,
   // holds a value it cannot compute.
   Exec("ALTER TABLE tab_total RENAME TO stock_rows");

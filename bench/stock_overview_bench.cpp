@@ -3,6 +3,7 @@
 // bare SQLite C API fetching the same SELECT into rows of QStrings. The two
 // alternate in each round; the median of the per-round ratios is reported
 // with its minimum and maximum. Goal: ratio <= 1.3.
+#include <malloc.h>
 #include <sqlite3.h>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -123,6 +125,15 @@ qint64 RunPage(jxc::StockOverviewPage& page, jxc::ResultList* list, int* rowsOut
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __GLIBC__
+  // Each side allocates and frees tens of megabytes a round. By default glibc
+  // hands freed memory back to the system, and whichever side runs next pays
+  // for faulting it in again, so one side's time depended on how the other
+  // had allocated (the same bare fetch took 150 or 310 ms). Freed memory stays
+  // in the process instead: each side is timed on its own work.
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dir;

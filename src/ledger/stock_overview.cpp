@@ -1,5 +1,7 @@
 #include "ledger/stock_overview.h"
 
+#include <array>
+
 #include "core/text_rules.h"
 #include "ledger/quantity.h"
 
@@ -34,6 +36,32 @@ const QString kStockColumns = QStringLiteral(
     "select t.num as num, t.name as name, t.brand as brand, t.unit as unit, t.specs as specs, "
     "t.quantity as quantity, t.place as place");
 
+// The statement's columns behind the cells of StockOverviewCells, in order.
+const std::array<QString, kStockOverviewCellCount> kCellColumns = {
+    QStringLiteral("num"),  QStringLiteral("name"),     QStringLiteral("brand"),        QStringLiteral("unit"),
+    QStringLiteral("specs"), QStringLiteral("quantity"), QStringLiteral("min_quantity"), QStringLiteral("place")};
+constexpr int kQuantityCell = 5;
+constexpr int kMinimumCell = 6;
+
+int ColumnOf(const QStringList& columns, const QString& name) {
+  // Engines may report the names in another letter case.
+  for (int c = 0; c < columns.size(); ++c)
+    if (columns[c] == name) return c;
+  for (int c = 0; c < columns.size(); ++c)
+    if (columns[c].compare(name, Qt::CaseInsensitive) == 0) return c;
+  return -1;
+}
+
+// The minimum as the list shows it: the number written plainly, so that a
+// stored "+5" or "007" reads 5 and 7. The text read is kept when it already is.
+QString MinimumText(QString&& read, std::optional<qint64> minimum) {
+  if (!minimum) return QString();
+  // StrictQuantity took it: digits, perhaps a '+' and blanks around them.
+  const bool plain = read.size() == 1 || (read.front() >= QLatin1Char('1') && read.front() <= QLatin1Char('9') &&
+                                          read.back().isDigit());
+  return plain ? std::move(read) : QString::number(*minimum);
+}
+
 bool TableReadable(DbConnection& db, const QString& probe) {
   RecordSet rs;
   rs.AttachConnection(db);
@@ -62,39 +90,73 @@ bool BelowMinimum(const QString& quantity, std::optional<qint64> minimum) {
   return minimum && StrictQuantity(quantity).value_or(0) < *minimum;
 }
 
-StockOverview ListStockOverview(DbConnection& db, const StockOverviewQuery& query) {
+StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& query,
+                                  const StockOverviewSink& row) {
   StockOverview overview;
+  bool withMinimum = true;
+  bool anyRead = false;
+  std::array<int, kStockOverviewCellCount> source{};
+  std::array<QString, kStockOverviewCellCount> cells;
+  const auto visit = [&](const QStringList& columns, QString* values) {
+    if (!anyRead) {
+      // Where each cell sits among the statement's columns, found on the first row.
+      for (int f = 0; f < kStockOverviewCellCount; ++f)
+        source[size_t(f)] = f == kMinimumCell && !withMinimum ? -1 : ColumnOf(columns, kCellColumns[size_t(f)]);
+      anyRead = true;
+    }
+    for (int f = 0; f < kStockOverviewCellCount; ++f) {
+      const int at = source[size_t(f)];
+      cells[size_t(f)] = at < 0 ? QString(QLatin1String("")) : std::move(values[at]);
+    }
+    const std::optional<qint64> minimum = withMinimum ? StrictQuantity(cells[kMinimumCell]) : std::nullopt;
+    cells[kMinimumCell] = MinimumText(std::move(cells[kMinimumCell]), minimum);
+    const bool low = BelowMinimum(cells[kQuantityCell], minimum);
+    if (query.lowOnly && !low) return;
+    ++overview.rowCount;
+    overview.totalQuantity += TextToInt64(cells[kQuantityCell]);
+    overview.lowCount += low ? 1 : 0;
+    row(cells.data(), minimum, low);
+  };
+  const auto failed = [&overview](const QString& error) {
+    overview.error = error;
+    overview.rowCount = 0;
+    overview.totalQuantity = 0;
+    overview.lowCount = 0;
+    return overview;
+  };
+
   RecordSet rs;
   rs.AttachConnection(db);
-  if (!rs.OpenStatement(StockOverviewStatement(query, db.dialect().kind()))) {
+  if (!rs.ForEachRow(StockOverviewStatement(query, db.dialect().kind()), visit)) {
     const QString joinedError = rs.LastError();
-    if (!rs.OpenStatement(StockOverviewWithoutMinimumStatement(query, db.dialect().kind()))) {
-      overview.error = rs.LastError().isEmpty() ? joinedError : rs.LastError();
-      return overview;
-    }
+    // Rows already read mean the join itself works: that failure is the answer.
+    if (anyRead) return failed(joinedError);
+    withMinimum = false;
+    if (!rs.ForEachRow(StockOverviewWithoutMinimumStatement(query, db.dialect().kind()), visit))
+      return failed(rs.LastError().isEmpty() ? joinedError : rs.LastError());
     overview.minimumsAvailable = false;
   }
   overview.ok = true;
-  const int count = rs.RecordCount();
-  overview.rows.reserve(query.lowOnly ? 0 : count);
-  QString minimum;
-  for (int n = 0; n < count; ++n, rs.MoveNext()) {
-    StockOverviewRow row;
-    rs.ReadText(QStringLiteral("num"), row.num);
-    rs.ReadText(QStringLiteral("name"), row.name);
-    rs.ReadText(QStringLiteral("brand"), row.brand);
-    rs.ReadText(QStringLiteral("unit"), row.model);
-    rs.ReadText(QStringLiteral("specs"), row.unit);
-    rs.ReadText(QStringLiteral("quantity"), row.quantity);
-    rs.ReadText(QStringLiteral("place"), row.place);
-    if (overview.minimumsAvailable && rs.ReadText(QStringLiteral("min_quantity"), minimum))
-      row.minimum = StrictQuantity(minimum);
-    row.low = BelowMinimum(row.quantity, row.minimum);
-    if (query.lowOnly && !row.low) continue;
-    overview.totalQuantity += TextToInt64(row.quantity);
-    overview.lowCount += row.low ? 1 : 0;
-    overview.rows << std::move(row);
-  }
+  return overview;
+}
+
+StockOverview ListStockOverview(DbConnection& db, const StockOverviewQuery& query) {
+  QList<StockOverviewRow> rows;
+  StockOverview overview =
+      StreamStockOverview(db, query, [&rows](QString* cells, std::optional<qint64> minimum, bool low) {
+        StockOverviewRow row;
+        row.num = std::move(cells[0]);
+        row.name = std::move(cells[1]);
+        row.brand = std::move(cells[2]);
+        row.model = std::move(cells[3]);
+        row.unit = std::move(cells[4]);
+        row.quantity = std::move(cells[kQuantityCell]);
+        row.place = std::move(cells[7]);
+        row.minimum = minimum;
+        row.low = low;
+        rows << std::move(row);
+      });
+  if (overview.ok) overview.rows = std::move(rows);
   return overview;
 }
 
@@ -134,7 +196,7 @@ std::optional<int> CountBelowMinimum(DbConnection& db, const QString& place) {
   StockOverviewQuery query;
   query.place = place;
   query.lowOnly = true;
-  const StockOverview overview = ListStockOverview(db, query);
+  const StockOverview overview = StreamStockOverview(db, query, [](QString*, std::optional<qint64>, bool) {});
   if (!overview.ok || !overview.minimumsAvailable) return std::nullopt;
   return overview.lowCount;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "db/db_access.h"
@@ -42,6 +43,7 @@ struct StockOverview {
   QString error;                 // the database's reason when not
   bool minimumsAvailable = true;  // false: the server has no min_stock table
   QList<StockOverviewRow> rows;  // lowOnly: the low rows only
+  int rowCount = 0;              // rows listed
   qint64 totalQuantity = 0;
   int lowCount = 0;
 };
@@ -53,6 +55,17 @@ StockOverview ListStockOverview(DbConnection& db, const StockOverviewQuery& quer
 // The texts of one row for the list, after the line number: 商品编号, 商品名称,
 // 品牌, 型号, 单位, 库存, 最低库存, 库房.
 QStringList StockOverviewCells(const StockOverviewRow& row);
+inline constexpr int kStockOverviewCellCount = 8;
+
+// The same query, each listed row handed over as it is read instead of being
+// kept: its kStockOverviewCellCount texts in StockOverviewCells order (the
+// receiver may move them away), its minimum and whether it is low. The
+// overview comes back with its rows empty. The statement without minimums
+// runs only when the joined one failed before handing over any row; a failure
+// after some rows is reported as such.
+using StockOverviewSink = std::function<void(QString* cells, std::optional<qint64> minimum, bool low)>;
+StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& query,
+                                  const StockOverviewSink& row);
 
 // Writes (or, with nullopt, removes) the minimum of one stock row; one statement.
 SqlStatement SetMinimumStatement(const QString& num, const QString& name, const QString& place,

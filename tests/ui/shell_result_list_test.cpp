@@ -1,5 +1,5 @@
 // The result-list control: columns, rows, cells, selection, deletion with the
-// "序号" column, exact search, mouse signals and large contents.
+// "序号" column, exact search, row backgrounds, mouse signals and large contents.
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -100,6 +100,30 @@ TEST_F(ShellResultListTest, SerialColumnHoldsTheRowCountAndIsRenumberedAfterDele
   // Appending after a deletion writes the new row count.
   Fill(1);
   EXPECT_EQ(Serials(), (QStringList{"1", "2", "3"}));
+}
+
+TEST_F(ShellResultListTest, RowBackgroundsSetTogetherWithOneChangeNotice) {
+  Fill(6);
+  const QColor pink(0xff, 0xd6, 0xd6);
+  QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+  // In any order; rows outside the list are ignored.
+  list.SetRowBackgrounds({4, 1, -1, 6, 2}, pink);
+  ASSERT_EQ(changed.size(), 1);
+  EXPECT_EQ(changed[0][0].toModelIndex(), list.model()->index(1, 0));
+  EXPECT_EQ(changed[0][1].toModelIndex(), list.model()->index(4, 3));
+  EXPECT_EQ(changed[0][2].value<QList<int>>(), QList<int>{Qt::BackgroundRole});
+  QList<bool> coloured;
+  for (int r = 0; r < list.RowCount(); ++r) coloured << (list.RowBackground(r) == pink);
+  EXPECT_EQ(coloured, (QList<bool>{false, true, true, false, true, false}));
+  EXPECT_EQ(list.model()->data(list.model()->index(2, 1), Qt::BackgroundRole).value<QColor>(), pink);
+
+  // An invalid colour gives the rows back the view's own; no row, no notice.
+  list.SetRowBackgrounds({2}, QColor());
+  EXPECT_FALSE(list.RowBackground(2).isValid());
+  EXPECT_EQ(list.RowBackground(4), pink);
+  list.SetRowBackgrounds({}, pink);
+  list.SetRowBackgrounds({9}, pink);
+  EXPECT_EQ(changed.size(), 2);
 }
 
 TEST_F(ShellResultListTest, ListWithoutSerialColumnKeepsItsTexts) {

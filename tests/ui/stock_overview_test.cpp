@@ -1,6 +1,7 @@
 // Page "库存查询" on SQLite and PostgreSQL: the list, its highlighting and
 // totals, the minimum edited in place, a server without min_stock; and its
-// place in MainWindow (navigation item, status-bar count).
+// place in MainWindow (navigation item, status-bar count and its refresh
+// after bookings).
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include "ui/main/main_window.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockin/stock_in_page.h"
+#include "ui/stockout/stock_out_page.h"
 
 namespace jxc::test {
 namespace {
@@ -183,6 +186,28 @@ TEST_P(StockOverviewPageTest, ServerWithoutMinimumTableListsStockAndExplainsEdit
   EXPECT_EQ(dialogs.messages[0].text, "数据库中还没有最低库存表,请管理员执行升级脚本后再设置最低库存.");
 }
 
+TEST_P(StockOverviewPageTest, StatementFailingAfterSomeRowsListsNothing) {
+  if (OnPostgres()) GTEST_SKIP() << "the failing view is written for the embedded engine";
+  // The embedded engine hands rows over as it reads them; A2, the last row,
+  // holds a value it cannot compute.
+  Exec("ALTER TABLE tab_total RENAME TO stock_rows");
+  Exec("CREATE VIEW tab_total AS SELECT num, name, brand, unit, specs, CASE WHEN num = 'A2' "
+       "THEN abs(length(num) - 2 - 9223372036854775807 - 1) ELSE quantity END AS quantity, time, place "
+       "FROM stock_rows");
+  LogIn(3, "北京");
+  MainContext ctx{*conn, nullptr};
+  StockOverviewPage page(ctx);
+  page.RunQuery();
+  EXPECT_EQ(List(page)->RowCount(), 0);
+  EXPECT_EQ(Totals(page), "");
+  EXPECT_FALSE(page.findChild<QPushButton*>("按钮_库存导出")->isEnabled());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].text.startsWith("查询库存时")) << dialogs.messages[0].text.toStdString();
+  EXPECT_TRUE(dialogs.messages[0].text.contains("integer overflow")) << dialogs.messages[0].text.toStdString();
+  // The join itself works: the select without minimums is not tried.
+  EXPECT_EQ(recorder.statements.size(), 1);
+}
+
 TEST_P(StockOverviewPageTest, MainWindowNavigatesAndCountsLowStock) {
   LogIn(3, "北京");
   session().OperatorName = "wangfang";
@@ -211,6 +236,69 @@ TEST_P(StockOverviewPageTest, MainWindowNavigatesAndCountsLowStock) {
   EXPECT_TRUE(w->StockPage()->findChild<QCheckBox*>("选择框_只看低库存")->isChecked());
   EXPECT_EQ(List(*w->StockPage())->RowCount(), 2);
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
+  dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
+  w->close();
+  delete w;
+}
+
+TEST_P(StockOverviewPageTest, StatusBarCountIsReadAgainAfterCommittedBookingsOnly) {
+  LogIn(3, "北京");
+  session().OperatorName = "wangfang";
+  auto* w = new MainWindow;
+  w->show();
+  QLabel* low = w->LowStockLabel();
+  ASSERT_EQ(low->text(), "低库存: 1");
+
+  // Issuing 1 of A2 through the page leaves 19, below its minimum of 20.
+  StockOutPage* out = w->StockOut();
+  const auto listOneOfA2 = [&] {
+    out->SearchStockForIssue();
+    out->resultList()->SelectRow(out->resultList()->FindRow(kResNum, "A2"));
+    dialogs.inputAnswers.push_back(QString("1"));
+    out->AddOutListRow();
+    EXPECT_EQ(out->OutLines().size(), 1u);
+  };
+  QPushButton* issue = out->findChild<QPushButton*>("按钮_确认出库");
+  listOneOfA2();
+  issue->click();
+  ASSERT_EQ(Column("SELECT quantity FROM tab_total WHERE num = 'A2'"), QStringList{"19"});
+  EXPECT_EQ(low->text(), "低库存: 2");
+
+  // Another client changes the stock in between: the same issue is refused,
+  // nothing of it is booked and the count is not read again.
+  listOneOfA2();
+  Exec("UPDATE tab_total SET quantity = 30 WHERE num = 'A2'");
+  dialogs.ClearShown();
+  issue->click();
+  ASSERT_EQ(Column("SELECT quantity FROM tab_total WHERE num = 'A2'"), QStringList{"30"});
+  EXPECT_FALSE(dialogs.MessageTexts().contains("出库成功"));
+  EXPECT_EQ(low->text(), "低库存: 2");
+
+  // Receiving 10 of A1 lifts it to 15, above its minimum of 10: none is low now.
+  StockInPage* in = w->StockIn();
+  dialogs.modalScripts.push_back([](QDialog* picker) {
+    auto* list = picker->findChild<ResultList*>("超级列表框1");
+    if (!list) return int(QDialog::Rejected);
+    list->SelectRow(0);
+    Q_EMIT list->RowDoubleClicked(0);
+    return picker->result();
+  });
+  in->findChild<QLineEdit*>("编辑框_入库_产品名称")->setText("螺丝");
+  in->findChild<QPushButton*>("按钮_入库_名称查询")->click();
+  in->findChild<QLineEdit*>("编辑框_入库_入库数量")->setText("10");
+  in->findChild<QPushButton*>("按钮_入库_确定")->click();
+  ASSERT_EQ(in->Lines().size(), 1u);
+  in->findChild<QPushButton*>("按钮_确定入库")->click();
+  ASSERT_EQ(Column("SELECT quantity FROM tab_total WHERE num = 'A1' AND place = '北京'"), QStringList{"15"});
+  EXPECT_EQ(low->text(), "低库存: 0");
+
+  // A confirmation with nothing to book leaves the count as it was.
+  Exec("UPDATE tab_total SET quantity = 0 WHERE num = 'A2'");
+  dialogs.ClearShown();
+  in->findChild<QPushButton*>("按钮_确定入库")->click();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"没有要入库的产品."});
+  EXPECT_EQ(low->text(), "低库存: 0");
+
   dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
   w->close();
   delete w;

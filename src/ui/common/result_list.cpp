@@ -60,6 +60,19 @@ class ResultListModel : public QAbstractTableModel {
     emit dataChanged(index(row, 0), index(row, int(columns_.size()) - 1), {Qt::BackgroundRole});
   }
 
+  void SetBackgrounds(const std::vector<int>& rows, QRgb rgb) {
+    int first = rows_, last = -1;
+    for (const int row : rows) {
+      if (row < 0 || row >= rows_) continue;
+      if (backgrounds_.size() < size_t(rows_)) backgrounds_.resize(size_t(rows_), 0);
+      backgrounds_[size_t(row)] = rgb;
+      first = std::min(first, row);
+      last = std::max(last, row);
+    }
+    if (last >= 0 && !columns_.empty())
+      emit dataChanged(index(first, 0), index(last, int(columns_.size()) - 1), {Qt::BackgroundRole});
+  }
+
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[size_t(section)].title;
@@ -420,6 +433,10 @@ int ResultList::FindRow(int column, const QString& text, int from) const {
 
 void ResultList::SetRowBackground(int row, const QColor& color) {
   model_->SetBackground(row, color.isValid() ? color.rgba() : 0);
+}
+
+void ResultList::SetRowBackgrounds(const std::vector<int>& rows, const QColor& color) {
+  model_->SetBackgrounds(rows, color.isValid() ? color.rgba() : 0);
 }
 
 QColor ResultList::RowBackground(int row) const {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTableView>
 #include <functional>
+#include <vector>
 
 namespace jxc {
 
@@ -47,6 +48,9 @@ class ResultList : public QTableView {
   // paints over it. Follows its row when rows before it are deleted.
   void SetRowBackground(int row, const QColor& color);
   QColor RowBackground(int row) const;  // invalid when none
+  // Gives all the rows named (in any order) the same background with one
+  // change notice for them all; rows outside the list are ignored.
+  void SetRowBackgrounds(const std::vector<int>& rows, const QColor& color);
 
   // The "序号" column: after an append it holds the row count; Renumber writes 1 … n.
   void SetSerialColumn(int column);  // -1: none

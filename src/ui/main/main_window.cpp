@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -209,12 +208,9 @@ void MainWindow::BuildControls() {
   lowStock_->setCursor(Qt::PointingHandCursor);
   lowStock_->installEventFilter(this);
   bar->addPermanentWidget(lowStock_);
-  // A booking changes stock: the count is read again after each confirm
-  // (connected after the page's own handler, so it runs once that is done).
-  for (const char* name : {"按钮_确认出库", "按钮_确定入库"}) {
-    if (auto* b = pages_->findChild<QPushButton*>(QString::fromUtf8(name)))
-      connect(b, &QPushButton::clicked, this, &MainWindow::RefreshLowStock);
-  }
+  // A committed booking changes stock: the count is read again.
+  connect(stockOut_, &StockOutPage::Booked, this, &MainWindow::RefreshLowStock);
+  connect(stockIn_, &StockInPage::Booked, this, &MainWindow::RefreshLowStock);
   connect(stockOverview_, &StockOverviewPage::MinimumChanged, this, &MainWindow::RefreshLowStock);
 
   clock_ = new QTimer(this);

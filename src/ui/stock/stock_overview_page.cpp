@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <array>
 
-#include "core/text_rules.h"
 #include "ledger/quantity.h"
 #include "ledger/storerooms.h"
 #include "settings/session.h"
@@ -23,6 +23,12 @@ namespace {
 const QString kNotice = QStringLiteral("提示");
 const QString kError = QStringLiteral("错误");
 const QString kAllStorerooms = QStringLiteral("全部库房");
+
+// Columns of the list that editing reads back.
+constexpr int kNumColumn = 1;
+constexpr int kNameColumn = 2;
+constexpr int kQuantityColumn = 6;
+constexpr int kPlaceColumn = 8;
 
 bool IsSuperAdministrator() { return session().OperatorId == kSuperAdministratorId; }
 
@@ -106,21 +112,31 @@ void StockOverviewPage::RunQuery() {
   rows_.clear();
   totals_->clear();
   exportButton_->setEnabled(false);
-  StockOverview overview = ListStockOverview(db_, query);
+  // The rows go from the statement straight into the list; the low ones are
+  // coloured together afterwards.
+  StockOverview overview;
+  std::vector<int> lowRows;
+  list_->AppendStreamed([&](const ResultList::RowSink& append) {
+    std::array<QString, kStockOverviewCellCount + 1> cells;  // the line number is the list's own
+    overview = StreamStockOverview(db_, query, [&](QString* given, std::optional<qint64> minimum, bool low) {
+      for (int c = 0; c < kStockOverviewCellCount; ++c) cells[size_t(c) + 1] = std::move(given[c]);
+      if (low) lowRows.push_back(int(rows_.size()));
+      rows_.push_back({minimum, low});
+      append(cells.data(), int(cells.size()));
+    });
+  });
   if (!overview.ok) {
+    list_->DeleteAllRows();
+    rows_.clear();
     ReportStatementError(window_, QStringLiteral("查询库存时"), overview.error);
     return;
   }
+  list_->SetRowBackgrounds(lowRows, kLowBackground);
   minimumsAvailable_ = overview.minimumsAvailable;
-  rows_ = std::move(overview.rows);
-  QList<QStringList> cells;
-  cells.reserve(rows_.size());
-  for (const StockOverviewRow& row : rows_) cells << (QStringList{QString()} + StockOverviewCells(row));
-  list_->AppendRows(std::move(cells));
-  for (int r = 0; r < int(rows_.size()); ++r)
-    if (rows_[r].low) list_->SetRowBackground(r, kLowBackground);
+  totalQuantity_ = overview.totalQuantity;
+  lowCount_ = overview.lowCount;
   ShowTotals();
-  exportButton_->setEnabled(!rows_.isEmpty());
+  exportButton_->setEnabled(!rows_.empty());
 }
 
 void StockOverviewPage::ShowLowStock() {
@@ -135,28 +151,23 @@ void StockOverviewPage::ShowLowStock() {
 }
 
 void StockOverviewPage::ShowTotals() {
-  qint64 total = 0;
-  int low = 0;
-  for (const StockOverviewRow& row : rows_) {
-    total += TextToInt64(row.quantity);
-    low += row.low ? 1 : 0;
-  }
   totals_->setText(QStringLiteral("共 %1 行    库存合计: %2    低于最低库存: %3 行")
                        .arg(rows_.size())
-                       .arg(total)
-                       .arg(low));
+                       .arg(totalQuantity_)
+                       .arg(lowCount_));
 }
 
 void StockOverviewPage::ShowRow(int r) {
-  const StockOverviewRow& row = rows_[r];
+  const ListedRow& row = rows_[size_t(r)];
   list_->SetCell(r, kMinimumColumn, row.minimum ? QString::number(*row.minimum) : QString());
   list_->SetRowBackground(r, row.low ? kLowBackground : QColor());
 }
 
 void StockOverviewPage::EditMinimum(int r) {
   if (r < 0 || r >= int(rows_.size())) return;
-  StockOverviewRow& row = rows_[r];
-  if (!IsSuperAdministrator() && row.place != session().OperatorStoreroom) {
+  ListedRow& row = rows_[size_t(r)];
+  const QString place = list_->Cell(r, kPlaceColumn);
+  if (!IsSuperAdministrator() && place != session().OperatorStoreroom) {
     dialogs().Message(window_, QStringLiteral("只能修改本库房产品的最低库存."), kNotice, MsgIcon::Information);
     return;
   }
@@ -177,7 +188,8 @@ void StockOverviewPage::EditMinimum(int r) {
       return;
     }
   }
-  const MinimumWriteResult written = SetMinimum(db_, row.num, row.name, row.place, minimum);
+  const MinimumWriteResult written =
+      SetMinimum(db_, list_->Cell(r, kNumColumn), list_->Cell(r, kNameColumn), place, minimum);
   if (written.outcome == MinimumWrite::TableMissing) {
     minimumsAvailable_ = false;
     dialogs().Message(window_, upgrade, kNotice, MsgIcon::Exclamation);
@@ -187,8 +199,10 @@ void StockOverviewPage::EditMinimum(int r) {
     ReportStatementError(window_, QStringLiteral("保存最低库存时"), written.error);
     return;
   }
+  const bool low = BelowMinimum(list_->Cell(r, kQuantityColumn), minimum);
+  lowCount_ += (low ? 1 : 0) - (row.low ? 1 : 0);
   row.minimum = minimum;
-  row.low = BelowMinimum(row.quantity, minimum);
+  row.low = low;
   ShowRow(r);
   ShowTotals();
   emit MinimumChanged();

@@ -3,8 +3,9 @@
 // The stock rows of the operator's storeroom (the super administrator: of
 // every storeroom or one) by product name or number, with their minimum stock;
 // rows below it are highlighted. Double-clicking a 最低库存 cell edits it.
-#include <QList>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 #include "ledger/stock_overview.h"
 #include "ui/common/main_context.h"
@@ -57,7 +58,15 @@ class StockOverviewPage : public QWidget {
   ResultList* list_ = nullptr;
   QLabel* totals_ = nullptr;
   QPushButton* exportButton_ = nullptr;
-  QList<StockOverviewRow> rows_;  // the listed rows, in list order
+  // What editing needs of each listed row, in list order; the texts live in
+  // the list only.
+  struct ListedRow {
+    std::optional<qint64> minimum;
+    bool low = false;
+  };
+  std::vector<ListedRow> rows_;
+  qint64 totalQuantity_ = 0;
+  int lowCount_ = 0;
   bool minimumsAvailable_ = true;
   bool storeroomsLoaded_ = false;
 };

@@ -274,6 +274,7 @@ void StockInPage::ConfirmStockIn() {
     ShowRefusal(outcome);
     return;
   }
+  emit Booked();
   inList_->DeleteAllRows();
   lines_.clear();
   dialogs().Message(Owner(), QStringLiteral("入库成功!"), QStringLiteral("提示"));

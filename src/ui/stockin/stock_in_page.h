@@ -46,6 +46,10 @@ class StockInPage : public QWidget {
   // Whether the product fields describe a product still to be created.
   bool DeclaresNewProduct() const { return newProduct_; }
 
+ Q_SIGNALS:
+  // The in-list was booked and committed: the stock changed.
+  void Booked();
+
  private:
   void BuildLayout();
   QLineEdit* AddField(const QString& name, const QString& label, int top, int labelTop);

@@ -419,6 +419,8 @@ bool StockOutPage::ConfirmStockOut() {
                       MsgIcon::Stop);
     return false;
   }
+  // An empty out-list books nothing.
+  if (!lines_.empty()) emit Booked();
 
   dialogs().Message(DialogParent(), QStringLiteral("出库成功"));
   PrintIssueSheet(time->text);

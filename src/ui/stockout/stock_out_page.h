@@ -88,6 +88,10 @@ class StockOutPage : public QWidget {
   QLabel* waitBanner() const { return waitBanner_; }
   QMenu* outListMenu() const { return menu_; }
 
+ Q_SIGNALS:
+  // An out-list was booked and committed: the stock changed.
+  void Booked();
+
  private:
   void BuildSearchControls();
   void BuildOutListControls();

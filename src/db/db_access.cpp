@@ -576,7 +576,17 @@ struct RecordSet::Impl {
   // A text cell straight from the engine's UTF-8.
   void KeepUtf8(int column, const char* p, int bytes) {
     if (visitor) {
-      Keep(column, QString::fromUtf8(p, bytes));
+      if (row.size() != size_t(names.size())) row.resize(size_t(names.size()));
+      QString& cell = row[size_t(column)];
+      if (!cell.isDetached() || cell.capacity() < bytes) {
+        cell = bytes > 0 ? QString::fromUtf8(p, bytes) : QString(QLatin1String(""));
+        return;
+      }
+      // The visitor copied the last row's texts: decode into the same buffers.
+      cell.resize(bytes);
+      QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+      QChar* end = decoder.appendToBuffer(cell.data(), QByteArrayView(p, bytes));
+      cell.resize(end - cell.constData());
       return;
     }
     // One UTF-16 unit per UTF-8 byte at most.

@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
   const QString client = QStringLiteral(JXC_CLIENT_PATH);
   const QString empty = QStringLiteral(JXC_EMPTY_APP_PATH);
   const QString linked = QStringLiteral(JXC_LINKED_APP_PATH);
+  const QString text = QStringLiteral(JXC_TEXT_APP_PATH);
   const QStringList clientArgs = {QStringLiteral("--config"), config, QStringLiteral("--exit-when-shown")};
 
   // Warm-up: creates the demo database and fills the file cache for both.
@@ -103,24 +104,31 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "a program did not report being shown\n");
     return 1;
   }
-  std::vector<double> a, b, c;
+  std::vector<double> a, b, c, t;
   for (int i = 0; i < runs; ++i) {
-    b.push_back(TimeToShown(empty, {}, env));
-    a.push_back(TimeToShown(client, clientArgs, env));
-    c.push_back(TimeToShown(linked, {}, env));
+    // Which program goes first changes every round.
+    for (int k = 0; k < 4; ++k) {
+      switch ((i + k) % 4) {
+        case 0: a.push_back(TimeToShown(client, clientArgs, env)); break;
+        case 1: b.push_back(TimeToShown(empty, {}, env)); break;
+        case 2: c.push_back(TimeToShown(linked, {}, env)); break;
+        case 3: t.push_back(TimeToShown(text, {}, env)); break;
+      }
+    }
   }
   auto failed = [](const std::vector<double>& v) { return std::find(v.begin(), v.end(), -1.0) != v.end(); };
-  if (failed(a) || failed(b) || failed(c)) {
+  if (failed(a) || failed(b) || failed(c) || failed(t)) {
     std::fprintf(stderr, "a run failed\n");
     return 1;
   }
-  const double ma = Median(a), mb = Median(b), mc = Median(c);
+  const double ma = Median(a), mb = Median(b), mc = Median(c), mt = Median(t);
   std::printf("platform: xcb on %s%s, secret store session bus: %s, %d runs each\n",
               qPrintable(env.value(QStringLiteral("DISPLAY"))), xvfb.state() == QProcess::Running ? " (Xvfb)" : "",
               env.contains(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")) ? "yes" : "no", runs);
   std::printf("  A start until LoginWindow shown: %.1f ms (median)\n", ma);
   std::printf("  B empty Qt Widgets application:  %.1f ms\n", mb);
   std::printf("    the same, linked with the client's libraries: %.1f ms (%.2f of the empty one)\n", mc, mc / mb);
+  std::printf("    the same, showing one line of Chinese text:    %.1f ms (%.2f of the empty one)\n", mt, mt / mb);
   bench::PrintResult("startup", ma, mb, bench::PerRound(a, b), 1.3);
   return 0;
 }

@@ -11,10 +11,44 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/shared_library.h"
+
 namespace jxc {
 namespace {
 
-QString LibraryError(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+// libxlsxwriter, and the crypto library it brings along, are opened on the
+// first export rather than mapped at every start of the program.
+struct XlsxWriter {
+  decltype(&::workbook_new_opt) workbook_new_opt = nullptr;
+  decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
+  decltype(&::workbook_add_format) workbook_add_format = nullptr;
+  decltype(&::format_set_num_format) format_set_num_format = nullptr;
+  decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+  decltype(&::workbook_close) workbook_close = nullptr;
+  decltype(&::lxw_workbook_free) lxw_workbook_free = nullptr;
+  decltype(&::lxw_strerror) lxw_strerror = nullptr;
+  bool usable = false;
+};
+
+constexpr char kXlsxWriterLibrary[] = "libxlsxwriter.so.4";
+
+const XlsxWriter& Library() {
+  static const XlsxWriter lib = [] {
+    static const SharedLibrary so(kXlsxWriterLibrary);
+    XlsxWriter x;
+    x.usable = so.Bind(x.workbook_new_opt, "workbook_new_opt") &&
+               so.Bind(x.workbook_add_worksheet, "workbook_add_worksheet") &&
+               so.Bind(x.workbook_add_format, "workbook_add_format") &&
+               so.Bind(x.format_set_num_format, "format_set_num_format") &&
+               so.Bind(x.worksheet_write_string, "worksheet_write_string") &&
+               so.Bind(x.workbook_close, "workbook_close") && so.Bind(x.lxw_workbook_free, "lxw_workbook_free") &&
+               so.Bind(x.lxw_strerror, "lxw_strerror");
+    return x;
+  }();
+  return lib;
+}
+
+QString LibraryError(lxw_error error) { return QString::fromUtf8(Library().lxw_strerror(error)); }
 
 // Permissions the finished file gets: those of the file it replaces, or what
 // a newly created file would get under the process umask.
@@ -53,25 +87,30 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
       QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
   const QByteArray temporaryName = QFile::encodeName(temporary);
 
+  const XlsxWriter& lxw = Library();
+  if (!lxw.usable) {
+    result.error = QStringLiteral("无法加载 ") + QLatin1String(kXlsxWriterLibrary);
+    return result;
+  }
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
-  lxw_workbook* workbook = workbook_new_opt(temporaryName.constData(), &options);
+  lxw_workbook* workbook = lxw.workbook_new_opt(temporaryName.constData(), &options);
   if (!workbook) {
     result.error = QStringLiteral("无法创建工作簿");
     return result;
   }
-  lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
-  lxw_format* text = workbook_add_format(workbook);
+  lxw_worksheet* sheet = lxw.workbook_add_worksheet(workbook, nullptr);
+  lxw_format* text = lxw.workbook_add_format(workbook);
   if (!sheet || !text) {
-    lxw_workbook_free(workbook);
+    lxw.lxw_workbook_free(workbook);
     result.error = QStringLiteral("无法创建工作表");
     return result;
   }
-  format_set_num_format(text, "@");
+  lxw.format_set_num_format(text, "@");
 
   const int columns = int(table.titles.size());
   auto fail = [&](lxw_error error) {
-    lxw_workbook_free(workbook);
+    lxw.lxw_workbook_free(workbook);
     QFile::remove(temporary);
     result.error = LibraryError(error);
     return result;
@@ -79,7 +118,7 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
 
   for (int j = 0; j < columns; ++j) {
     const QByteArray utf8 = table.titles.at(j).toUtf8();
-    const lxw_error e = worksheet_write_string(sheet, 0, lxw_col_t(j), utf8.constData(), text);
+    const lxw_error e = lxw.worksheet_write_string(sheet, 0, lxw_col_t(j), utf8.constData(), text);
     if (e != LXW_NO_ERROR) return fail(e);
   }
   QByteArray utf8;
@@ -87,24 +126,24 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
     for (int j = 0; j < columns; ++j) {
       utf8 = table.cell(i, j).toUtf8();
       const lxw_error e =
-          worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
+          lxw.worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
       if (e != LXW_NO_ERROR) return fail(e);
     }
     if (progress && ((i + 1) % kExportProgressStep == 0) && !progress(i + 1)) {
-      lxw_workbook_free(workbook);
+      lxw.lxw_workbook_free(workbook);
       QFile::remove(temporary);
       result.cancelled = true;
       return result;
     }
   }
   if (progress && !progress(table.rowCount)) {
-    lxw_workbook_free(workbook);
+    lxw.lxw_workbook_free(workbook);
     QFile::remove(temporary);
     result.cancelled = true;
     return result;
   }
 
-  const lxw_error closed = workbook_close(workbook);  // writes the file and frees the workbook
+  const lxw_error closed = lxw.workbook_close(workbook);  // writes the file and frees the workbook
   if (closed != LXW_NO_ERROR) {
     QFile::remove(temporary);
     result.error = LibraryError(closed);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cstdio>
 
+#include "core/shared_library.h"
 #include "db/schema.h"
 #include "db/sqlite_locks.h"
 
@@ -213,8 +214,17 @@ bool OdbcConnectionDead(const QSqlDatabase& db) {
   if (!h.isValid() || !h.constData()) return false;
   SQLHANDLE hdbc = *static_cast<const SQLHANDLE*>(h.constData());
   if (!hdbc) return false;
+  // The ODBC driver manager is only loaded once an ODBC connection exists (by
+  // Qt's driver): binding to it here costs the embedded database's start nothing.
+  static const auto getConnectAttr = [] {
+    static const SharedLibrary odbc("libodbc.so.2");
+    decltype(&::SQLGetConnectAttr) fn = nullptr;
+    odbc.Bind(fn, "SQLGetConnectAttr");
+    return fn;
+  }();
+  if (!getConnectAttr) return false;
   SQLUINTEGER dead = SQL_CD_FALSE;
-  const SQLRETURN rc = SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
+  const SQLRETURN rc = getConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr);
   return SQL_SUCCEEDED(rc) && dead == SQL_CD_TRUE;
 }
 

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
               double(single.kib) / double(baselineKiB));
   std::printf("peak resident memory of the run: %ld KiB\n", StatusKiB("VmHWM:"));
   const double timeRatio = single.appendMs / baselineMs, m = double(single.kib) / double(baselineKiB);
-  std::printf("RESULT|result_list AppendRow time|%.1f|%.1f|%.2f|%.2f|%.2f|-\n", single.appendMs, baselineMs, timeRatio, timeRatio, timeRatio);
-  std::printf("RESULT|result_list AppendRow KiB|%ld|%ld|%.2f|%.2f|%.2f|-\n", single.kib, baselineKiB, m, m, m);
+  std::printf("RESULT|result_list 1M rows time vs vector<QStringList> (info)|%.1f|%.1f|%.2f|%.2f|%.2f|-\n", single.appendMs, baselineMs, timeRatio, timeRatio, timeRatio);
+  std::printf("RESULT|result_list 1M rows KiB vs vector<QStringList> (info)|%ld|%ld|%.2f|%.2f|%.2f|-\n", single.kib, baselineKiB, m, m, m);
   return intact ? 0 : 1;
 }

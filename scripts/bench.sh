@@ -42,12 +42,12 @@ for b in "${benches[@]}"; do
 done
 
 echo
-printf '%-44s %10s %10s %20s %6s %5s\n' path A B "ratio (min-max)" goal met
+printf '%-58s %10s %10s %20s %6s %5s\n' path A B "ratio (min-max)" goal met
 awk -F'|' '{
   met = "-";
   if ($8 != "-" && $5 ~ /^[0-9.]+$/) met = ($5 + 0 <= $8 + 0) ? "yes" : "NO";
   range = ($6 == "-" || $6 == $7) ? $5 : sprintf("%s (%s-%s)", $5, $6, $7);
-  printf "%-44s %10s %10s %20s %6s %5s\n", $2, $3, $4, range, $8, met
+  printf "%-58s %10s %10s %20s %6s %5s\n", $2, $3, $4, range, $8, met
 }' "$results"
 
 echo

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -19,6 +20,13 @@
 
 namespace jxc::test {
 namespace {
+
+// A script of src/db/schema as text ("" when it cannot be read).
+QString SchemaScript(const QString& name) {
+  QFile f(QStringLiteral(JXC_SCHEMA_DIR "/") + name);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
 
 // ---------------------------------------------------------------------------
 // What the statements of the client need from the columns, on both engines.
@@ -125,16 +133,27 @@ TEST_P(SchemaTest, LookupColumnsAreIndexed) {
   QStringList defs = Column(query);
   for (QString& d : defs)
     d = d.simplified().toLower().remove(QLatin1String("public.")).remove(QLatin1String(" using btree")).remove(QLatin1Char('"'));
+  const auto has = [&](const char* expected) {
+    return std::any_of(defs.begin(), defs.end(), [&](const QString& d) { return d.contains(QLatin1String(expected)); });
+  };
   for (const char* expected : {"on chu_ku (place, time)", "on ru_ku (place, time)", "on tab_total (place, name)",
-                               "on xiangmu_mc (di_dian)", "on user_tab (username)",
-                               "unique index ux_tab_total_num_name_place on tab_total (num, name, place)"}) {
-    EXPECT_TRUE(std::any_of(defs.begin(), defs.end(), [&](const QString& d) { return d.contains(QLatin1String(expected)); }))
-        << expected << " in " << defs.join(" | ").toStdString();
-  }
+                               "on xiangmu_mc (di_dian)", "on user_tab (username)"})
+    EXPECT_TRUE(has(expected)) << expected << " in " << defs.join(" | ").toStdString();
+  // The embedded file keeps the unique stock-row index; on a server it is an
+  // opt-in step, since older clients sharing the database lose receipts to it.
+  EXPECT_EQ(has("unique index ux_tab_total_num_name_place on tab_total (num, name, place)"), !OnPostgres())
+      << defs.join(" | ").toStdString();
 }
 
-// A product has one stock row per storeroom, whoever inserts it.
+// A product has one stock row per storeroom, whoever inserts it, once the
+// server has the opt-in index (applying the step twice changes nothing).
 TEST_P(SchemaTest, OneStockRowPerProductAndStoreroom) {
+  if (OnPostgres()) {
+    const QString step = SchemaScript(QStringLiteral("postgresql-unique-stock-rows.sql"));
+    ASSERT_FALSE(step.isEmpty());
+    Exec(step);
+    Exec(step);
+  }
   const QString insert = QStringLiteral(
       "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values ('%1','%2','b','m','个',1,'t','%3')");
   ASSERT_TRUE(rs.OpenStatement(insert.arg("P1", "螺丝", "北京"))) << rs.LastError().toStdString();
@@ -146,6 +165,112 @@ TEST_P(SchemaTest, OneStockRowPerProductAndStoreroom) {
 }
 
 JXC_ON_BOTH_ENGINES(SchemaTest);
+
+// ---------------------------------------------------------------------------
+// The SQL Server scripts, read as text (no server runs here; the T-SQL check
+// of tests/tsql parses them).
+
+QStringList SqlServerScripts() {
+  return QDir(QStringLiteral(JXC_SCHEMA_DIR)).entryList({QStringLiteral("sqlserver*.sql")}, QDir::Files, QDir::Name);
+}
+
+QString WithoutComments(const QString& script) {
+  static const QRegularExpression comment(QStringLiteral("--[^\n]*"));
+  return QString(script).remove(comment);
+}
+
+// sqlcmd starts with QUOTED_IDENTIFIER off and filtered indexes and indexes
+// on computed columns refuse to be created (or written) without these.
+TEST(SqlServerScriptTest, EveryScriptSetsTheIndexOptionsInItsFirstBatch) {
+  const QStringList scripts = SqlServerScripts();
+  ASSERT_GE(scripts.size(), 3) << "sqlserver.sql and its upgrade scripts";
+  static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"), QRegularExpression::MultilineOption);
+  const QStringList expected = {"SET ANSI_NULLS ON", "SET ANSI_PADDING ON", "SET ANSI_WARNINGS ON", "SET ARITHABORT ON",
+                          "SET CONCAT_NULL_YIELDS_NULL ON", "SET NUMERIC_ROUNDABORT OFF",
+                          "SET QUOTED_IDENTIFIER ON"};
+  for (const QString& name : scripts) {
+    SCOPED_TRACE(name.toStdString());
+    const QString text = WithoutComments(SchemaScript(name));
+    const qsizetype end = text.indexOf(go);
+    ASSERT_GT(end, 0) << "no GO after the first batch";
+    QStringList first;
+    for (const QString& statement : text.left(end).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!statement.trimmed().isEmpty()) first << statement.simplified().toUpper();
+    first.sort();
+    EXPECT_EQ(first.join(QStringLiteral("; ")).toStdString(), expected.join(QStringLiteral("; ")).toStdString());
+  }
+}
+
+// Every index key within 900 bytes (an nvarchar(n) column takes 2n bytes),
+// the limit of every SQL Server release the scripts are meant for.
+TEST(SqlServerScriptTest, NoIndexKeyIsWiderThan900Bytes) {
+  // Column widths of every table the scripts create or extend.
+  QHash<QString, int> width;  // "table.column"
+  const auto bytes = [](const QString& type, const QString& length) {
+    const QString t = type.toLower();
+    if (t == QLatin1String("int")) return 4;
+    if (t == QLatin1String("bigint")) return 8;
+    if (t == QLatin1String("nvarchar") || t == QLatin1String("nchar")) return 2 * length.toInt();
+    if (t == QLatin1String("varchar") || t == QLatin1String("char") || t == QLatin1String("binary") ||
+        t == QLatin1String("varbinary"))
+      return length.toInt();
+    return -1;
+  };
+  // A plain column "name type[(n)]", or a computed one "name AS (CAST(… AS type(n)))".
+  static const QRegularExpression column(
+      QStringLiteral("^\\s*(\\w+)\\s+(?:AS\\s+\\(.*\\bAS\\s+(\\w+)\\((\\d+)\\)\\)\\)|(\\w+)(?:\\((\\d+)\\))?)"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression table(QStringLiteral("CREATE\\s+TABLE\\s+dbo\\.(\\w+)\\s*\\((.*?)\\n\\s*\\);"),
+                                        QRegularExpression::CaseInsensitiveOption |
+                                            QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression added(QStringLiteral("ALTER\\s+TABLE\\s+dbo\\.(\\w+)\\s+ADD\\s+([^;]*);"),
+                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression index(
+      QStringLiteral("CREATE\\s+(?:UNIQUE\\s+)?(?:(?:NON)?CLUSTERED\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+dbo\\.(\\w+)\\s*\\(([^)]*)\\)"),
+      QRegularExpression::CaseInsensitiveOption);
+  QString all;
+  for (const QString& name : SqlServerScripts()) all += WithoutComments(SchemaScript(name)) + QLatin1Char('\n');
+  const auto learn = [&](const QString& tableName, const QString& definition) {
+    const QRegularExpressionMatch c = column.match(definition);
+    if (!c.hasMatch()) return;
+    const int b = c.captured(2).isEmpty() ? bytes(c.captured(4), c.captured(5)) : bytes(c.captured(2), c.captured(3));
+    width.insert(tableName + QLatin1Char('.') + c.captured(1).toLower(), b);
+  };
+  for (auto t = table.globalMatch(all); t.hasNext();) {
+    const QRegularExpressionMatch m = t.next();
+    for (const QString& line : m.captured(2).split(QLatin1Char('\n'))) learn(m.captured(1).toLower(), line);
+  }
+  for (auto a = added.globalMatch(all); a.hasNext();) {
+    const QRegularExpressionMatch m = a.next();
+    learn(m.captured(1).toLower(), m.captured(2));
+  }
+  int indexes = 0;
+  for (auto i = index.globalMatch(all); i.hasNext();) {
+    const QRegularExpressionMatch m = i.next();
+    ++indexes;
+    int key = 0;
+    for (const QString& c : m.captured(3).split(QLatin1Char(','))) {
+      const QString at = m.captured(2).toLower() + QLatin1Char('.') + c.trimmed().toLower();
+      ASSERT_TRUE(width.contains(at) && width.value(at) > 0) << m.captured(1).toStdString() << ": width of " << at.toStdString();
+      key += width.value(at);
+    }
+    EXPECT_LE(key, 900) << m.captured(0).toStdString();
+  }
+  EXPECT_GE(indexes, 8);
+}
+
+// The server scripts leave the unique stock-row index to the opt-in step.
+TEST(SqlServerScriptTest, ServerSchemasCreateNoUniqueStockRowIndex) {
+  static const QRegularExpression unique(QStringLiteral("CREATE\\s+UNIQUE\\s+[^;]*\\bON\\s+(dbo\\.)?tab_total\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  for (const char* name : {"sqlserver.sql", "postgresql.sql"}) {
+    const QString text = WithoutComments(SchemaScript(QString::fromUtf8(name)));
+    ASSERT_FALSE(text.isEmpty()) << name;
+    EXPECT_FALSE(text.contains(unique)) << name;
+  }
+  for (const char* name : {"sqlserver-unique-stock-rows.sql", "postgresql-unique-stock-rows.sql"})
+    EXPECT_TRUE(WithoutComments(SchemaScript(QString::fromUtf8(name))).contains(unique)) << name;
+}
 
 // The embedded engine really uses those indexes for the client's statements.
 TEST(SqliteSchemaTest, CatalogueQueriesUseTheIndexes) {

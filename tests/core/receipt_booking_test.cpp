@@ -122,8 +122,8 @@ TEST_P(ReceiptBookingTest, StockChangedMeanwhileRollsBackEveryLine) {
 }
 
 TEST_P(ReceiptBookingTest, AnUpdateThatWouldChangeTwoStockRowsIsRefused) {
-  // Only a database from before the unique index can hold such rows.
-  Exec("DROP INDEX ux_tab_total_num_name_place");
+  // Only a database without the unique index can hold such rows.
+  Exec("DROP INDEX IF EXISTS ux_tab_total_num_name_place");
   Seed("P1", "螺丝", 25);
   Seed("P1", "螺丝", 25);
   Seed("P3", "螺母", 6);
@@ -152,9 +152,11 @@ TEST_P(ReceiptBookingTest, NewProductAlreadyInStockIsRefused) {
 }
 
 // Two clients declare the same new product: both find no stock row, then the
-// other client books first. The unique index turns this client's insert away;
-// it gets the refusal of a product in stock and keeps nothing of its booking.
+// other client books first. The unique index (on a server the administrator's
+// opt-in step, created here) turns this client's insert away; it gets the
+// refusal of a product in stock and keeps nothing of its booking.
 TEST_P(ReceiptBookingTest, SameNewProductDeclaredByTwoClientsAtOnceGivesOneStockRow) {
+  if (OnPostgres()) Exec("CREATE UNIQUE INDEX ux_tab_total_num_name_place ON tab_total (num, name, place)");
   Seed("P1", "螺丝", 25);
   DbConnection other(ws.Config());
   ASSERT_TRUE(other.ConnectDefault()) << other.LastError().toStdString();

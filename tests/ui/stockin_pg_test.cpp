@@ -152,11 +152,13 @@ TEST_F(StockInPostgresTest, SecondClientGetsTheConflictInsteadOfALostUpdate) {
 }
 
 // Both clients confirm the same new product at the same moment: both find no
-// stock row, A's insert commits first, B's insert meets the unique index. B
-// gets the refusal of a product in stock, and nothing of its list is booked.
+// stock row, A's insert commits first, B's insert meets the unique index (the
+// administrator's opt-in step, created here). B gets the refusal of a product
+// in stock, and nothing of its list is booked.
 TEST_F(StockInPostgresTest, SameNewProductConfirmedByTwoClientsAtOnceGivesOneStockRow) {
   Client& a = *this->a;
   Client& b = *this->b;
+  ws.ServerExec(QStringLiteral("CREATE UNIQUE INDEX ux_tab_total_num_name_place ON tab_total (num, name, place)"));
   dialogs.yesNoAnswers = {MsgAnswer::Yes, MsgAnswer::Yes};
   a.Lookup(dialogs, QStringLiteral("垫片"), true);
   a.Add(QStringLiteral("3"), QStringLiteral("N9"));

@@ -21,14 +21,9 @@ CREATE TABLE tab_total (
 );
 CREATE INDEX ix_tab_total_place_name ON tab_total (place, name);
 -- A product has one stock row per storeroom: (num, name, place) identifies
--- it. The client looks before creating a row; the index stops two clients
--- that create the same product at the same moment. To add the index to an
--- existing database, list the duplicate stock rows first:
---   SELECT num, name, place, count(*) AS copies FROM tab_total
---   GROUP BY num, name, place HAVING count(*) > 1;
--- merge each group into one row (its quantities summed) and run the CREATE
--- statement below on its own. Until then the clients work without it.
-CREATE UNIQUE INDEX ux_tab_total_num_name_place ON tab_total (num, name, place);
+-- it. This client serialises its own declarations of a new product; the
+-- unique index that also stops older clients is an opt-in step
+-- (postgresql-unique-stock-rows.sql, see its header for what it costs them).
 
 CREATE TABLE chu_ku (
   num      text,

@@ -1,18 +1,34 @@
--- Tables of the jxc database on SQL Server (for the administrator; the client
--- never creates tables on a server). Create the database and the login the
--- clients use first, then run this script in it, for example:
+-- Tables of the jxc database on SQL Server 2012 or later (for the
+-- administrator; the client never creates tables on a server). Create the
+-- database and the login the clients use first, then run this script in it:
 --   sqlcmd -S HOST -U sa -Q "CREATE DATABASE jxc COLLATE Chinese_PRC_CI_AS"
 --   sqlcmd -S HOST -U sa -d jxc -b -i sqlserver.sql
+-- The script sets the session options its indexes need itself (sqlcmd starts
+-- with QUOTED_IDENTIFIER off), so no -I is needed; -b stops at the first error.
 -- Clients on Linux reach the server through FreeTDS's ODBC driver, registered
--- in odbcinst.ini under the name "SQL Server". The client writes values as
--- plain '...' literals, which SQL Server reads in the database's code page:
--- keep a Chinese (code page 936) collation such as Chinese_PRC_CI_AS.
+-- in odbcinst.ini under the name "SQL Server". This client binds every value
+-- as a parameter; older clients write plain '...' literals, which SQL Server
+-- reads in the database's code page: keep a Chinese (code page 936)
+-- collation such as Chinese_PRC_CI_AS.
 --
 -- `time` holds 'yyyy-MM-dd HH:mm:ss' text and is compared with 'yyyy-MM-dd'
 -- bounds; a binary collation keeps that a plain character order. `quantity`
--- is an int: the quoted decimal text the client writes ('12') is converted
--- implicitly.
+-- is an int: this client binds whole numbers, the quoted decimal text older
+-- clients write ('12') is converted implicitly.
 -- Column `unit` holds the model (型号) and `specs` the unit of measure (单位).
+-- No index key is wider than 900 bytes (an nvarchar(n) column takes 2n).
+
+-- What filtered indexes and indexes on computed columns require of the
+-- session that creates them and of every session that writes their tables
+-- (ODBC and OLE DB connections have these by default).
+SET ANSI_NULLS ON;
+SET ANSI_PADDING ON;
+SET ANSI_WARNINGS ON;
+SET ARITHABORT ON;
+SET CONCAT_NULL_YIELDS_NULL ON;
+SET QUOTED_IDENTIFIER ON;
+SET NUMERIC_ROUNDABORT OFF;
+GO
 
 CREATE TABLE dbo.tab_total (
   num      nvarchar(255) NULL,
@@ -26,16 +42,9 @@ CREATE TABLE dbo.tab_total (
 );
 CREATE INDEX ix_tab_total_place_name ON dbo.tab_total (place, name);
 -- A product has one stock row per storeroom: (num, name, place) identifies
--- it. The client looks before creating a row; the index stops two clients
--- that create the same product at the same moment. To add the index to an
--- existing database, list the duplicate stock rows first:
---   SELECT num, name, place, count(*) AS copies FROM dbo.tab_total
---   GROUP BY num, name, place HAVING count(*) > 1;
--- merge each group into one row (its quantities summed) and run the CREATE
--- statement below on its own. Until then the clients work without it.
--- Rows with an empty (NULL) key column are left out, as the other engines do.
-CREATE UNIQUE INDEX ux_tab_total_num_name_place ON dbo.tab_total (num, name, place)
-  WHERE num IS NOT NULL AND name IS NOT NULL AND place IS NOT NULL;
+-- it. This client serialises its own declarations of a new product; the
+-- unique index that also stops older clients is an opt-in step
+-- (sqlserver-unique-stock-rows.sql, see its header for what it costs them).
 GO
 
 CREATE TABLE dbo.chu_ku (
@@ -88,15 +97,21 @@ CREATE TABLE dbo.banben (
 GO
 
 -- The minimum stock of a stock row (same key as tab_total); a row without
--- one has no minimum. Only the stock overview reads and writes it. An
--- existing database gets it from sqlserver-upgrade-min-stock.sql.
+-- one has no minimum. Only the stock overview reads and writes it, and only
+-- through MERGE ... WITH (HOLDLOCK), which never adds a second row for a key.
+-- The unique index backs that up: (num, name, place) would be 1220 bytes, so
+-- it holds the number as its SHA-256 (num_key, trailing blanks dropped as
+-- "=" ignores them) after place and name (742 bytes). Its (place, name)
+-- prefix serves the overview's join and the MERGE. An existing database gets
+-- the table from sqlserver-upgrade-min-stock.sql.
 CREATE TABLE dbo.min_stock (
   num          nvarchar(255) NULL,
   name         nvarchar(255) NULL,
   place        nvarchar(100) NULL,
-  min_quantity int           NULL
+  min_quantity int           NULL,
+  num_key      AS (CAST(HASHBYTES('SHA2_256', RTRIM(num)) AS binary(32))) PERSISTED
 );
-CREATE UNIQUE INDEX ux_min_stock_num_name_place ON dbo.min_stock (num, name, place);
+CREATE UNIQUE INDEX ux_min_stock_place_name_num_key ON dbo.min_stock (place, name, num_key);
 GO
 
 -- The release the clients compare their own version with.

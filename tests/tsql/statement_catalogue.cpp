@@ -1,0 +1,187 @@
+// Prints every statement text this client can send to SQL Server, as one JSON
+// array of {"source", "text"} objects (texts may hold any character, so no
+// separator would do), for the T-SQL check of check.mjs beside this file.
+//
+// Adding a statement is one line in kCatalogue below:
+//   - a builder:   {"MyStatement", STATEMENTS(MyStatement(kName, kPlace))},
+//     (with every variant whose text differs: both branches of a flag, each
+//     engine-specific form with Dialect::Kind::SqlServer);
+//   - a text a domain function keeps to itself: run the function instead,
+//     {"MyFunction", SENT(MyFunction(db, kName))}: it runs on a SQL Server
+//     connection that is never opened, and every statement it would send is
+//     taken from the statement observer (the connection refuses each one, so
+//     only what the function sends before it gives up is seen).
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "db/db_access.h"
+#include "db/dialect.h"
+#include "ledger/booking_clock.h"
+#include "ledger/issue_statements.h"
+#include "ledger/ledger_query.h"
+#include "ledger/operators.h"
+#include "ledger/projects.h"
+#include "ledger/receipt_statements.h"
+#include "ledger/stock_overview.h"
+#include "ledger/storerooms.h"
+
+namespace jxc {
+namespace {
+
+using Statements = std::vector<SqlStatement>;
+
+const QString kNum = QStringLiteral("P1");
+const QString kName = QStringLiteral("螺丝");
+const QString kPlace = QStringLiteral("北京");
+const QString kTime = QStringLiteral("2024-03-05 14:07:09");
+constexpr Dialect::Kind kSqlServer = Dialect::Kind::SqlServer;
+
+ReceiptLine Line(std::optional<qint64> stockBefore, bool newProduct = false) {
+  ReceiptLine line;
+  line.num = kNum;
+  line.name = kName;
+  line.brand = QStringLiteral("好牌");
+  line.model = QStringLiteral("M3");
+  line.unitOfMeasure = QStringLiteral("个");
+  line.quantity = 10;
+  line.place = kPlace;
+  line.newProduct = newProduct;
+  line.stockBefore = stockBefore;
+  return line;
+}
+
+Statements EveryLedgerQuery() {
+  Statements out;
+  for (LedgerBook book : {LedgerBook::Issue, LedgerBook::Receipt})
+    for (LedgerCriterion c : {LedgerCriterion::ProductName, LedgerCriterion::ProductNumber, LedgerCriterion::Project,
+                              LedgerCriterion::TimeRange}) {
+      // The receipt ledger has no project column and its page no such criterion.
+      if (book == LedgerBook::Receipt && c == LedgerCriterion::Project) continue;
+      out.push_back(LedgerQueryStatement({book, c, kName, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-06"), kPlace},
+                                         kSqlServer));
+    }
+  return out;
+}
+
+Statements EveryStockOverview() {
+  Statements out;
+  for (const QString& keyword : {QString(), kName})
+    for (const QString& place : {QString(), kPlace}) {
+      out.push_back(StockOverviewStatement({keyword, place, false}, kSqlServer));
+      out.push_back(StockOverviewWithoutMinimumStatement({keyword, place, false}, kSqlServer));
+    }
+  return out;
+}
+
+// Collects what the function sends on a SQL Server connection that is never opened.
+class Collector : public StatementObserver {
+ public:
+  explicit Collector(QString connection) : connection_(std::move(connection)) { AddStatementObserver(this); }
+  ~Collector() override { RemoveStatementObserver(this); }
+  void StatementSent(const QString& connection, const SqlStatement& statement, bool) override {
+    if (connection == connection_) sent.push_back(statement);
+  }
+  Statements sent;
+
+ private:
+  QString connection_;
+};
+
+Statements Sent(const std::function<void(DbConnection&)>& run) {
+  AppConfig config{};
+  config.backend = QStringLiteral("odbc");
+  config.odbcDriver = QStringLiteral("SQL Server");
+  DbConnection db(config);
+  Collector collector(db.ConnectionName());
+  run(db);
+  return collector.sent;
+}
+
+#define STATEMENTS(...) [] { return Statements{__VA_ARGS__}; }
+#define SENT(...) [] { return Sent([](DbConnection& db) { __VA_ARGS__; }); }
+
+struct Entry {
+  const char* source;
+  std::function<Statements()> make;
+};
+
+const std::vector<Entry>& Catalogue() {
+  static const std::vector<Entry> kCatalogue = {
+      // db
+      {"Dialect::ServerBeijingTimeQuery", STATEMENTS(Dialect::For(kSqlServer).ServerBeijingTimeQuery())},
+      // Login, release check, online state, storerooms.
+      {"OperatorLookupStatement", STATEMENTS(OperatorLookupStatement(kName))},
+      {"ReleasedVersionStatement", STATEMENTS(ReleasedVersionStatement())},
+      {"OperatorStateStatement", STATEMENTS(OperatorStateStatement(kName, kOperatorOnline))},
+      {"StoreroomListStatement", STATEMENTS(StoreroomListStatement())},
+      // Stock-out.
+      {"stockout::SuggestionStatement", STATEMENTS(stockout::SuggestionStatement(kName, true, kPlace),
+                                                   stockout::SuggestionStatement(kName, false, kPlace))},
+      {"stockout::StockSearchStatement",
+       STATEMENTS(stockout::StockSearchStatement(QString(), false, kPlace),
+                  stockout::StockSearchStatement(QString(), true, stockout::kAllStorerooms),
+                  stockout::StockSearchStatement(QString(), true, kPlace),
+                  stockout::StockSearchStatement(kName, false, kPlace),
+                  stockout::StockSearchStatement(kName, true, stockout::kAllStorerooms),
+                  stockout::StockSearchStatement(kName, true, kPlace))},
+      {"stockout::UpdateStockStatement", STATEMENTS(stockout::UpdateStockStatement(3, kNum, kName, kPlace, 5))},
+      {"stockout::StoredStockStatement", STATEMENTS(stockout::StoredStockStatement(kNum, kName, kPlace))},
+      {"stockout::InsertIssueStatement",
+       STATEMENTS(stockout::InsertIssueStatement(kNum, kName, QStringLiteral("好牌"), QStringLiteral("M3"),
+                                                 QStringLiteral("个"), 2, kTime, kPlace, QStringLiteral("国贸")))},
+      {"stockout::ProjectListStatement", STATEMENTS(stockout::ProjectListStatement(kPlace))},
+      // Stock-in.
+      {"StockInLookupStatement", STATEMENTS(StockInLookupStatement(kName, kPlace))},
+      {"NewStockRowStatement", STATEMENTS(NewStockRowStatement(Line(std::nullopt, true), kTime))},
+      {"StockUpdateStatement", STATEMENTS(StockUpdateStatement(Line(25), 35, kTime),
+                                          StockUpdateStatement(Line(std::nullopt), 10, kTime))},
+      {"ExistingStockStatement", STATEMENTS(ExistingStockStatement(Line(std::nullopt, true)))},
+      {"StockFigureStatement", STATEMENTS(StockFigureStatement(Line(25)))},
+      {"ReceiptLedgerStatement", STATEMENTS(ReceiptLedgerStatement(Line(25), kTime))},
+      // Ledger queries, projects.
+      {"LedgerQueryStatement", EveryLedgerQuery},
+      {"StoreroomProjectsStatement", STATEMENTS(StoreroomProjectsStatement(kPlace))},
+      {"AddProjectStatement", STATEMENTS(AddProjectStatement(kName, kPlace))},
+      {"DeleteProjectStatement", STATEMENTS(DeleteProjectStatement(kName, kPlace))},
+      // Stock overview and minimums.
+      {"StockOverviewStatement", EveryStockOverview},
+      {"SetMinimumStatement", STATEMENTS(SetMinimumStatement(kNum, kName, kPlace, 5, kSqlServer),
+                                         SetMinimumStatement(kNum, kName, kPlace, std::nullopt, kSqlServer))},
+      // Texts the domain functions keep to themselves.
+      {"SetMinimum", SENT(SetMinimum(db, kNum, kName, kPlace, 5))},
+      {"ListStockOverview", SENT(ListStockOverview(db, {kName, kPlace, false}))},
+      {"BookingClock::DatabaseNow", SENT(BookingClock::DatabaseNow(db))},
+  };
+  return kCatalogue;
+}
+
+}  // namespace
+}  // namespace jxc
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QJsonArray out;
+  QSet<QString> seen;
+  for (const jxc::Entry& entry : jxc::Catalogue()) {
+    const jxc::Statements statements = entry.make();
+    if (statements.empty()) {
+      std::fprintf(stderr, "%s gave no statement\n", entry.source);
+      return 1;
+    }
+    for (const jxc::SqlStatement& s : statements) {
+      if (seen.contains(s.text)) continue;
+      seen.insert(s.text);
+      out.append(QJsonObject{{QStringLiteral("source"), QString::fromUtf8(entry.source)},
+                             {QStringLiteral("text"), s.text}});
+    }
+  }
+  const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);
+  std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+  return 0;
+}

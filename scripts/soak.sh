@@ -57,9 +57,8 @@ if [[ $engines == postgres || $engines == both ]]; then
   eval "$(bash "$root/scripts/pg-test-server.sh" start "$work")"
   export PGHOST=127.0.0.1 PGPORT=$JXC_TEST_PG_PORT PGDATABASE=$JXC_TEST_PG_DB PGUSER=$JXC_TEST_PG_USER \
          PGPASSWORD=$JXC_TEST_PG_PASSWORD
-  # The unique stock-row index is an opt-in step on a server; the soak's
-  # check that no stock row is duplicated counts on it.
-  psql -X -q -v ON_ERROR_STOP=1 -f "$root/src/db/schema/postgresql-unique-stock-rows.sql"
+  # No unique stock-row index (an opt-in step on servers): the clients'
+  # declaration lock alone must keep every new product to one stock row.
   psql -X -q -v ON_ERROR_STOP=1 -c "
     insert into tab_total (num, name, brand, unit, specs, quantity, time, place)
     select 'P' || g, '浸泡测试产品' || g, '测试', 'M' || g, '个', 500, '2024-01-01 08:00:00', '北京'

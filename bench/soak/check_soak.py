@@ -7,7 +7,7 @@
 engine args: "sqlite FILE" or "postgres" (psql settings from PG* variables).
 Invariants: every stock equals its start + receipts - issues booked; the
 ledgers hold exactly the bookings reported as booked; every refusal was told
-(an outcome); no stock row is duplicated.
+(an outcome); no deadlock was told; no stock row is duplicated.
 """
 import collections, json, subprocess, sys
 
@@ -57,6 +57,8 @@ def main():
             kind, bid, key, q, outcome = f[0], f[1], "\x1f".join(f[2:5]), int(f[5]), f[6]
             if not outcome:
                 violations.append(f"{bid}: refusal not told")
+            if outcome == "deadlock":
+                violations.append(f"{bid}: a deadlock was told")
             told[(kind, outcome)] += 1
             if outcome != "booked":
                 if kind == "issue":

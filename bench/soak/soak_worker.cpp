@@ -1,13 +1,16 @@
 // One client of the soak run: books stock-outs, stock-ins of shared products
-// and new products declared by every client at the same moment, through the
-// real booking services, and logs every outcome for the checker.
+// (single lines, and two-line bookings of the same two products in the order
+// that differs between neighbouring clients) and new products declared by
+// every client at the same moment, through the real booking services, and
+// logs every outcome for the checker (one log line per booked line).
 //
 //   soak_worker --config INI --client K --bookings M --seed S --log FILE
 //
 // Log lines (tab-separated):
 //   issue    <id> <num> <name> <place> <quantity> <outcome>
 //   receipt  <id> <num> <name> <place> <quantity> <outcome> <new:0|1>
-// <outcome> is "booked" or the refusal the operator was told (its kind), never empty.
+// <outcome> is "booked" or the refusal the operator was told (its kind), never
+// empty; "deadlock" when the text told was the deadlock message.
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
@@ -52,11 +55,15 @@ std::vector<Stock> StockRows(RecordSet& rs, const QString& place) {
   return out;
 }
 
+bool Deadlock(const QString& error) { return error.contains(QStringLiteral("死锁")); }
+
 QString IssueKind(const IssueOutcome& o) {
+  if (Deadlock(o.error)) return "deadlock";
   switch (o.kind) {
     case IssueOutcome::Kind::Booked: return "booked";
     case IssueOutcome::Kind::Refused: return "refused-range";
     case IssueOutcome::Kind::Conflict: return "conflict";
+    case IssueOutcome::Kind::DuplicateStock: return "duplicate-stock";
     case IssueOutcome::Kind::UnreadableStock: return "unreadable-stock";
     case IssueOutcome::Kind::Failed: return "failed";
   }
@@ -64,6 +71,7 @@ QString IssueKind(const IssueOutcome& o) {
 }
 
 QString ReceiptKind(const ReceiptOutcome& o) {
+  if (Deadlock(o.error)) return "deadlock";
   switch (o.kind) {
     case ReceiptOutcome::Kind::Booked: return "booked";
     case ReceiptOutcome::Kind::QuantityOutOfRange: return "refused-range";
@@ -136,6 +144,34 @@ int main(int argc, char** argv) {
     const Stock& s = rows[random.bounded(int(std::min<size_t>(rows.size(), 6)))];
     if (!s.quantity) continue;
     const qint64 q = 1 + random.bounded(3);
+    if (what < 30 && rows.size() >= 2 && rows[0].quantity && rows[1].quantity) {
+      // The same two products, listed first-second by odd clients and
+      // second-first by even ones: booked in list order they would deadlock.
+      std::vector<const Stock*> pair = {&rows[0], &rows[1]};
+      if (client % 2 == 0) std::swap(pair[0], pair[1]);
+      if (what < 20) {
+        std::vector<IssueLine> lines;
+        for (const Stock* p : pair)
+          if (*p->quantity >= q)
+            lines.push_back({p->num, p->name, p->brand, p->model, p->unit, q, *p->quantity, place,
+                             id + QLatin1Char(char('a' + lines.size())), place});
+        if (lines.size() != 2) continue;
+        const IssueOutcome o = BookIssue(db, lines, stamp);
+        for (const IssueLine& l : lines)
+          log << "issue\t" << l.project << '\t' << l.num << '\t' << l.name << '\t' << place << '\t' << q << '\t'
+              << IssueKind(o) << '\n';
+      } else {
+        std::vector<ReceiptLine> lines;
+        for (const Stock* p : pair)
+          lines.push_back({p->num, p->name, p->brand, p->model, p->unit, q, place, false, p->quantity});
+        const ReceiptOutcome o = BookReceipt(db, lines, stamp);
+        for (const ReceiptLine& l : lines)
+          log << "receipt\t" << id << '\t' << l.num << '\t' << l.name << '\t' << place << '\t' << q << '\t'
+              << ReceiptKind(o) << "\t0\n";
+      }
+      log.flush();
+      continue;
+    }
     if (what < 55) {
       if (*s.quantity < q) continue;
       IssueLine line{s.num, s.name, s.brand, s.model, s.unit, q, *s.quantity, place, id, place};

@@ -79,6 +79,31 @@ int TextToInt(const QString& text) {
   return static_cast<int>(v);
 }
 
+std::optional<qint64> WholeNumber(const QString& text) {
+  qsizetype i = 0;
+  qsizetype n = text.size();
+  while (i < n && FoldWidth(text.at(i)) == QChar(u' ')) ++i;
+  while (n > i && FoldWidth(text.at(n - 1)) == QChar(u' ')) --n;
+  bool negative = false;
+  if (i < n && (FoldWidth(text.at(i)) == QChar(u'+') || FoldWidth(text.at(i)) == QChar(u'-'))) {
+    negative = FoldWidth(text.at(i)) == QChar(u'-');
+    ++i;
+  }
+  if (i == n) return std::nullopt;
+  qint64 value = 0;  // accumulated negative: the minimum is reachable
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  for (; i < n; ++i) {
+    const QChar c = FoldWidth(text.at(i));
+    if (c < QChar(u'0') || c > QChar(u'9')) return std::nullopt;
+    const int digit = c.unicode() - u'0';
+    if (value < (kMin + digit) / 10) return std::nullopt;
+    value = value * 10 - digit;
+  }
+  if (negative) return value;
+  if (value == kMin) return std::nullopt;
+  return -value;
+}
+
 static int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 QDateTime MakeClampedDateTime(int year, int month, int day, int hour, int minute, int second) {

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <optional>
 
 namespace jxc {
 
@@ -22,6 +23,11 @@ QString Trim(const QString& text);
 int TextToInt(const QString& text);
 // The same, saturating at the 64-bit limits.
 qint64 TextToInt64(const QString& text);
+// The whole text as one integer, after the same folding: blanks around an
+// optional sign and at least one digit, nothing else ("1e3", "12abc", "1.5"
+// and "" give nullopt, as does a value beyond 64 bits). For quantities the
+// operator types, where reading "1e3" as 1 would book the wrong amount.
+std::optional<qint64> WholeNumber(const QString& text);
 
 // Builds a date-time from six fields, clamping each one first: year 100..9999,
 // month 1..12, day 1..31 then down to the month's length, hour 0..23,

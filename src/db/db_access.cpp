@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdio>
+#include <cerrno>
+#include <ctime>
 
 #include "core/shared_library.h"
 #include "db/schema.h"
@@ -238,6 +240,89 @@ void RemoveStatementObserver(StatementObserver* observer) {
 }
 
 // ---------------------------------------------------------------------------
+// Engine faults
+
+EngineFault SqliteFault(int extendedCode) {
+  switch (extendedCode & 0xff) {
+    case SQLITE_BUSY: case SQLITE_LOCKED: return EngineFault::Busy;
+    case SQLITE_FULL: return EngineFault::DiskFull;
+    // A read-only file, or a folder where the -wal / -journal file cannot be made.
+    case SQLITE_READONLY: case SQLITE_CANTOPEN: case SQLITE_PERM: return EngineFault::ReadOnly;
+    case SQLITE_IOERR:
+      if (extendedCode == SQLITE_IOERR_WRITE || extendedCode == SQLITE_IOERR_FSYNC) {
+        // Writes that fail for want of space come back as I/O errors on some file systems.
+        if (errno == ENOSPC || errno == EDQUOT) return EngineFault::DiskFull;
+      }
+      return EngineFault::IoError;
+    case SQLITE_CORRUPT: case SQLITE_NOTADB: return EngineFault::IoError;
+    default: return EngineFault::Other;
+  }
+}
+
+EngineFault ServerFault(const QString& nativeCode, const QString& message) {
+  bool numeric = false;
+  switch (nativeCode.toInt(&numeric)) {
+    case 1205: return EngineFault::Deadlock;                // SQL Server: chosen as deadlock victim
+    case 1101: case 1105: case 9002: return EngineFault::DiskFull;  // filegroup or log full
+    case 3906: case 3908: return EngineFault::ReadOnly;     // database is read-only
+    case 823: case 824: case 825: return EngineFault::IoError;
+    default: break;
+  }
+  const auto has = [&message](const char* text) {
+    return message.contains(QString::fromUtf8(text), Qt::CaseInsensitive);
+  };
+  if (has("deadlock") || has("40P01") || has("死锁")) return EngineFault::Deadlock;
+  if (has("No space left on device") || has("could not extend file") || has("53100") ||
+      has("设备上没有空间"))
+    return EngineFault::DiskFull;
+  if (has("read-only transaction") || has("25006") || has("只读事务")) return EngineFault::ReadOnly;
+  if (has("could not read block") || has("could not write block") || has("58030") ||
+      has("Input/output error"))
+    return EngineFault::IoError;
+  return EngineFault::Other;
+}
+
+QString ExplainEngineError(EngineFault fault, const QString& engineText) {
+  QString what;
+  switch (fault) {
+    case EngineFault::Other: return engineText;
+    case EngineFault::Busy:
+      // The historic form: the sentence, the engine's text in brackets.
+      return QStringLiteral("数据库正被其他客户端使用,请稍后再试. (") + engineText + QLatin1Char(')');
+    case EngineFault::DiskFull:
+      what = QStringLiteral("数据库所在的磁盘已满,数据库无法写入.请管理员腾出磁盘空间.");
+      break;
+    case EngineFault::ReadOnly:
+      what = QStringLiteral("数据库是只读的(文件、文件夹或数据库被设为只读),无法写入.请管理员检查权限.");
+      break;
+    case EngineFault::IoError:
+      what = QStringLiteral("读写数据库时发生磁盘错误(输入/输出错误).请管理员检查磁盘和数据库文件.");
+      break;
+    case EngineFault::Deadlock:
+      what = QStringLiteral("其他客户端同时在改动相同的库存,数据库中止了本次操作(死锁),请重试.");
+      break;
+  }
+  return what + QStringLiteral("\n数据库信息: ") + engineText;
+}
+
+namespace {
+
+QString ServerErrorText(const QSqlError& e) {
+  const QString text = e.text();
+  return ExplainEngineError(ServerFault(e.nativeErrorCode(), text), text);
+}
+
+// Seconds since boot, suspend included: a connection idle over a night's
+// suspend is checked like one idle for as long while awake.
+qint64 BootClockMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_BOOTTIME, &ts);
+  return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
 // DbConnection
 
 struct DbConnection::Impl {
@@ -255,6 +340,13 @@ struct DbConnection::Impl {
   QString lastError;
   // The four values of the last ConnectSqlServer, for reopening a broken connection.
   QString server, database, user, password;
+  // When the server last answered (boot clock, ms), and the idle time after
+  // which the next statement checks the connection first.
+  qint64 lastAnswerMs = 0;
+  qint64 idleProbeMs = 30000;
+  bool unreportedRowCounts = false;
+
+  bool IdleTooLong() const { return BootClockMs() - lastAnswerMs >= idleProbeMs; }
 
   QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
   void CloseHandle();
@@ -282,20 +374,8 @@ void DbConnection::Impl::CloseHandle() {
 
 namespace {
 
-// What the operator reads when another client holds the embedded database's
-// write lock longer than the busy time-out.
-const QString kSqliteBusyText =
-    QStringLiteral("数据库正被其他客户端使用,请稍后再试.");
-
-bool IsSqliteBusy(int code) {
-  const int primary = code & 0xff;
-  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
-}
-
 QString SqliteErrorText(sqlite3* db) {
-  const QString raw = QString::fromUtf8(sqlite3_errmsg(db));
-  if (IsSqliteBusy(sqlite3_extended_errcode(db))) return kSqliteBusyText + QStringLiteral(" (") + raw + QLatin1Char(')');
-  return raw;
+  return ExplainEngineError(SqliteFault(sqlite3_extended_errcode(db)), QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 bool SqliteExec(sqlite3* db, const char* sql, QString* error) {
@@ -316,6 +396,9 @@ sqlite3* DbConnection::SqliteHandle() const {
 }
 
 void DbConnection::MarkBroken() { d->broken = true; }
+void DbConnection::SetIdleProbeAfter(std::chrono::milliseconds idle) { d->idleProbeMs = idle.count(); }
+void DbConnection::SimulateUnreportedRowCounts(bool on) { d->unreportedRowCounts = on; }
+bool DbConnection::RowCountsUnreported() const { return d->unreportedRowCounts; }
 
 DbConnection::DbConnection(AppConfig config) : d(std::make_unique<Impl>()) {
   // Before any embedded database of the process is opened (see sqlite_locks.h).
@@ -380,6 +463,15 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     UpgradeEmbeddedSchema(db);
   }
+  for (const QString& setup : Dialect::For(d->kind).SessionStatements()) {
+    QSqlQuery q(db);
+    if (!q.exec(setup)) {
+      d->lastError = ServerErrorText(q.lastError());
+      db.close();
+      return false;
+    }
+  }
+  d->lastAnswerMs = BootClockMs();
   d->open = true;
   d->wanted = true;
   d->broken = false;
@@ -409,13 +501,24 @@ void DbConnection::SetLastError(const QString& text) { d->lastError = text; }
 bool DbConnection::InTransaction() const { return d->inTransaction; }
 
 bool DbConnection::EnsureAlive() {
-  if (d->open && !d->broken) return true;
+  if (d->open && !d->broken) {
+    if (d->inTransaction || d->kind == Dialect::Kind::Sqlite || !d->IdleTooLong()) return true;
+    QSqlQuery probe(d->Db());
+    if (probe.exec(dialect().ProbeStatement())) {
+      d->lastAnswerMs = BootClockMs();
+      return true;
+    }
+    // Gone stale while idle (a restarted server): reopened below, before the
+    // operator's statement, instead of failing it.
+    d->broken = true;
+  }
   if (!d->wanted || d->inTransaction) return d->open;
   // Found broken, or a reopen failed earlier: try again before this statement.
   return ConnectSqlServer(d->server, d->database, d->user, d->password);
 }
 
 void DbConnection::NotifySent(const SqlStatement& statement, bool ok) {
+  if (ok) d->lastAnswerMs = BootClockMs();
   // Copy: an observer may remove itself.
   const auto list = Observers();
   for (StatementObserver* o : list) o->StatementSent(d->name, statement, ok);
@@ -434,7 +537,8 @@ bool DbConnection::Execute(const SqlStatement& statement, int* rowsAffected) {
     d->lastError.clear();
     if (rowsAffected) *rowsAffected = q.numRowsAffected();
   } else {
-    d->lastError = q.lastError().text();
+    sqlite3* handle = SqliteHandle();
+    d->lastError = handle ? SqliteErrorText(handle) : ServerErrorText(q.lastError());
     if (IsConnectionError(q.lastError()) || OdbcConnectionDead(d->Db())) d->broken = true;
   }
   NotifySent(statement, ok);
@@ -457,7 +561,8 @@ bool DbConnection::BeginTransaction() {
   }
   QSqlDatabase db = d->Db();
   if (!db.transaction()) {
-    d->lastError = db.lastError().text();
+    d->lastError = ServerErrorText(db.lastError());
+    if (IsConnectionError(db.lastError()) || OdbcConnectionDead(db)) d->broken = true;
     return false;
   }
   d->inTransaction = true;
@@ -475,8 +580,13 @@ bool DbConnection::Commit() {
   QSqlDatabase db = d->Db();
   const bool ok = db.commit();
   if (!ok) {
-    d->lastError = db.lastError().text();
+    d->lastError = ServerErrorText(db.lastError());
+    // A connection lost at COMMIT is broken like one lost at any other
+    // statement: the next statement reopens it.
+    if (IsConnectionError(db.lastError()) || OdbcConnectionDead(db)) d->broken = true;
     db.rollback();
+  } else {
+    d->lastAnswerMs = BootClockMs();
   }
   d->inTransaction = false;
   return ok;
@@ -492,7 +602,10 @@ bool DbConnection::Rollback() {
   }
   QSqlDatabase db = d->Db();
   const bool ok = db.rollback();
-  if (!ok) d->lastError = db.lastError().text();
+  if (!ok) {
+    d->lastError = ServerErrorText(db.lastError());
+    if (IsConnectionError(db.lastError()) || OdbcConnectionDead(db)) d->broken = true;
+  }
   d->inTransaction = false;
   return ok;
 }
@@ -729,7 +842,7 @@ bool RecordSet::Impl::RunQt(QSqlDatabase db, const SqlStatement& statement) {
   q.setForwardOnly(true);
   q.setNumericalPrecisionPolicy(QSql::HighPrecision);
   if (!ExecQt(q, statement)) {
-    lastError = q.lastError().text();
+    lastError = ServerErrorText(q.lastError());
     connectionLost = IsConnectionError(q.lastError()) || OdbcConnectionDead(db);
     return false;
   }
@@ -755,7 +868,7 @@ bool RecordSet::Impl::RunQt(QSqlDatabase db, const SqlStatement& statement) {
     ++rows;
   }
   if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
-    lastError = q.lastError().text();
+    lastError = ServerErrorText(q.lastError());
     Reset();
     return false;
   }
@@ -793,6 +906,7 @@ bool RecordSet::OpenStatement(const SqlStatement& sql) {
   // opened): declared column types and a fast snapshot; servers go through QtSql.
   sqlite3* handle = conn.SqliteHandle();
   const bool ok = handle ? d->RunSqlite(handle, sql) : d->RunQt(conn.handle(), sql);
+  if (ok && conn.RowCountsUnreported() && d->names.isEmpty()) d->rowsAffected = -1;
   if (!ok) {
     d->Reset();
     if (d->connectionLost) conn.MarkBroken();

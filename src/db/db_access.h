@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +45,18 @@ class StatementObserver {
 };
 void AddStatementObserver(StatementObserver* observer);
 void RemoveStatementObserver(StatementObserver* observer);
+
+// Faults of the engine an operator can understand and act on.
+enum class EngineFault { Other, Busy, DiskFull, ReadOnly, IoError, Deadlock };
+// The embedded engine's fault behind an (extended) result code.
+EngineFault SqliteFault(int extendedCode);
+// A server's fault, from the driver's native code (SQL Server's error
+// numbers) and the message (PostgreSQL's texts, in English or Chinese).
+EngineFault ServerFault(const QString& nativeCode, const QString& message);
+// What the operator reads for a failed statement: for a known fault a
+// Chinese sentence saying what happened, the engine's own text on the line
+// below; the engine's text alone otherwise.
+QString ExplainEngineError(EngineFault fault, const QString& engineText);
 
 class DbConnection {
  public:
@@ -89,6 +102,16 @@ class DbConnection {
   void NotifySent(const SqlStatement& statement, bool ok);
   void SetLastError(const QString& text);
   void MarkBroken();  // a statement failed with a connection error
+  // Before the first statement after this much idle time a server connection
+  // is checked with the dialect's probe and reopened when it went stale (a
+  // server restarted while the client sat idle), so the operator's statement
+  // does not fail for it. The probe is a connection check, not a statement of
+  // the client's work: observers do not see it.
+  void SetIdleProbeAfter(std::chrono::milliseconds idle);
+  // Tests: write statements report no count of changed rows (-1), as SQL
+  // Server does for a login whose default options include NOCOUNT.
+  void SimulateUnreportedRowCounts(bool on);
+  bool RowCountsUnreported() const;
   // The embedded engine's handle while open (nullptr for ODBC).
   ::sqlite3* SqliteHandle() const;
 

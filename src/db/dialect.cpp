@@ -33,4 +33,40 @@ QString Dialect::ServerBeijingTimeQuery() const {
   return QStringLiteral("SELECT CONVERT(varchar(19), DATEADD(hour, 8, GETUTCDATE()), 120) AS now");
 }
 
+QStringList Dialect::SessionStatements() const {
+  if (kind_ == Kind::SqlServer) return {QStringLiteral("SET NOCOUNT OFF")};
+  return {};
+}
+
+QString Dialect::ContainsPattern(QString keyword) const {
+  if (kind_ == Kind::PostgreSql) keyword.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+  return QLatin1Char('%') + keyword + QLatin1Char('%');
+}
+
+QString Dialect::KeyLockStatement() const {
+  switch (kind_) {
+    case Kind::Sqlite: return QString();
+    case Kind::PostgreSql: return QStringLiteral("select pg_advisory_xact_lock(?)");
+    case Kind::SqlServer: break;
+  }
+  // Waits like the row locks of the same transaction do (the session's lock time-out).
+  return QStringLiteral(
+      "EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
+}
+
+QVariant Dialect::KeyLockValue(const QString& key) const {
+  const quint64 digest = KeyDigest(key);
+  if (kind_ == Kind::PostgreSql) return QVariant(qint64(digest));
+  return QVariant(QStringLiteral("jxc.key.%1").arg(digest, 16, 16, QLatin1Char('0')));
+}
+
+quint64 Dialect::KeyDigest(const QString& key) {
+  quint64 h = 14695981039346656037ULL;
+  for (const char c : key.toUtf8()) {
+    h ^= quint64(quint8(c));
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
 }  // namespace jxc

@@ -1,6 +1,8 @@
 #pragma once
 // The few things that differ between the database engines.
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 namespace jxc {
 
@@ -17,6 +19,33 @@ class Dialect {
   // A SELECT returning one row whose column "now" holds the server's clock as
   // Beijing time (UTC+8), text "yyyy-MM-dd HH:mm:ss".
   QString ServerBeijingTimeQuery() const;
+
+  // Sent once on every new connection. SQL Server: counts of changed rows
+  // must come back even where the server's default user options turn them
+  // off (NOCOUNT), or every guarded stock update would look like a conflict.
+  QStringList SessionStatements() const;
+  // A statement that costs the server nothing, for telling a connection that
+  // went stale while the client sat idle from a live one.
+  QString ProbeStatement() const { return QStringLiteral("SELECT 1"); }
+
+  // The value of "… like ?" that finds `keyword` anywhere in a column: '%'
+  // keyword '%'. Every contains filter of the client goes through here.
+  // "%", "_" (and "[" on SQL Server) in the keyword stay wildcards, as they
+  // always were; a backslash is LIKE's escape character on PostgreSQL only,
+  // so it is doubled there to stand for itself.
+  QString ContainsPattern(QString keyword) const;
+
+  // A lock on a name, held until the transaction ends, that every client of
+  // this release takes before it declares a new product: the text (one '?')
+  // and the value for `key`. Empty text on the embedded engine, whose write
+  // lock (taken at BEGIN) already lets one booking through at a time.
+  // PostgreSQL: a transaction-scoped advisory lock on a 64-bit digest of the
+  // key; SQL Server: an application lock named after that digest.
+  QString KeyLockStatement() const;
+  QVariant KeyLockValue(const QString& key) const;
+  // The digest: FNV-1a over the key's UTF-8, the same in every client and
+  // process (qHash is seeded per process).
+  static quint64 KeyDigest(const QString& key);
 
  private:
   explicit Dialect(Kind kind) : kind_(kind) {}

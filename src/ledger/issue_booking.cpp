@@ -1,11 +1,15 @@
 #include "ledger/issue_booking.h"
 
+#include "core/text_rules.h"
 #include "db/db_access.h"
 #include "ledger/issue_statements.h"
 #include "ledger/quantity.h"
+#include "ledger/stock_locks.h"
 
 namespace jxc {
 namespace {
+
+const QString kNoRowCountText = QStringLiteral("数据库没有报告改动的库存行数");
 
 IssueOutcome About(IssueOutcome::Kind kind, const IssueLine& line) {
   IssueOutcome o;
@@ -29,11 +33,16 @@ bool InRange(const IssueLine& line) {
 }
 
 // The update of `line` changed no row: a stored figure no reader can take is
-// reported as such, anything else is a change made since the search.
+// reported as such, as are several rows of the product, anything else is a
+// change made since the search.
 IssueOutcome Unchanged(RecordSet& rs, const IssueLine& line) {
   IssueOutcome conflict = About(IssueOutcome::Kind::Conflict, line);
   if (!rs.OpenStatement(stockout::StoredStockStatement(line.num, line.name, line.place)))
     return conflict;
+  if (rs.RecordCount() > 1) {
+    rs.Close();
+    return About(IssueOutcome::Kind::DuplicateStock, line);
+  }
   for (int n = rs.RecordCount(); n > 0; --n, rs.MoveNext()) {
     QString stored;
     rs.ReadText(QStringLiteral("quantity"), stored);
@@ -57,6 +66,13 @@ QuantityCheck CheckIssueQuantity(qint64 typed, const std::optional<qint64>& stoc
   return QuantityCheck::Accepted;
 }
 
+QuantityCheck CheckIssueQuantity(const QString& typed, const std::optional<qint64>& stock) {
+  if (Trim(typed).isEmpty()) return QuantityCheck::Ignored;
+  const std::optional<qint64> quantity = WholeNumber(typed);
+  if (!quantity) return QuantityCheck::NotAWholeNumber;
+  return CheckIssueQuantity(*quantity, stock);
+}
+
 IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
                        const BookingStamp& stamp) {
   // Every figure is checked before anything is sent.
@@ -69,7 +85,8 @@ IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
 
   RecordSet rs;
   rs.AttachConnection(db);
-  for (const IssueLine& line : lines) {
+  for (const size_t at : LockOrder(lines)) {
+    const IssueLine& line = lines[at];
     if (!rs.OpenStatement(stockout::UpdateStockStatement(line.StockAfter(), line.num, line.name,
                                                          line.place, line.stockBefore)))
       return Failure(IssueOutcome::Step::Stock, rs.LastError(), &line);
@@ -78,7 +95,10 @@ IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
     // Exactly one stock row per line: with duplicated rows the quantity
     // would leave every copy.
     if (changed == 0) return Unchanged(rs, line);
-    if (changed != 1) return About(IssueOutcome::Kind::Conflict, line);
+    if (changed > 1) return About(IssueOutcome::Kind::DuplicateStock, line);
+    // A server that reports no count cannot show that exactly one row took
+    // the figure: told as a failure, never guessed to be another client's change.
+    if (changed < 0) return Failure(IssueOutcome::Step::Stock, kNoRowCountText, &line);
 
     if (!rs.OpenStatement(stockout::InsertIssueStatement(
             line.num, line.name, line.brand, line.model, line.unitOfMeasure, line.quantity,

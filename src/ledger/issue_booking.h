@@ -30,14 +30,19 @@ enum class QuantityCheck {
   UnreadableStock,  // the stored stock is no whole number in range
   AboveStock,       // more than the stock, or outside the quantity range
   Accepted,
+  NotAWholeNumber,  // the typed text is not entirely a whole number ("1e3", "12abc", "1.5")
 };
 QuantityCheck CheckIssueQuantity(qint64 typed, const std::optional<qint64>& stock);
+// The quantity as the operator typed it: blank is Ignored (nothing typed), a
+// text that is not entirely a whole number is refused before it reaches the list.
+QuantityCheck CheckIssueQuantity(const QString& typed, const std::optional<qint64>& stock);
 
 struct IssueOutcome {
   enum class Kind {
     Booked,
     Refused,          // a line's figures are outside the quantity range; nothing was sent
-    Conflict,         // the product's stock row changed, is gone or is not the only one
+    Conflict,         // the product's stock row changed or is gone
+    DuplicateStock,   // the storeroom holds several stock rows of the product (made by an older client)
     UnreadableStock,  // the product's stored stock is no whole number in range
     Failed,           // the database refused a step
   };
@@ -56,7 +61,9 @@ struct IssueOutcome {
 // Books every line in one transaction: per line the stock row is set to
 // stockBefore - quantity only while it still holds stockBefore (exactly one
 // row must change), then the ledger row is written, stamped with
-// stamp.ledgerText. Anything but Booked leaves the database as it was.
+// stamp.ledgerText. Lines are booked in the stock rows' lock order (see
+// LockOrder), not in list order. Anything but Booked leaves the database as
+// it was.
 IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
                        const BookingStamp& stamp);
 

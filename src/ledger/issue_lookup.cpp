@@ -22,12 +22,16 @@ QStringList ReadColumn(RecordSet& rs, const QString& column) {
   return values;
 }
 
+Dialect::Kind Engine(const RecordSet& rs) {
+  return rs.Connection() ? rs.Connection()->dialect().kind() : Dialect::Kind::SqlServer;
+}
+
 }  // namespace
 
 StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
                               bool superAdministrator, const QString& place) {
   StockSearchResult result;
-  if (!rs.OpenStatement(stockout::StockSearchStatement(nameBoxText, superAdministrator, place))) {
+  if (!rs.OpenStatement(stockout::StockSearchStatement(nameBoxText, superAdministrator, place, Engine(rs)))) {
     result.ok = false;
     result.error = rs.LastError();
     return result;
@@ -54,7 +58,7 @@ StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
 
 QStringList NameSuggestions(RecordSet& rs, const QString& keyword, bool superAdministrator,
                             const QString& operatorStoreroom) {
-  rs.OpenStatement(stockout::SuggestionStatement(keyword, superAdministrator, operatorStoreroom));
+  rs.OpenStatement(stockout::SuggestionStatement(keyword, superAdministrator, operatorStoreroom, Engine(rs)));
   if (keyword.isEmpty()) {
     rs.Close();
     return {};

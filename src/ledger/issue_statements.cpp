@@ -3,25 +3,18 @@
 #include "core/text_rules.h"
 
 namespace jxc::stockout {
-namespace {
-
-QString Contains(const QString& keyword) {
-  return QStringLiteral("%") + keyword + QStringLiteral("%");
-}
-
-}  // namespace
-
 SqlStatement SuggestionStatement(const QString& keyword, bool superAdministrator,
-                                 const QString& operatorStoreroom) {
+                                 const QString& operatorStoreroom, Dialect::Kind engine) {
+  const QString pattern = Dialect::For(engine).ContainsPattern(keyword);
   if (superAdministrator)
     return {QStringLiteral("select DISTINCT name from tab_total where name like ?"),
-            {Contains(keyword)}};
+            {pattern}};
   return {QStringLiteral("select DISTINCT name from tab_total where name like ? and place=?"),
-          {Contains(keyword), operatorStoreroom}};
+          {pattern, operatorStoreroom}};
 }
 
 SqlStatement StockSearchStatement(const QString& nameBoxText, bool superAdministrator,
-                                  const QString& place) {
+                                  const QString& place, Dialect::Kind engine) {
   if (nameBoxText.isEmpty()) {
     if (!superAdministrator)
       return {QStringLiteral("select * from tab_total where place = ?"), {place}};
@@ -31,7 +24,7 @@ SqlStatement StockSearchStatement(const QString& nameBoxText, bool superAdminist
           "num , name , brand,unit,specs")};
     return {QStringLiteral("select * from tab_total where  place = ?"), {place}};
   }
-  const QString k = Contains(Trim(nameBoxText));
+  const QString k = Dialect::For(engine).ContainsPattern(Trim(nameBoxText));
   if (!superAdministrator)
     return {QStringLiteral("select * from tab_total where name like ? and place = ?"), {k, place}};
   if (place == kAllStorerooms)
@@ -43,9 +36,12 @@ SqlStatement StockSearchStatement(const QString& nameBoxText, bool superAdminist
 
 SqlStatement UpdateStockStatement(qint64 remaining, const QString& num, const QString& name,
                                   const QString& place, qint64 snapshot) {
+  // Only the one stock row of the product: where an older client left
+  // several, none of them is written (the booking tells why).
   return {QStringLiteral("update tab_total set quantity=?  where num =? and name = ? and place = ? "
-                         "and quantity = ?"),
-          {remaining, num, name, place, snapshot}};
+                         "and quantity = ? and (select count(*) from tab_total where num = ? and "
+                         "name = ? and place = ?) = 1"),
+          {remaining, num, name, place, snapshot, num, name, place}};
 }
 
 SqlStatement StoredStockStatement(const QString& num, const QString& name, const QString& place) {

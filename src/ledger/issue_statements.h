@@ -16,18 +16,21 @@ inline const QString kAllStorerooms = QStringLiteral("总库房");
 // Distinct product names containing the keyword (not trimmed). Ordinary
 // operators see their own storeroom only.
 SqlStatement SuggestionStatement(const QString& keyword, bool superAdministrator,
-                                 const QString& operatorStoreroom);
+                                 const QString& operatorStoreroom,
+                                 Dialect::Kind engine = Dialect::Kind::SqlServer);
 
 // The stock search. `nameBoxText` is the name box as it stands: empty means
 // the whole stock; otherwise it is trimmed and used as a contains filter.
 // `place` is the storeroom picked by the super administrator or, for every
 // other operator, his own storeroom.
 SqlStatement StockSearchStatement(const QString& nameBoxText, bool superAdministrator,
-                                  const QString& place);
+                                  const QString& place,
+                                  Dialect::Kind engine = Dialect::Kind::SqlServer);
 
 // Writes the remaining stock back, but only while the stored quantity still
 // equals the figure it was computed from, so a booking made by another client
-// since the search is never overwritten.
+// since the search is never overwritten, and only while the row is the
+// product's one stock row in the storeroom.
 SqlStatement UpdateStockStatement(qint64 remaining, const QString& num, const QString& name,
                                   const QString& place, qint64 snapshot);
 

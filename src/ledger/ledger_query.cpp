@@ -20,11 +20,6 @@ QString KeywordColumn(LedgerCriterion criterion) {
   }
 }
 
-QString ContainsPattern(QString keyword, Dialect::Kind engine) {
-  if (engine == Dialect::Kind::PostgreSql) keyword.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  return QLatin1Char('%') + keyword + QLatin1Char('%');
-}
-
 }  // namespace
 
 bool TimeRangeBounds(const QDateTime& start, const QDateTime& end, QString* from, QString* to) {
@@ -42,7 +37,7 @@ SqlStatement LedgerQueryStatement(const LedgerQuery& query, Dialect::Kind engine
             {query.from, query.to, query.place}};
   return {select + QStringLiteral(" where ") + KeywordColumn(query.criterion) +
               QStringLiteral(" like ? and place = ?"),
-          {ContainsPattern(query.keyword, engine), query.place}};
+          {Dialect::For(engine).ContainsPattern(query.keyword), query.place}};
 }
 
 QStringList LedgerFields(LedgerBook book) {

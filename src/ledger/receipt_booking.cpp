@@ -2,6 +2,7 @@
 
 #include "db/db_access.h"
 #include "ledger/quantity.h"
+#include "ledger/stock_locks.h"
 
 namespace jxc {
 namespace {
@@ -43,6 +44,9 @@ std::optional<bool> HasStockRow(RecordSet& rs, const ReceiptLine& line, QString*
 // never matches, and is named instead of being blamed on another client.
 ReceiptOutcome UnchangedStock(RecordSet& rs, const ReceiptLine& line, int index) {
   if (rs.OpenStatement(StockFigureStatement(line))) {
+    // Several rows of the product (an older client made them): none of them
+    // is "the" stock, whatever figures they hold.
+    if (rs.RecordCount() > 1) return Outcome(Kind::DuplicateStock, index);
     for (int n = 0; n < rs.RecordCount(); ++n, rs.MoveNext()) {
       QString figure;
       rs.ReadText(QStringLiteral("quantity"), figure);
@@ -61,7 +65,11 @@ Attempt BookLine(RecordSet& rs, const ReceiptLine& line, int index, const QStrin
   QString error;
   if (line.newProduct) {
     // Another client (or an earlier confirmation) may have created the
-    // product meanwhile: a second stock row would split its stock.
+    // product meanwhile: a second stock row would split its stock. The lock
+    // makes a second declaration wait until this one is committed or rolled
+    // back, so the check below sees its row; no unique index is needed.
+    if (!LockNewProduct(rs, line.num, line.name, line.place, &error))
+      return {Outcome(Kind::StatementFailed, index, error)};
     const std::optional<bool> exists = HasStockRow(rs, line, &error);
     if (!exists) return {Outcome(Kind::StatementFailed, index, error)};
     if (*exists) return {Outcome(Kind::AlreadyInStock, index)};
@@ -97,8 +105,11 @@ ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lin
   {
     TransactionGuard transaction(db);
     if (!transaction.Active()) return Outcome(Kind::BeginFailed, -1, db.LastError());
-    for (int i = 0; i < int(lines.size()) && attempt.outcome.Booked(); ++i)
-      attempt = BookLine(rs, lines[size_t(i)], i, stamp.ledgerText);
+    // In lock order (see LockOrder); the outcome still names the list line.
+    for (const size_t i : LockOrder(lines)) {
+      attempt = BookLine(rs, lines[i], int(i), stamp.ledgerText);
+      if (!attempt.outcome.Booked()) break;
+    }
     rs.Close();
     if (attempt.outcome.Booked() && !transaction.Commit())
       return Outcome(Kind::CommitFailed, -1, db.LastError());

@@ -27,8 +27,9 @@ struct ReceiptOutcome {
     // The stock row holds a figure that is not a whole number in range (in
     // `error`): it cannot be written over exactly.
     BadStockFigure,
-    // More than one stock row of the storeroom holds the line's product with
-    // the figure of the lookup; writing them all would count the receipt twice.
+    // The storeroom holds more than one stock row of the line's product (an
+    // older client made them): writing them all would count the receipt twice,
+    // picking one would hide the others.
     DuplicateStock,
     BeginFailed,      // the transaction could not be started
     StatementFailed,  // a statement of the line failed
@@ -44,7 +45,8 @@ struct ReceiptOutcome {
 // Books the lines with the stamp's ledger time. A new product gets its stock
 // row (after checking that none exists), a product from stock has its row set
 // to stockBefore + quantity where the row still holds stockBefore; each line
-// gets its receipt ledger row. Any refusal or failure rolls everything back.
+// gets its receipt ledger row. Lines are booked in the stock rows' lock order
+// (see LockOrder). Any refusal or failure rolls everything back.
 ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines,
                            const BookingStamp& stamp);
 

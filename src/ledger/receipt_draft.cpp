@@ -21,7 +21,8 @@ bool Listed(const ReceiptDraft& d, const std::vector<ReceiptLine>& listed) {
 
 DraftCheck CheckReceiptDraft(const ReceiptDraft& draft, const std::vector<ReceiptLine>& listed) {
   DraftCheck check;
-  const qint64 quantity = TextToInt64(draft.quantity);
+  // The whole text must be the number: "1e3" is not 1, "12abc" is not 12.
+  const qint64 quantity = WholeNumber(draft.quantity).value_or(0);
   if (quantity < 1 || !QuantityInRange(quantity)) {
     check.refusal = DraftRefusal::BadQuantity;
     return check;

@@ -10,7 +10,7 @@ namespace jxc {
 // The product fields as they stand when the line is added.
 struct ReceiptDraft {
   QString num, name, brand, model, unitOfMeasure;  // as typed
-  QString quantity;   // as typed: leading digits count, "12abc" is 12
+  QString quantity;   // as typed: the whole text must be a whole number (full-width digits fold)
   QString stockText;  // the stock figure of the product taken from the lookup
   QString place;      // the storeroom of the lookup
   bool newProduct = false;

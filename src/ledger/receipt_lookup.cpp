@@ -9,7 +9,7 @@ std::optional<std::vector<StockProduct>> FindReceiptProducts(DbConnection& db, c
                                                              const QString& place, QString* error) {
   RecordSet rs;
   rs.AttachConnection(db);
-  if (!rs.OpenStatement(StockInLookupStatement(queryName, place))) {
+  if (!rs.OpenStatement(StockInLookupStatement(queryName, place, db.dialect().kind()))) {
     if (error) *error = rs.LastError();
     return std::nullopt;
   }

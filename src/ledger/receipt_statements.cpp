@@ -11,9 +11,9 @@ QVariantList RowValues(const ReceiptLine& line, const QString& time) {
 
 }  // namespace
 
-SqlStatement StockInLookupStatement(const QString& queryName, const QString& place) {
+SqlStatement StockInLookupStatement(const QString& queryName, const QString& place, Dialect::Kind engine) {
   return {QStringLiteral("select * from tab_total where name like ? and place = ?"),
-          {QStringLiteral("%") + queryName + QStringLiteral("%"), place}};
+          {Dialect::For(engine).ContainsPattern(queryName), place}};
 }
 
 SqlStatement NewStockRowStatement(const ReceiptLine& line, const QString& time) {
@@ -33,6 +33,10 @@ SqlStatement StockUpdateStatement(const ReceiptLine& line, qint64 newQuantity, c
   } else {
     s.text += QStringLiteral(" and quantity is null");
   }
+  // Only the one stock row of the product: where an older client left
+  // several, none of them is written (the booking tells why).
+  s.text += QStringLiteral(" and (select count(*) from tab_total where num = ? and name = ? and place = ?) = 1");
+  s.values << line.num << line.name << line.place;
   return s;
 }
 

@@ -25,7 +25,8 @@ struct ReceiptLine {
 };
 
 // Stock rows of the storeroom whose name contains the text.
-SqlStatement StockInLookupStatement(const QString& queryName, const QString& place);
+SqlStatement StockInLookupStatement(const QString& queryName, const QString& place,
+                                    Dialect::Kind engine = Dialect::Kind::SqlServer);
 
 // A new product's stock row, stamped with the booking time.
 SqlStatement NewStockRowStatement(const ReceiptLine& line, const QString& time);

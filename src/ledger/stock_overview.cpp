@@ -8,11 +8,6 @@
 namespace jxc {
 namespace {
 
-QString ContainsPattern(QString keyword, Dialect::Kind engine) {
-  if (engine == Dialect::Kind::PostgreSql) keyword.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-  return QLatin1Char('%') + keyword + QLatin1Char('%');
-}
-
 // The filter and order shared by both selects; the order follows the
 // (place, name) index of the stock rows, so listing needs no sort.
 SqlStatement Filtered(QString text, const StockOverviewQuery& query, Dialect::Kind engine) {
@@ -20,7 +15,7 @@ SqlStatement Filtered(QString text, const StockOverviewQuery& query, Dialect::Ki
   QStringList conditions;
   if (!query.keyword.isEmpty()) {
     conditions << QStringLiteral("(t.name like ? or t.num like ?)");
-    const QString pattern = ContainsPattern(query.keyword, engine);
+    const QString pattern = Dialect::For(engine).ContainsPattern(query.keyword);
     values << pattern << pattern;
   }
   if (!query.place.isEmpty()) {

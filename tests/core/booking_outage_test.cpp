@@ -8,6 +8,7 @@
 #include "ledger/issue_booking.h"
 #include "ledger/issue_lookup.h"
 #include "settings/ini_file.h"
+#include "support/statement_recorder.h"
 #include "support/tcp_proxy.h"
 #include "support/test_workspace.h"
 
@@ -100,6 +101,43 @@ TEST_F(BookingOutageTest, ConfirmationAndSearchWhileTheServerIsDownThenBack) {
   ASSERT_TRUE(back.ok) << back.error.toStdString();
   EXPECT_EQ(back.rows.size(), 100u);
   EXPECT_TRUE(BookIssue(*conn, lines, stamp).Booked());
+}
+
+TEST_F(BookingOutageTest, ConnectionLostAtCommitIsReopenedByTheNextStatement) {
+  IssueOutcome outcome;
+  {
+    CutAfter cut(*proxy, 200);  // every statement went through; the COMMIT does not
+    outcome = BookIssue(*conn, lines, stamp);
+  }
+  EXPECT_EQ(outcome.kind, IssueOutcome::Kind::Failed);
+  EXPECT_EQ(outcome.step, IssueOutcome::Step::Commit);
+  proxy->Up();
+  ExpectUntouched();
+  // The very next statement runs: the connection was marked broken at COMMIT.
+  StatementRecorder recorder;
+  RecordSet rs;
+  rs.AttachConnection(*conn);
+  const StockSearchResult back = SearchStock(rs, QString(), false, QStringLiteral("北京"));
+  ASSERT_TRUE(back.ok) << back.error.toStdString();
+  EXPECT_EQ(back.rows.size(), 100u);
+  EXPECT_TRUE(recorder.failed.isEmpty()) << recorder.failed.join(" / ").toStdString();
+}
+
+TEST_F(BookingOutageTest, AServerRestartWhileTheClientSitsIdleCostsNoFailedStatement) {
+  RecordSet rs;
+  rs.AttachConnection(*conn);
+  ASSERT_TRUE(SearchStock(rs, QString(), false, QStringLiteral("北京")).ok);
+  // The restart: every connection to the server is dropped, the server is back.
+  proxy->Down();
+  proxy->Up();
+  conn->SetIdleProbeAfter(std::chrono::milliseconds(0));  // as after the usual idle time
+  StatementRecorder recorder;
+  const IssueOutcome booked = BookIssue(*conn, lines, stamp);
+  EXPECT_TRUE(booked.Booked()) << booked.error.toStdString();
+  const StockSearchResult back = SearchStock(rs, QString(), false, QStringLiteral("北京"));
+  EXPECT_TRUE(back.ok) << back.error.toStdString();
+  EXPECT_TRUE(recorder.failed.isEmpty()) << recorder.failed.join(" / ").toStdString();
+  EXPECT_EQ(ws.ServerColumn("select count(*) from chu_ku"), QStringList{"100"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // BookReceipt on the embedded database and on PostgreSQL: one transaction,
 // the quantity range, conflicts with other clients, duplicate stock rows.
 #include <functional>
+#include <thread>
 
 #include "core/db_engines.h"
 #include "ledger/quantity.h"
@@ -121,7 +122,7 @@ TEST_P(ReceiptBookingTest, StockChangedMeanwhileRollsBackEveryLine) {
   EXPECT_EQ(StockRows(), (QStringList{"P1=20", "P3=4"}));
 }
 
-TEST_P(ReceiptBookingTest, AnUpdateThatWouldChangeTwoStockRowsIsRefused) {
+TEST_P(ReceiptBookingTest, AProductWithSeveralStockRowsIsRefused) {
   // Only a database without the unique index can hold such rows.
   Exec("DROP INDEX IF EXISTS ux_tab_total_num_name_place");
   Seed("P1", "螺丝", 25);
@@ -134,12 +135,13 @@ TEST_P(ReceiptBookingTest, AnUpdateThatWouldChangeTwoStockRowsIsRefused) {
   EXPECT_EQ(StockRows(), (QStringList{"P1=25", "P1=25", "P3=6"}));
   EXPECT_TRUE(LedgerRows().isEmpty());
 
-  // The database keeps working: the rows differ in their figure, the one looked up is booked.
-  Exec("UPDATE tab_total SET quantity = 30 WHERE num = 'P3'");
+  // Rows that differ in their figure are no better: neither is the product's stock.
   Seed("P2", "垫圈", 3);
   Seed("P2", "垫圈", 5);
-  ASSERT_TRUE(BookReceipt(*conn, {Stock("P2", "垫圈", 2, 5)}, stamp).Booked());
-  EXPECT_EQ(Column("SELECT quantity FROM tab_total WHERE num = 'P2' ORDER BY quantity"), (QStringList{"3", "7"}));
+  EXPECT_EQ(BookReceipt(*conn, {Stock("P2", "垫圈", 2, 5)}, stamp).kind, Kind::DuplicateStock);
+  EXPECT_EQ(Column("SELECT quantity FROM tab_total WHERE num = 'P2' ORDER BY quantity"), (QStringList{"3", "5"}));
+  // The other products keep working.
+  ASSERT_TRUE(BookReceipt(*conn, {Stock("P3", "螺母", 1, 6)}, stamp).Booked());
 }
 
 TEST_P(ReceiptBookingTest, NewProductAlreadyInStockIsRefused) {
@@ -151,41 +153,33 @@ TEST_P(ReceiptBookingTest, NewProductAlreadyInStockIsRefused) {
   EXPECT_TRUE(recorder.StartingWith("INSERT").isEmpty());
 }
 
-// Two clients declare the same new product: both find no stock row, then the
-// other client books first. The unique index (on a server the administrator's
-// opt-in step, created here) turns this client's insert away; it gets the
-// refusal of a product in stock and keeps nothing of its booking.
+// Two clients declare the same new product at the same moment, without the
+// unique index: while this client checks that the product is missing, the
+// other starts its own declaration. It waits (for the declaration lock on a
+// server, for the write lock on the embedded file) until this booking is
+// committed, then finds the row and is refused.
 TEST_P(ReceiptBookingTest, SameNewProductDeclaredByTwoClientsAtOnceGivesOneStockRow) {
-  if (OnPostgres()) Exec("CREATE UNIQUE INDEX ux_tab_total_num_name_place ON tab_total (num, name, place)");
+  Exec("DROP INDEX IF EXISTS ux_tab_total_num_name_place");
   Seed("P1", "螺丝", 25);
-  DbConnection other(ws.Config());
-  ASSERT_TRUE(other.ConnectDefault()) << other.LastError().toStdString();
   ReceiptOutcome first;
+  std::thread other;
   Interleave meanwhile(conn->ConnectionName(), QStringLiteral("select * from tab_total where num = ?"), [&] {
-    first = BookReceipt(other, {New("N9", "垫片", 3)}, stamp);
+    other = std::thread([&] {
+      DbConnection db(ws.Config());
+      if (db.ConnectDefault()) first = BookReceipt(db, {New("N9", "垫片", 3)}, stamp);
+      db.Close();
+    });
+    // Let it get as far as it can before this client goes on.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
   });
 
   const ReceiptOutcome second = BookReceipt(*conn, {New("N9", "垫片", 4), Stock("P1", "螺丝", 5, 25)}, stamp);
   ASSERT_TRUE(meanwhile.done());
-  if (!OnPostgres()) {
-    // The embedded engine gives the write lock to one booking at a time (taken
-    // at BEGIN), so the other client cannot get between the check and the
-    // insert: it waits, is refused with the busy message, and keeps nothing.
-    EXPECT_EQ(first.kind, Kind::BeginFailed);
-    EXPECT_TRUE(first.error.startsWith(QStringLiteral("数据库正被其他客户端使用"))) << first.error.toStdString();
-    EXPECT_TRUE(second.Booked()) << second.error.toStdString();
-    EXPECT_EQ(StockRows(), (QStringList{"N9=4", "P1=30"}));
-    other.Close();
-    return;
-  }
-  // This client's insert was sent and turned away; the refusal is not the check's.
-  EXPECT_EQ(recorder.failed.filter(QStringLiteral("INSERT INTO tab_total")).size(), 1);
-  EXPECT_TRUE(first.Booked()) << first.error.toStdString();
-  EXPECT_EQ(second.kind, Kind::AlreadyInStock) << second.error.toStdString();
-  EXPECT_EQ(second.line, 0);
-  EXPECT_EQ(StockRows(), (QStringList{"N9=3", "P1=25"}));
-  EXPECT_EQ(LedgerRows(), (QStringList{"N9=3@2024-03-05 14:07:09"}));
-  other.Close();
+  other.join();
+  EXPECT_TRUE(second.Booked()) << second.error.toStdString();
+  EXPECT_EQ(first.kind, Kind::AlreadyInStock) << first.error.toStdString();
+  EXPECT_EQ(StockRows(), (QStringList{"N9=4", "P1=30"}));
+  EXPECT_EQ(LedgerRows(), (QStringList{"N9=4@2024-03-05 14:07:09", "P1=5@2024-03-05 14:07:09"}));
 }
 
 TEST_P(ReceiptBookingTest, FailedStatementIsReportedWithItsLineAndRolledBack) {

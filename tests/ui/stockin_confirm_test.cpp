@@ -68,8 +68,8 @@ TEST_F(StockInConfirmTest, BooksNewAndStockProductsWithOneTimestamp) {
 
 TEST_F(StockInConfirmTest, TypedQuantitiesAreBookedAsTheirIntegers) {
   SeedStock("P1", "螺丝", "好牌", "M3", "个", 25, "北京");
-  AddStockLine("螺丝", "12abc");
-  AddNewLine("N9", "垫片", "B", "X1", "台", "１２件");
+  AddStockLine("螺丝", " 12 ");
+  AddNewLine("N9", "垫片", "B", "X1", "台", "１２");
   Confirm();
   ASSERT_EQ(dialogs.MessageTexts(), (QStringList{"入库成功!"}));
   EXPECT_EQ(StockOf("P1"), QStringLiteral("37"));

@@ -220,7 +220,8 @@ TEST_F(StockInLookupTest, DoubleClickWithoutASelectionTakesNothing) {
 
 TEST_F(StockInLookupTest, QuantityMustBeAPositiveInteger) {
   SeedScrews();
-  for (const char* bad : {"0", "-5", "", "abc", "  ", "2147483648", "9223372036854775807", "99999999999999999999"}) {
+  for (const char* bad : {"0", "-5", "", "abc", "  ", "2147483648", "9223372036854775807", "99999999999999999999",
+                          "1e3", "12abc", "1.5", "１２件"}) {
     PickRow(0);
     Lookup(QStringLiteral("螺丝"));
     Field("编辑框_入库_入库数量")->setText(QString::fromUtf8(bad));
@@ -232,9 +233,9 @@ TEST_F(StockInLookupTest, QuantityMustBeAPositiveInteger) {
     EXPECT_EQ(InList()->RowCount(), 0) << bad;
     EXPECT_EQ(Field("编辑框_入库_产品编号")->text(), QStringLiteral("P1")) << "fields keep their contents";
   }
-  // "12abc", blanks around digits and full-width digits are accepted; the cell keeps the text, trimmed.
-  const QStringList good = {"12abc", " 7 ", "１２"};
-  const QStringList cells = {"12abc", "7", "１２"};
+  // Blanks around digits and full-width digits are accepted; the cell keeps the text, trimmed.
+  const QStringList good = {"12", " 7 ", "１２"};
+  const QStringList cells = {"12", "7", "１２"};
   for (int i = 0; i < good.size(); ++i) {
     PickRow(i % 2);
     if (i == 2) SeedStock("P4", "螺丝帽", "好牌", "M4", "个", 1, "北京");

@@ -151,14 +151,12 @@ TEST_F(StockInPostgresTest, SecondClientGetsTheConflictInsteadOfALostUpdate) {
     EXPECT_EQ(t.size(), 19) << t.toStdString();
 }
 
-// Both clients confirm the same new product at the same moment: both find no
-// stock row, A's insert commits first, B's insert meets the unique index (the
-// administrator's opt-in step, created here). B gets the refusal of a product
-// in stock, and nothing of its list is booked.
-TEST_F(StockInPostgresTest, SameNewProductConfirmedByTwoClientsAtOnceGivesOneStockRow) {
+// Both clients declared the same new product on their pages; A confirms
+// first. B's confirmation finds A's stock row (no unique index needed) and is
+// refused as a product in stock; nothing of B's list is booked.
+TEST_F(StockInPostgresTest, SameNewProductConfirmedByTwoClientsGivesOneStockRow) {
   Client& a = *this->a;
   Client& b = *this->b;
-  ws.ServerExec(QStringLiteral("CREATE UNIQUE INDEX ux_tab_total_num_name_place ON tab_total (num, name, place)"));
   dialogs.yesNoAnswers = {MsgAnswer::Yes, MsgAnswer::Yes};
   a.Lookup(dialogs, QStringLiteral("垫片"), true);
   a.Add(QStringLiteral("3"), QStringLiteral("N9"));
@@ -168,12 +166,8 @@ TEST_F(StockInPostgresTest, SameNewProductConfirmedByTwoClientsAtOnceGivesOneSto
   b.Add(QStringLiteral("4"), QStringLiteral("N9"));
   ASSERT_EQ(b.page.InList()->RowCount(), 2);
 
-  QString aSaw;
-  Interleave meanwhile(b.db.ConnectionName(), QStringLiteral("select * from tab_total where num = ?"),
-                       [&] { aSaw = a.Confirm(dialogs); });
-  const QString bSaw = b.Confirm(dialogs);
-  EXPECT_EQ(aSaw, QStringLiteral("入库成功!"));
-  EXPECT_EQ(bSaw, kAlreadyInStock);
+  EXPECT_EQ(a.Confirm(dialogs), QStringLiteral("入库成功!"));
+  EXPECT_EQ(b.Confirm(dialogs), kAlreadyInStock);
   EXPECT_EQ(ws.ServerColumn(QStringLiteral("SELECT num || '=' || quantity FROM tab_total ORDER BY num")),
             (QStringList{"N9=3", "P1=25"}));
   EXPECT_EQ(ws.ServerColumn(QStringLiteral("SELECT num || '=' || quantity FROM ru_ku")), (QStringList{"N9=3"}));

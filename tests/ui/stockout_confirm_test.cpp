@@ -131,11 +131,16 @@ TEST_F(StockOutConfirmTest, QuantitiesAreBookedAsWholeNumbers) {
   EXPECT_TRUE(recorder.failed.isEmpty());
 }
 
-TEST_F(StockOutConfirmTest, TwelveAbcIsBookedAsTwelve) {
-  // The quantity typed is read up to its first non-digit; the list only
-  // shows the line, so an edited cell books nothing else.
+TEST_F(StockOutConfirmTest, OnlyAWholeNumberIsAQuantityAndTheListCellBooksNothingElse) {
+  // "1e3" is not 1, "12abc" not 12: refused before the list, nothing added.
   SearchAll();
-  AddLine(QStringLiteral("P1"), QStringLiteral("12abc"));
+  for (const char* typed : {"1e3", "12abc", "1.5"}) {
+    dialogs.ClearShown();
+    AddLine(QStringLiteral("P1"), QString::fromUtf8(typed));
+    EXPECT_EQ(dialogs.MessageTexts(), QStringList{"请正确填写出库数量."}) << typed;
+    EXPECT_EQ(page->outList()->RowCount(), 0) << typed;
+  }
+  AddLine(QStringLiteral("P1"), QStringLiteral("１２"));
   EXPECT_EQ(page->outList()->Cell(0, kOutQuantity), QStringLiteral("12"));
   page->outList()->SetCell(0, kOutQuantity, QStringLiteral("20"));
   ASSERT_TRUE(page->ConfirmStockOut());

@@ -182,7 +182,7 @@ void StockOverviewPage::EditMinimum(int r) {
   if (!typed) return;
   std::optional<qint64> minimum;
   if (!typed->trimmed().isEmpty()) {
-    minimum = StrictQuantity(*typed);
+    minimum = TypedQuantity(*typed);
     if (!minimum) {
       dialogs().Message(window_, QStringLiteral("最低库存必须是0到2147483647之间的整数."), kError, MsgIcon::Stop);
       return;

@@ -82,6 +82,10 @@ QString NotBookedText(const IssueOutcome& o) {
       return text + product +
              QStringLiteral(" 的库存已被其他操作员改动,或该产品已不在本库房.\n"
                             "请重新查询库存,删除出库栏内的该产品后重新添加.");
+    case Kind::DuplicateStock:
+      return text + product +
+             QStringLiteral(" 在本库房有多条相同的库存记录.\n"
+                            "请管理员合并这些库存记录后再出库.");
     case Kind::UnreadableStock: return text + UnreadableStockText(o.num, o.name, o.stockText);
     case Kind::Refused: return text + product + QStringLiteral(": ") + AboveStockText();
     case Kind::Failed:
@@ -332,14 +336,17 @@ void StockOutPage::AddOutListRow() {
   const std::optional<QString> typed = dialogs().Input(
       DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), QString(), true);
   if (!typed) return;
-  const qint64 quantity = TextToInt64(*typed);
 
   // No row selected: the stock reads as 0.
   const int row = results_->SelectedRow();
   const StockRow* stock =
       row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
-  switch (CheckIssueQuantity(quantity, stock ? stock->quantity : std::optional<qint64>(0))) {
+  switch (CheckIssueQuantity(*typed, stock ? stock->quantity : std::optional<qint64>(0))) {
     case QuantityCheck::Ignored: return;
+    case QuantityCheck::NotAWholeNumber:
+      dialogs().Message(DialogParent(), QStringLiteral("请正确填写出库数量."), QStringLiteral("提示"),
+                        MsgIcon::Information);
+      return;
     case QuantityCheck::UnreadableStock:
       dialogs().Message(DialogParent(),
                         UnreadableStockText(stock->num, stock->name, stock->stockText),
@@ -351,6 +358,7 @@ void StockOutPage::AddOutListRow() {
       return;
     case QuantityCheck::Accepted: break;
   }
+  const qint64 quantity = WholeNumber(*typed).value_or(0);
 
   const bool listed = std::any_of(lines_.begin(), lines_.end(),
                                   [&](const IssueLine& l) { return l.num == stock->num; });

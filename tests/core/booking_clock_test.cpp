@@ -16,6 +16,9 @@
 #include "support/test_workspace.h"
 #include "web_test_server.h"
 
+// Readable QString values in failure messages.
+static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace jxc::test {
 namespace {
 

@@ -120,8 +120,8 @@ int main(int argc, char** argv) {
       login->close();
     });
   }
-  // The network time is learned in the background once the window is up, so
-  // the first confirmation need not wait for it.
+  // The time server is asked once the window is up, so that the status-bar
+  // clock shows its time from the start.
   QTimer::singleShot(500, &app, [] {
     jxc::NetworkClock::Instance().Refresh(jxc::AppConfig::Load().timeServerUrl);
   });

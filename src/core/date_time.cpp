@@ -185,9 +185,11 @@ constexpr StylePatterns kStyles[4] = {
 
 }  // namespace
 
+QDateTime InBeijingTime(const QDateTime& instant) { return instant.toOffsetFromUtc(kBeijingOffsetSeconds); }
+
 QDateTime Now() {
   const Clock& clock = InstalledClock();
-  return clock ? clock() : QDateTime::currentDateTime();
+  return InBeijingTime(clock ? clock() : QDateTime::currentDateTimeUtc());
 }
 
 void InstallClock(Clock clock) { InstalledClock() = std::move(clock); }
@@ -264,8 +266,11 @@ QDateTime ParseDateTime(const QString& text) {
   return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-PresetValues PresetRange(DatePreset preset, const QDateTime& now) {
+PresetValues PresetRange(DatePreset preset, const QDateTime& beijingNow) {
   const QTime midnight(0, 0, 0);
+  // A picker converts a value of another time spec into its own (the PC's
+  // zone) and would show that zone's date.
+  const QDateTime now(beijingNow.date(), beijingNow.time());
   switch (preset) {
     case DatePreset::Today:
       return {now, now};

@@ -15,11 +15,21 @@
 
 namespace jxc {
 
-// The clock every "now" of the client reads: the PC clock unless another one
-// was installed (nullptr restores the PC clock).
+// The ledgers' time zone: Beijing time, UTC+8 all year (no daylight saving).
+inline constexpr int kBeijingOffsetSeconds = 8 * 3600;
+
+// The same instant in Beijing time: its date() and time() are Beijing's.
+QDateTime InBeijingTime(const QDateTime& instant);
+
+// The PC clock's reading, as an instant (any time spec): QDateTime's own
+// unless another one was installed (tests; nullptr restores the PC clock).
 using Clock = std::function<QDateTime()>;
-QDateTime Now();
 void InstallClock(Clock clock);
+
+// The PC clock in Beijing time, whatever the PC's own time zone: the ledgers
+// are stamped in Beijing time, and a "today" of the PC's zone would miss the
+// bookings just made on a PC elsewhere in the world.
+QDateTime Now();
 
 // 1 when the system locale uses the 24-hour clock, 0 for the 12-hour clock.
 // On Linux the locale's short time format (LC_TIME / LANG) decides: it is a
@@ -61,7 +71,9 @@ struct PresetValues {
   QDateTime end;
 };
 
-// Start and end picker values of a preset pressed at `now`:
+// Start and end picker values of a preset pressed at `now` (Beijing time),
+// as plain values of the PC's time spec that carry now's date and time of
+// day, so that a date picker shows the Beijing dates unchanged:
 //   Today      now, now
 //   Yesterday  now - 1 day, now - 1 day (same time of day)
 //   ThisMonth  first day of the month 00:00:00, today 00:00:00

@@ -18,10 +18,9 @@ BookingStamp BookingClock::StampFor(const QDateTime& beijing, bool fromNetwork) 
 }
 
 std::optional<BookingStamp> BookingClock::Now(DbConnection& db) {
-  // The network time is learned in the background; a confirmation waits for
-  // it only briefly (the window keeps painting), then takes the database
-  // server's clock, so an unreachable time server never freezes the window.
-  if (auto network = NetworkClock::Instance().NowOrWait(timeServerUrl_, kNetworkWait))
+  // The time server is asked on its own thread and waited for only briefly
+  // (the window keeps painting), so an unreachable one never freezes the window.
+  if (auto network = NetworkClock::Instance().Ask(timeServerUrl_, kNetworkWait))
     return StampFor(*network, true);
   return DatabaseNow(db);
 }

@@ -16,11 +16,13 @@ struct BookingStamp {
   bool fromNetwork = false;  // false: the database server's clock was used
 };
 
-// Asked once per confirmation. The network time of the time server first;
-// when the web server cannot give it, the database server's clock (Beijing
-// time, through the connection's dialect, reopening a connection found broken
-// first); nullopt when neither is available, so that nothing is booked with a
-// made-up time (the PC clock is not trusted for the ledgers).
+// Asked once per confirmation. The time server's answer to this
+// confirmation's request first; when it does not answer in time, its answer
+// of a few minutes before carried forward (NetworkClock::Ask); else the
+// database server's clock (Beijing time, through the connection's dialect,
+// reopening a connection found broken first); nullopt when neither is
+// available, so that nothing is booked with a made-up time (the PC clock is
+// not trusted for the ledgers).
 class BookingClock {
  public:
   explicit BookingClock(QString timeServerUrl) : timeServerUrl_(std::move(timeServerUrl)) {}
@@ -28,7 +30,7 @@ class BookingClock {
 
   virtual std::optional<BookingStamp> Now(DbConnection& db);
 
-  // How long a confirmation waits for a network time it does not know yet.
+  // How long a confirmation waits for the time server's answer.
   static constexpr std::chrono::milliseconds kNetworkWait{1500};
 
   // The database server's clock alone.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/date_time.h"
+#include "support/pc_time_zone.h"
 
 namespace jxc {
 namespace {
@@ -59,12 +60,49 @@ TEST(DateTimeFormat, HourModeZeroFollowsTheLocale) {
     EXPECT_EQ(FormatDateTime(kAfternoon, 1, 0, other), FormatDateTime(kAfternoon, 1, 0, forced));
 }
 
-TEST(DateTimeFormat, LeftOutTimeReadsTheInstalledClock) {
-  InstallClock([] { return QDateTime(QDate(2023, 12, 31), QTime(23, 59, 58)); });
+TEST(DateTimeFormat, LeftOutTimeReadsTheInstalledClockInBeijingTime) {
+  InstallClock([] { return QDateTime(QDate(2023, 12, 31), QTime(15, 59, 58), Qt::UTC); });
   EXPECT_EQ(FormatDateTime(std::nullopt, 1, 0, 2), "2023-12-31 23:59:58");
   EXPECT_EQ(FormatDateTime(), FormatDateTime(Now(), 0, 0, 0));
   InstallClock(nullptr);
   EXPECT_GE(Now().date().year(), 2024);
+}
+
+// The ledgers are stamped in Beijing time; "now" and the presets must be
+// Beijing's whatever zone the PC is set to.
+TEST(DateTimeFormat, NowIsBeijingTimeWhateverThePcZone) {
+  // 20:30 UTC on the last day of February is 04:30 on 1 March in Beijing;
+  // 13:00 UTC is 21:00 the same day in Beijing but already the next day east of it.
+  const struct {
+    QDateTime instant;
+    QDateTime beijing;
+  } instants[] = {
+      {QDateTime(QDate(2024, 2, 29), QTime(20, 30), Qt::UTC), QDateTime(QDate(2024, 3, 1), QTime(4, 30))},
+      {QDateTime(QDate(2024, 3, 1), QTime(13, 0), Qt::UTC), QDateTime(QDate(2024, 3, 1), QTime(21, 0))},
+  };
+  for (const test::PcZone& zone : test::kPcZones) {
+    SCOPED_TRACE(zone.name);
+    test::PcTimeZone pc(zone.name);
+    ASSERT_EQ(test::PcTimeZone::JanuaryOffsetSeconds(), zone.januaryOffsetHours * 3600);
+    for (const auto& at : instants) {
+      // What the PC clock reads: the instant in the PC's own zone.
+      InstallClock([&] { return at.instant.toLocalTime(); });
+      const QDateTime now = Now();
+      EXPECT_EQ(now.date(), at.beijing.date());
+      EXPECT_EQ(now.time(), at.beijing.time());
+      // The presets' values keep the Beijing dates when a picker takes them.
+      EXPECT_EQ(PresetRange(DatePreset::Today, now).start.toLocalTime().date(), at.beijing.date());
+      const PresetValues month = PresetRange(DatePreset::ThisMonth, now);
+      EXPECT_EQ(month.start.toLocalTime().date(), QDate(2024, 3, 1));
+      EXPECT_EQ(month.end.toLocalTime().date(), QDate(2024, 3, 1));
+    }
+    // The PC's own clock.
+    InstallClock(nullptr);
+    const QDateTime beijing = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+    const QDateTime now = Now();
+    EXPECT_LE(std::abs(QDateTime(now.date(), now.time(), Qt::UTC).secsTo(beijing)), 2)
+        << now.toString(Qt::ISODate).toStdString();
+  }
 }
 
 TEST(DateTimeFormat, PictureLetters) {

@@ -6,10 +6,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimeZone>
 #include <functional>
 #include <map>
 
 #include "queries_fixture.h"
+#include "support/pc_time_zone.h"
 #include "ui/common/result_list.h"
 #include "ui/queries/ledger_query_page.h"
 
@@ -54,7 +56,8 @@ class LedgerPages : public PageFixture {
  protected:
   void SetUp() override {
     PageFixture::SetUp();
-    InstallClock([this] { return now; });
+    // `now` is Beijing time: the PC clock reads that instant.
+    InstallClock([this] { return QDateTime(now.date(), now.time(), QTimeZone(kBeijingOffsetSeconds)); });
     out = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Issue, nullptr);
     in = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Receipt, nullptr);
   }
@@ -474,6 +477,33 @@ TEST_F(LedgerPages, LastMonthPresetQueriesTheWholeMonth) {
                                    "| '2024-02-01' '2024-03-01' '宁波'"});
   EXPECT_EQ(In<ResultList>("超级列表框5")->RowCount(), 2);
   EXPECT_EQ(In<QLabel>("透明标签_入库合计")->text(), "11");
+}
+
+// A booking stamped in Beijing time a moment ago is in 今 日 and 本 月 on a
+// PC set to any zone: the pickers take Beijing's date, not the PC's.
+TEST_F(LedgerPages, TodayAndThisMonthFindTheBookingJustMadeWhateverThePcZone) {
+  const struct {
+    QDateTime instant;
+    const char* stamp;  // its Beijing time, as the confirmation wrote it
+  } bookings[] = {
+      {QDateTime(QDate(2024, 2, 29), QTime(20, 30), Qt::UTC), "2024-03-01 04:30:00"},
+      {QDateTime(QDate(2024, 3, 31), QTime(13, 0), Qt::UTC), "2024-03-31 21:00:00"},
+  };
+  for (const PcZone& zone : kPcZones) {
+    PcTimeZone pc(zone.name);
+    ASSERT_EQ(PcTimeZone::JanuaryOffsetSeconds(), zone.januaryOffsetHours * 3600) << zone.name;
+    for (const auto& b : bookings) {
+      SCOPED_TRACE(std::string(zone.name) + " " + b.stamp);
+      InstallClock([&] { return b.instant.toLocalTime(); });  // the PC clock's reading
+      ws.Exec("DELETE FROM chu_ku");
+      AddOut("1", "a", "3", b.stamp, "北京", "p");
+      for (const char* preset : {"按钮_今日", "按钮_本月"}) {
+        Click(*out, preset);
+        Click(*out, "按钮_查询");
+        EXPECT_EQ(Out<ResultList>("超级列表框3")->RowCount(), 1) << preset << " " << Selects().last().toStdString();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/web_test_server.h"
+#include "ledger/network_clock.h"
 #include "ledger/stock_overview.h"
 #include "shell_fixture.h"
+#include "support/pc_time_zone.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stockin/product_picker.h"
 #include "ui/stockout/project_picker.h"
@@ -351,7 +354,23 @@ TEST_F(ShellMainWindowTest, FailedStateUpdatesAreReportedAndTheWindowStillCloses
   EXPECT_TRUE(dialogs.messages[1].text.startsWith(QStringLiteral("更新登录状态时数据库操作失败：")));
 }
 
-TEST_F(ShellMainWindowTest, ClockWritesBeijingTimeEverySecondAndTheIdleTimerRuns) {
+// The Beijing time the status bar shows, read back from its text.
+QDateTime ShownBeijingTime(MainWindow* w) {
+  const QString pane = w->StatusText(1);
+  EXPECT_TRUE(pane.startsWith(QStringLiteral("北京时间："))) << pane.toStdString();
+  const QDateTime shown = ParseDateTimeText(pane.mid(5));
+  EXPECT_TRUE(shown.isValid()) << pane.toStdString();
+  EXPECT_EQ(pane, QStringLiteral("北京时间：") + DateTimeText(shown));
+  return shown;
+}
+
+// The PC clock, in Beijing's wall-clock time (labelled UTC to compare).
+QDateTime PcBeijingWallClock() {
+  const QDateTime b = QDateTime::currentDateTimeUtc().addSecs(8 * 3600);
+  return QDateTime(b.date(), b.time(), Qt::UTC);
+}
+
+TEST_F(ShellMainWindowTest, ClockWritesBeijingTimeEverySecondWhateverThePcZone) {
   QPointer<MainWindow> w = OpenOrdinary();
   auto* clock = w->findChild<QTimer*>(QStringLiteral("时钟1"));
   auto* idle = w->findChild<QTimer*>(QStringLiteral("时钟2"));
@@ -362,16 +381,44 @@ TEST_F(ShellMainWindowTest, ClockWritesBeijingTimeEverySecondAndTheIdleTimerRuns
   EXPECT_EQ(idle->interval(), 60000);
   EXPECT_TRUE(idle->isActive());
 
-  const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+  for (const PcZone& zone : kPcZones) {
+    SCOPED_TRACE(zone.name);
+    PcTimeZone pc(zone.name);
+    ASSERT_EQ(PcTimeZone::JanuaryOffsetSeconds(), zone.januaryOffsetHours * 3600);
+    const QString before = w->StatusText(1);
+    const QDateTime earliest = PcBeijingWallClock().addSecs(-1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->StatusText(1) != before; }, 5000));
+    const QDateTime latest = PcBeijingWallClock().addSecs(1);
+    const QDateTime shown = ShownBeijingTime(w);
+    const QDateTime shownWall(shown.date(), shown.time(), Qt::UTC);
+    EXPECT_GE(shownWall, earliest);
+    EXPECT_LE(shownWall, latest);
+  }
+}
+
+// Once the time server has answered, the status bar shows its time (carried
+// forward on the boot clock), as the confirmations stamp it.
+TEST_F(ShellMainWindowTest, ClockShowsTheTimeServersTimeWhenKnown) {
+  RawHttpServer server({CannedResponse("HTTP/1.1 200 OK", "Date: Mon, 01 Jan 2024 16:00:00 GMT\r\n", "")});
+  SetIni("web", "time_url", server.Url());
+  std::atomic<std::int64_t> boot{0};
+  NetworkClock::SetBootClock([&] { return std::chrono::nanoseconds(boot.load()); });
+  struct Restore {
+    ~Restore() {
+      NetworkClock::SetBootClock(nullptr);
+      NetworkClock::Instance().Reset();
+    }
+  } restore;
+  NetworkClock::Instance().Reset();
+  NetworkClock::Instance().Refresh(server.Url());
+  ASSERT_TRUE(WaitUntil([&] { return NetworkClock::Instance().Now(server.Url()).has_value(); }));
+
+  QPointer<MainWindow> w = OpenOrdinary();
   ASSERT_TRUE(QTest::qWaitFor([&] { return w->StatusText(1) != QStringLiteral("北京时间："); }, 5000));
-  const QDateTime after = QDateTime::currentDateTime().addSecs(1);
-  const QString pane = w->StatusText(1);
-  ASSERT_TRUE(pane.startsWith(QStringLiteral("北京时间："))) << pane.toStdString();
-  const QDateTime shown = ParseDateTimeText(pane.mid(5));
-  ASSERT_TRUE(shown.isValid()) << pane.toStdString();
-  EXPECT_GE(shown, before);
-  EXPECT_LE(shown, after);
-  EXPECT_EQ(pane, QStringLiteral("北京时间：") + DateTimeText(shown));
+  EXPECT_EQ(w->StatusText(1), QStringLiteral("北京时间：2024年1月2日"));
+  boot += std::chrono::nanoseconds(std::chrono::seconds(65)).count();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return w->StatusText(1) != QStringLiteral("北京时间：2024年1月2日"); }, 5000));
+  EXPECT_EQ(w->StatusText(1), QStringLiteral("北京时间：2024年1月2日0时1分5秒"));
 }
 
 }  // namespace

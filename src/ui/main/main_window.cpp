@@ -14,6 +14,7 @@
 
 #include "jxc_version.h"
 #include "core/text_rules.h"
+#include "ledger/network_clock.h"
 #include "ledger/operators.h"
 #include "ledger/stock_overview.h"
 #include "settings/session.h"
@@ -314,7 +315,9 @@ void MainWindow::OnBackHome() {
 }
 
 void MainWindow::OnClockTick() {
-  panes_[1]->setText(QStringLiteral("北京时间：") + DateTimeText(QDateTime::currentDateTime()));
+  // The ledgers' time, not the PC's wall clock: the time server's when known,
+  // else the PC clock at UTC+8, whatever the PC's own time zone.
+  panes_[1]->setText(QStringLiteral("北京时间：") + DateTimeText(BeijingNow(db_.config().timeServerUrl)));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

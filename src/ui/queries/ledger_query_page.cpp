@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "db/db_access.h"
+#include "ledger/network_clock.h"
 #include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
@@ -108,13 +110,13 @@ QLineEdit* MakeCriterionEdit(QWidget* page, const char* name, const char* captio
   return edit;
 }
 
-QDateTimeEdit* MakeDatePicker(QWidget* page, const Place& at, const QString& spoken) {
+QDateTimeEdit* MakeDatePicker(QWidget* page, const Place& at, const QString& spoken, const QDate& today) {
   auto* picker = Named(new QDateTimeEdit(page), at.name, {at.rect.x, at.rect.y, 140, 21});
   picker->setAccessibleName(spoken);
   picker->setCalendarPopup(true);
   // Before any preset: today, shown as a plain date.
   picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  picker->setDateTime(Now());
+  picker->setDate(today);
   picker->setEnabled(false);
   return picker;
 }
@@ -143,8 +145,9 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   timeRadio_ = MakeRadio(this, l.timeRadioName, "按时间范围查询:", {8, l.timeRadioY, l.radioWidth, l.radioHeight});
   radios.push_back(timeRadio_);
 
-  start_ = MakeDatePicker(this, l.start, QStringLiteral("起始日期"));
-  end_ = MakeDatePicker(this, l.end, QStringLiteral("结束日期"));
+  const QDate today = BeijingNow(db_.config().timeServerUrl).date();
+  start_ = MakeDatePicker(this, l.start, QStringLiteral("起始日期"), today);
+  end_ = MakeDatePicker(this, l.end, QStringLiteral("结束日期"), today);
   MakeLabel(this, l.separator.name, QStringLiteral("‖"), l.separator.rect);
   const QString presetCaptions[] = {QStringLiteral("今 日"), QStringLiteral("昨 日"), QStringLiteral("本 月"),
                                     QStringLiteral("上 月")};
@@ -201,7 +204,8 @@ void LedgerQueryPage::ApplyPreset(DatePreset preset) {
     c.edit->clear();
     c.edit->setEnabled(false);
   }
-  const PresetValues values = PresetRange(preset, Now());
+  // In the ledgers' zone, on the clock that shows in the status bar.
+  const PresetValues values = PresetRange(preset, BeijingNow(db_.config().timeServerUrl));
   start_->setDateTime(values.start);
   end_->setDateTime(values.end);
   // Only the date is a field; the times are shown literally.

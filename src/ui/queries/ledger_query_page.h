@@ -40,7 +40,7 @@ class LedgerQueryPage : public QWidget {
   // range, the two pickers) is enabled; the other criteria are disabled and emptied.
   void SelectCriterion(QRadioButton* clicked);
   // A preset button: selects the time range, locks the text criteria and
-  // fills both pickers with the preset's values for Now().
+  // fills both pickers with the preset's values for BeijingNow().
   void ApplyPreset(DatePreset preset);
   void SetPickersEnabled(bool enabled);
 

@@ -54,6 +54,17 @@ QString Dialect::KeyLockStatement() const {
       "EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
 }
 
+QString Dialect::StockRowLockStatement() const {
+  switch (kind_) {
+    case Kind::Sqlite: return QString();
+    case Kind::PostgreSql:
+      return QStringLiteral("select quantity from tab_total where num = ? and name = ? and place = ? for update");
+    case Kind::SqlServer: break;
+  }
+  return QStringLiteral(
+      "select quantity from tab_total with (updlock, rowlock) where num = ? and name = ? and place = ?");
+}
+
 QVariant Dialect::KeyLockValue(const QString& key) const {
   const quint64 digest = KeyDigest(key);
   if (kind_ == Kind::PostgreSql) return QVariant(qint64(digest));

@@ -42,6 +42,9 @@ class Dialect {
   // PostgreSQL: a transaction-scoped advisory lock on a 64-bit digest of the
   // key; SQL Server: an application lock named after that digest.
   QString KeyLockStatement() const;
+  // Locks the stock row (num, name, place) until the transaction ends, with
+  // three '?'. Empty text on the embedded engine, as above.
+  QString StockRowLockStatement() const;
   QVariant KeyLockValue(const QString& key) const;
   // The digest: FNV-1a over the key's UTF-8, the same in every client and
   // process (qHash is seeded per process).

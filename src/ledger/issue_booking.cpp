@@ -85,8 +85,10 @@ IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
 
   RecordSet rs;
   rs.AttachConnection(db);
-  for (const size_t at : LockOrder(lines)) {
-    const IssueLine& line = lines[at];
+  QString error;
+  const int refused = LockInKeyOrder(rs, lines, [](const IssueLine&) { return false; }, &error);
+  if (refused >= 0) return Failure(IssueOutcome::Step::Stock, error, &lines[size_t(refused)]);
+  for (const IssueLine& line : lines) {
     if (!rs.OpenStatement(stockout::UpdateStockStatement(line.StockAfter(), line.num, line.name,
                                                          line.place, line.stockBefore)))
       return Failure(IssueOutcome::Step::Stock, rs.LastError(), &line);

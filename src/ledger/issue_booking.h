@@ -61,9 +61,8 @@ struct IssueOutcome {
 // Books every line in one transaction: per line the stock row is set to
 // stockBefore - quantity only while it still holds stockBefore (exactly one
 // row must change), then the ledger row is written, stamped with
-// stamp.ledgerText. Lines are booked in the stock rows' lock order (see
-// LockOrder), not in list order. Anything but Booked leaves the database as
-// it was.
+// stamp.ledgerText. The stock rows are locked first, in key order (see
+// LockInKeyOrder). Anything but Booked leaves the database as it was.
 IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
                        const BookingStamp& stamp);
 

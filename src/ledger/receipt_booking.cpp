@@ -65,11 +65,10 @@ Attempt BookLine(RecordSet& rs, const ReceiptLine& line, int index, const QStrin
   QString error;
   if (line.newProduct) {
     // Another client (or an earlier confirmation) may have created the
-    // product meanwhile: a second stock row would split its stock. The lock
-    // makes a second declaration wait until this one is committed or rolled
-    // back, so the check below sees its row; no unique index is needed.
-    if (!LockNewProduct(rs, line.num, line.name, line.place, &error))
-      return {Outcome(Kind::StatementFailed, index, error)};
+    // product meanwhile: a second stock row would split its stock. The
+    // declaration lock (taken before any line was written) makes a second
+    // declaration wait until this one is committed or rolled back, so the
+    // check below sees its row; no unique index is needed.
     const std::optional<bool> exists = HasStockRow(rs, line, &error);
     if (!exists) return {Outcome(Kind::StatementFailed, index, error)};
     if (*exists) return {Outcome(Kind::AlreadyInStock, index)};
@@ -105,11 +104,12 @@ ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lin
   {
     TransactionGuard transaction(db);
     if (!transaction.Active()) return Outcome(Kind::BeginFailed, -1, db.LastError());
-    // In lock order (see LockOrder); the outcome still names the list line.
-    for (const size_t i : LockOrder(lines)) {
-      attempt = BookLine(rs, lines[i], int(i), stamp.ledgerText);
-      if (!attempt.outcome.Booked()) break;
-    }
+    QString error;
+    const int refused =
+        LockInKeyOrder(rs, lines, [](const ReceiptLine& l) { return l.newProduct; }, &error);
+    if (refused >= 0) attempt = {Outcome(Kind::StatementFailed, refused, error)};
+    for (int i = 0; i < int(lines.size()) && attempt.outcome.Booked(); ++i)
+      attempt = BookLine(rs, lines[size_t(i)], i, stamp.ledgerText);
     rs.Close();
     if (attempt.outcome.Booked() && !transaction.Commit())
       return Outcome(Kind::CommitFailed, -1, db.LastError());

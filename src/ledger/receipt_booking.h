@@ -45,8 +45,8 @@ struct ReceiptOutcome {
 // Books the lines with the stamp's ledger time. A new product gets its stock
 // row (after checking that none exists), a product from stock has its row set
 // to stockBefore + quantity where the row still holds stockBefore; each line
-// gets its receipt ledger row. Lines are booked in the stock rows' lock order
-// (see LockOrder). Any refusal or failure rolls everything back.
+// gets its receipt ledger row. The locks are taken first, in key order (see
+// LockInKeyOrder). Any refusal or failure rolls everything back.
 ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines,
                            const BookingStamp& stamp);
 

@@ -31,4 +31,16 @@ bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, cons
   return ok;
 }
 
+bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place,
+                  QString* error) {
+  DbConnection* db = rs.Connection();
+  if (!db) return false;
+  const QString text = db->dialect().StockRowLockStatement();
+  if (text.isEmpty()) return true;
+  const bool ok = rs.OpenStatement({text, {num, name, place}});
+  if (!ok && error) *error = rs.LastError();
+  rs.Close();
+  return ok;
+}
+
 }  // namespace jxc

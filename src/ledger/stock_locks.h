@@ -1,5 +1,5 @@
 #pragma once
-// The order and the locks under which bookings touch stock rows, shared by
+// The locks under which bookings touch stock rows, and their order, shared by
 // every booking service.
 #include <QString>
 #include <algorithm>
@@ -22,10 +22,11 @@ QString StockKey(const QString& num, const QString& name, const QString& place);
 // with `error` set when the server refused the lock.
 bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place,
                     QString* error);
+// Locks the product's stock rows in the storeroom until the transaction ends.
+bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place,
+                  QString* error);
 
-// The indexes of `lines` in the order their stock rows are locked: by key,
-// the same in every client, so that two bookings of the same rows in opposite
-// list order queue up instead of deadlocking. Equal keys keep list order.
+// The indexes of `lines` ordered by key, the same order in every client.
 template <typename Line>
 std::vector<size_t> LockOrder(const std::vector<Line>& lines) {
   std::vector<QString> keys;
@@ -35,6 +36,24 @@ std::vector<size_t> LockOrder(const std::vector<Line>& lines) {
   std::iota(order.begin(), order.end(), size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
   return order;
+}
+
+// Takes every lock a booking of `lines` needs before it writes anything, in
+// key order: two bookings of the same rows in opposite list order then queue
+// up instead of deadlocking, and the booking itself still writes its lines in
+// list order. `declares(line)` tells a new product (declaration lock) from a
+// product in stock (row lock). Nothing is sent on the embedded engine, whose
+// write lock is taken at BEGIN. Returns the index of the line whose lock the
+// server refused (error set), or -1.
+template <typename Line, typename Declares>
+int LockInKeyOrder(RecordSet& rs, const std::vector<Line>& lines, Declares declares, QString* error) {
+  for (const size_t i : LockOrder(lines)) {
+    const Line& l = lines[i];
+    const bool ok = declares(l) ? LockNewProduct(rs, l.num, l.name, l.place, error)
+                                : LockStockRow(rs, l.num, l.name, l.place, error);
+    if (!ok) return int(i);
+  }
+  return -1;
 }
 
 }  // namespace jxc

@@ -71,7 +71,7 @@ class CutAfter : public StatementObserver {
 TEST_F(BookingOutageTest, ServerStoppedInTheMiddleOfAHundredLineBooking) {
   IssueOutcome outcome;
   {
-    CutAfter cut(*proxy, 101);  // half way through the 200 statements
+    CutAfter cut(*proxy, 201);  // half way through the 300 statements (locks, updates, ledger rows)
     outcome = BookIssue(*conn, lines, stamp);
   }
   EXPECT_FALSE(outcome.Booked());
@@ -106,7 +106,7 @@ TEST_F(BookingOutageTest, ConfirmationAndSearchWhileTheServerIsDownThenBack) {
 TEST_F(BookingOutageTest, ConnectionLostAtCommitIsReopenedByTheNextStatement) {
   IssueOutcome outcome;
   {
-    CutAfter cut(*proxy, 200);  // every statement went through; the COMMIT does not
+    CutAfter cut(*proxy, 300);  // every lock, update and ledger row went through; the COMMIT does not
     outcome = BookIssue(*conn, lines, stamp);
   }
   EXPECT_EQ(outcome.kind, IssueOutcome::Kind::Failed);

@@ -76,8 +76,8 @@ class EngineFaultBookingTest : public EngineTest {
 TEST_P(EngineFaultBookingTest, AFullDiskIsToldAndNothingIsBooked) {
   if (OnPostgres()) GTEST_SKIP() << "the embedded file's size limit stands in for a full disk";
   std::vector<IssueLine> lines = Lines();
-  // Room for no page more: the first ledger row (a long one) needs one.
-  lines[0].project = QString(3000, QLatin1Char('x'));
+  // Room for no page more: the first ledger row (a long one) needs several.
+  lines[0].project = QString(20000, QLatin1Char('x'));
   sqlite3_exec(conn->SqliteHandle(), "PRAGMA max_page_count = 1", nullptr, nullptr, nullptr);
   const IssueOutcome outcome = BookIssue(*conn, lines, stamp);
   EXPECT_EQ(outcome.kind, IssueOutcome::Kind::Failed);

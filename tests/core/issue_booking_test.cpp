@@ -59,36 +59,45 @@ TEST_P(IssueBookingTest, BooksEveryLineInOneTransactionWithBoundValues) {
                                            Line("P2", "扳手", 10, 10, "二号工程")}, stamp);
   ASSERT_TRUE(o.Booked()) << o.error.toStdString();
   const QString update = QStringLiteral(
-      "update tab_total set quantity=?  where num =? and name = ? and place = ? and quantity = ? | ");
+      "update tab_total set quantity=?  where num =? and name = ? and place = ? and quantity = ? and "
+      "(select count(*) from tab_total where num = ? and name = ? and place = ?) = 1 | ");
   const QString insert = QStringLiteral(
       "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES "
       "(?,?,?,?,?,?,?,?,?) | ");
-  EXPECT_EQ(recorder.described,
-            (QStringList{
-                update + "15 'P1' '螺丝刀' '北京' 25",
-                insert + "'P1' '螺丝刀' '世达' 'M-P1' '把' 10 '2024-03-05 14:07:09' '北京' '一号工程'",
-                update + "0 'P2' '扳手' '北京' 10",
-                insert + "'P2' '扳手' '世达' 'M-P2' '把' 10 '2024-03-05 14:07:09' '北京' '二号工程'",
-            }));
+  // The locks of a server come first, in key order (扳手 before 螺丝刀); then
+  // update and ledger row line by line, in list order.
+  QStringList expected;
+  if (OnPostgres())
+    expected << "select quantity from tab_total where num = ? and name = ? and place = ? for update | "
+                "'P2' '扳手' '北京'"
+             << "select quantity from tab_total where num = ? and name = ? and place = ? for update | "
+                "'P1' '螺丝刀' '北京'";
+  expected << update + "15 'P1' '螺丝刀' '北京' 25 'P1' '螺丝刀' '北京'"
+           << insert + "'P1' '螺丝刀' '世达' 'M-P1' '把' 10 '2024-03-05 14:07:09' '北京' '一号工程'"
+           << update + "0 'P2' '扳手' '北京' 10 'P2' '扳手' '北京'"
+           << insert + "'P2' '扳手' '世达' 'M-P2' '把' 10 '2024-03-05 14:07:09' '北京' '二号工程'";
+  EXPECT_EQ(recorder.described, expected);
   EXPECT_EQ(Stock(), (QStringList{"P1/北京/15", "P1/宁波/7", "P2/北京/0"}));
   EXPECT_EQ(Ledger(), (QStringList{"P1/螺丝刀/世达/M-P1/把/10/2024-03-05 14:07:09/北京/一号工程",
                                    "P2/扳手/世达/M-P2/把/10/2024-03-05 14:07:09/北京/二号工程"}));
 }
 
-TEST_P(IssueBookingTest, StockRowChangedGoneOrDuplicatedIsAConflictAndNothingIsBooked) {
+TEST_P(IssueBookingTest, StockRowChangedGoneOrDuplicatedIsRefusedAndNothingIsBooked) {
   struct Case {
     const char* name;
     QString change;
     QStringList stockAfterChange;
+    IssueOutcome::Kind kind;
   };
   const Case cases[] = {
       {"changed", QStringLiteral("UPDATE tab_total SET quantity=8 WHERE num='P2'"),
-       {"P1/北京/25", "P1/宁波/7", "P2/北京/8"}},
-      {"gone", QStringLiteral("DELETE FROM tab_total WHERE num='P2'"), {"P1/北京/25", "P1/宁波/7"}},
-      // Two rows of one product in one storeroom: 3 would leave both.
+       {"P1/北京/25", "P1/宁波/7", "P2/北京/8"}, IssueOutcome::Kind::Conflict},
+      {"gone", QStringLiteral("DELETE FROM tab_total WHERE num='P2'"), {"P1/北京/25", "P1/宁波/7"},
+       IssueOutcome::Kind::Conflict},
+      // Two rows of one product in one storeroom: 3 would leave both; told as such.
       {"duplicated",
        QStringLiteral("INSERT INTO tab_total (num,name,quantity,place) VALUES ('P2','扳手',10,'北京')"),
-       {"P1/北京/25", "P1/宁波/7", "P2/北京/10", "P2/北京/10"}},
+       {"P1/北京/25", "P1/宁波/7", "P2/北京/10", "P2/北京/10"}, IssueOutcome::Kind::DuplicateStock},
   };
   // A database from before the unique stock-row index, which may hold copies.
   Exec(QStringLiteral("DROP INDEX IF EXISTS ux_tab_total_num_name_place"));
@@ -99,10 +108,10 @@ TEST_P(IssueBookingTest, StockRowChangedGoneOrDuplicatedIsAConflictAndNothingIsB
     Exec(c.change);
     const IssueOutcome o =
         BookIssue(*conn, {Line("P1", "螺丝刀", 10, 25), Line("P2", "扳手", 3, 10)}, stamp);
-    EXPECT_EQ(o.kind, IssueOutcome::Kind::Conflict);
+    EXPECT_EQ(o.kind, c.kind);
     EXPECT_EQ(o.num, QStringLiteral("P2"));
     EXPECT_EQ(o.name, QStringLiteral("扳手"));
-    EXPECT_EQ(Stock(), c.stockAfterChange);  // P1's update went back too
+    EXPECT_EQ(Stock(), c.stockAfterChange);
     EXPECT_TRUE(Ledger().isEmpty());
   }
 }

@@ -115,6 +115,14 @@ const std::vector<Entry>& Catalogue() {
   static const std::vector<Entry> kCatalogue = {
       // db
       {"Dialect::ServerBeijingTimeQuery", STATEMENTS(Dialect::For(kSqlServer).ServerBeijingTimeQuery())},
+      {"Dialect::SessionStatements", [] {
+         Statements out;
+         for (const QString& text : Dialect::For(kSqlServer).SessionStatements()) out.push_back(text);
+         return out;
+       }},
+      {"Dialect::ProbeStatement", STATEMENTS(Dialect::For(kSqlServer).ProbeStatement())},
+      {"Dialect::KeyLockStatement", STATEMENTS(Dialect::For(kSqlServer).KeyLockStatement())},
+      {"Dialect::StockRowLockStatement", STATEMENTS(Dialect::For(kSqlServer).StockRowLockStatement())},
       // Login, release check, online state, storerooms.
       {"OperatorLookupStatement", STATEMENTS(OperatorLookupStatement(kName))},
       {"ReleasedVersionStatement", STATEMENTS(ReleasedVersionStatement())},

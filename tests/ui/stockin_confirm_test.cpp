@@ -53,8 +53,9 @@ TEST_F(StockInConfirmTest, BooksNewAndStockProductsWithOneTimestamp) {
                     "'N9' '垫片' 'B' 'X1' '台' 7 '" + t + "' '北京'",
                 "INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place)" + values +
                     "'N9' '垫片' 'B' 'X1' '台' 7 '" + t + "' '北京'",
-                "update tab_total set quantity=?,time=?  where num =? and name = ? and place = ? and quantity = ? | "
-                "35 '" + t + "' 'P1' '螺丝' '北京' 25",
+                "update tab_total set quantity=?,time=?  where num =? and name = ? and place = ? and quantity = ? "
+                "and (select count(*) from tab_total where num = ? and name = ? and place = ?) = 1 | "
+                "35 '" + t + "' 'P1' '螺丝' '北京' 25 'P1' '螺丝' '北京'",
                 "INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place)" + values +
                     "'P1' '螺丝' '好牌' 'M3' '个' 10 '" + t + "' '北京'",
             }));

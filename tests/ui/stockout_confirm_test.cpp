@@ -75,7 +75,8 @@ TEST_F(StockOutConfirmTest, ThreeLinesAreBookedUpdateThenInsertWithOneTime) {
   EXPECT_EQ(recorder.StartingWith(QStringLiteral("SELECT strftime")).size(), 1);
 
   const QString upd = QStringLiteral(
-      "update tab_total set quantity=?  where num =? and name = ? and place = ? and quantity = ? | %1 '%2' '%3' '北京' %4");
+      "update tab_total set quantity=?  where num =? and name = ? and place = ? and quantity = ? and (select count(*) "
+      "from tab_total where num = ? and name = ? and place = ?) = 1 | %1 '%2' '%3' '北京' %4 '%2' '%3' '北京'");
   const QString ins = QStringLiteral(
       "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES (?,?,?,?,?,?,?,?,?) | '%1' '%2' '%3' '%4' '%5' %6 '%7' '北京' '%8'");
   // Quantities go as numbers, everything else as text.
@@ -132,9 +133,10 @@ TEST_F(StockOutConfirmTest, QuantitiesAreBookedAsWholeNumbers) {
 }
 
 TEST_F(StockOutConfirmTest, OnlyAWholeNumberIsAQuantityAndTheListCellBooksNothingElse) {
-  // "1e3" is not 1, "12abc" not 12: refused before the list, nothing added.
+  // The box takes digits and '-' only; "1-2" is not 1 (nor "3-" 3): refused
+  // before the list, nothing added.
   SearchAll();
-  for (const char* typed : {"1e3", "12abc", "1.5"}) {
+  for (const char* typed : {"1-2", "3-", "--4"}) {
     dialogs.ClearShown();
     AddLine(QStringLiteral("P1"), QString::fromUtf8(typed));
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{"请正确填写出库数量."}) << typed;

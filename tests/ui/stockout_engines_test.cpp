@@ -69,7 +69,7 @@ class StockOutEnginesTest : public EngineTest {
   StockOutPage* page = nullptr;
 };
 
-TEST_P(StockOutEnginesTest, DuplicatedStockRowsAreAConflictNotIssuedFromEveryCopy) {
+TEST_P(StockOutEnginesTest, DuplicatedStockRowsAreRefusedByNameNotIssuedFromEveryCopy) {
   // A database from before the unique stock-row index, which may hold copies.
   Exec(QStringLiteral("DROP INDEX IF EXISTS ux_tab_total_num_name_place"));
   Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
@@ -78,9 +78,10 @@ TEST_P(StockOutEnginesTest, DuplicatedStockRowsAreAConflictNotIssuedFromEveryCop
   AddLine(QStringLiteral("P1"), QStringLiteral("2"));
   AddLine(QStringLiteral("P2"), QStringLiteral("3"));
   ASSERT_EQ(page->OutLines().size(), 2u);
+  // Never blamed on another operator: the copies are named as such.
   ExpectRefusal(kNotBooked + QStringLiteral(
-                    "商品编号 P2(扳手) 的库存已被其他操作员改动,或该产品已不在本库房.\n"
-                    "请重新查询库存,删除出库栏内的该产品后重新添加."));
+                    "商品编号 P2(扳手) 在本库房有多条相同的库存记录.\n"
+                    "请管理员合并这些库存记录后再出库."));
   EXPECT_EQ(Stock(QStringLiteral("P2")), (QStringList{"10", "10"}));
 }
 

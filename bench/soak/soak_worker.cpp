@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/date_time.h"
 #include "db/db_access.h"
 #include "ledger/booking_clock.h"
 #include "ledger/issue_booking.h"
@@ -118,8 +119,7 @@ int main(int argc, char** argv) {
 
   for (int i = 0; i < bookings; ++i) {
     const QString id = QStringLiteral("c%1-%2").arg(client).arg(i);
-    const BookingStamp stamp = BookingClock::StampFor(
-        QDateTime::currentDateTimeUtc().addSecs(8 * 3600).toLocalTime(), false);
+    const BookingStamp stamp = BookingClock::StampFor(Now(), false);
     const int what = random.bounded(100);
     if (what < 10) {
       // Every client declares the same new product in the same round.

@@ -87,7 +87,9 @@ std::optional<QString> ConfigProblem(const QString& configFile) {
   for (const QByteArray& line : Lines(data)) {
     ++lineNo;
     if (line.contains('\0')) return notSettings(lineNo);
-    QStringDecoder gbk("GBK");
+    // Stateless: half a character at the end of the line is an error too,
+    // not a byte kept back for a next call that never comes.
+    QStringDecoder gbk("GBK", QStringConverter::Flag::Stateless);
     const QString text = gbk.decode(line);
     if (gbk.hasError() || text.contains(QChar::ReplacementCharacter)) return notSettings(lineNo);
     const QString t = text.trimmed();

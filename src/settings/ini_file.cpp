@@ -132,7 +132,13 @@ QString ReadIniValue(const QByteArray& data, const QString& section, const QStri
   const Located loc = Locate(data, section, key);
   if (!loc.keyFound) return QString();
   const QByteArray raw = data.mid(loc.valueBegin, loc.keyLine.end - loc.valueBegin);
-  return FromGbk(CutGbk(TrimBytes(raw), kIniValueMaxBytes));
+  // Trimmed once more after decoding: half a character at the end (a damaged
+  // file) decodes to nothing and would leave the blank before it.
+  const QString value = FromGbk(CutGbk(TrimBytes(raw), kIniValueMaxBytes));
+  qsizetype begin = 0, end = value.size();
+  while (begin < end && (value.at(begin) == u' ' || value.at(begin) == u'\t')) ++begin;
+  while (end > begin && (value.at(end - 1) == u' ' || value.at(end - 1) == u'\t')) --end;
+  return value.mid(begin, end - begin);
 }
 
 bool WriteIni(const QString& file, const QString& section, const QString& key,

@@ -109,6 +109,7 @@ TEST(ConfigCheckTest, OnlyAMissingFileMeansFirstStart) {
       {"binary junk", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00", 10), "设置文件 "},
       {"not a setting line", "[user]\r\nthis is not a setting\r\n", "设置文件 "},
       {"unknown backend", "[database]\r\nbackend=sqlserver\r\n", "设置文件 "},
+      {"half a character at a line end", "[user]\r\nname=a\xD5\r\n", "设置文件 "},
       // Saved as UTF-8 by an editor: the Chinese reads as other, valid GBK characters.
       {"UTF-8 Chinese", "[user]\r\n账号=李明\r\n[text]\r\n选择框1选择= 真\r\n", "设置文件 "},
       {"UTF-8 Chinese value only", "[database]\nsqlite_file=数据/账本.sqlite\n", "设置文件 "},
@@ -131,6 +132,13 @@ TEST(ConfigCheckTest, OnlyAMissingFileMeansFirstStart) {
       EXPECT_TRUE(problem->contains(ini)) << "names the file";
     }
   }
+}
+
+// Half a GBK character at the end of a value decodes to nothing; the blank
+// before it is still removed, as at both ends of every value.
+TEST(IniReadTest, AValueEndingInHalfACharacterIsTrimmed) {
+  EXPECT_EQ(ReadIniValue("[database]\r\nbackend=odbc \xD5\r\n", "database", "backend"), QStringLiteral("odbc"));
+  EXPECT_EQ(ReadIniValue("[database]\nserver=\t10.0.0.5\t\xD5", "database", "server"), QStringLiteral("10.0.0.5"));
 }
 
 TEST(ConfigCheckTest, AnUnreadableFileIsAProblem) {

@@ -44,9 +44,9 @@ status=0
 if [[ $engines == sqlite || $engines == both ]]; then
   echo "== embedded database (one SQLite file, $clients processes)"
   mkdir -p "$work/sqlite"
-  printf '[database]\r\nbackend=sqlite\r\nsqlite_file=soak.sqlite\r\n[web]\r\ntime_url=http://127.0.0.1:9/\r\n' \
+  printf '[database]\r\nbackend=sqlite\r\nsqlite_file=jxc.sqlite\r\n[web]\r\ntime_url=http://127.0.0.1:9/\r\n' \
     > "$work/sqlite/config.ini"
-  run_clients "$work/sqlite/config.ini" sqlite "$work/sqlite/soak.sqlite" || status=1
+  run_clients "$work/sqlite/config.ini" sqlite "$work/sqlite/jxc.sqlite" || status=1
 fi
 if [[ $engines == postgres || $engines == both ]]; then
   echo "== PostgreSQL through ODBC ($clients processes)"

@@ -157,8 +157,11 @@ void LoginWindow::closeEvent(QCloseEvent* event) {
 }
 
 void LoginWindow::ReportConnectionFailure() {
-  dialogs().Message(this, QStringLiteral("数据库连接失败."), QStringLiteral("连接错误"),
-                    MsgIcon::Information, MsgButtons::Ok);
+  // What failed (a missing database file and its path, the server's answer)
+  // on a line of its own below the message.
+  QString text = QStringLiteral("数据库连接失败.");
+  if (!db_.LastError().isEmpty()) text += QLatin1Char('\n') + db_.LastError();
+  dialogs().Message(this, text, QStringLiteral("连接错误"), MsgIcon::Information, MsgButtons::Ok);
 }
 
 void LoginWindow::LoadLoginFields() {

@@ -421,11 +421,22 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
   d->database = database;
   d->user = user;
   d->password = password;
-  d->connectionString = QStringLiteral("DRIVER=") + d->config.odbcDriver + QStringLiteral(";SERVER=") +
-                        server + QStringLiteral(";UID=") + user + QStringLiteral(";PWD=") + password +
-                        QStringLiteral(";DATABASE=") + database + QStringLiteral(";");
+  // A value holding ';', '{' or '}' is braced, '}' doubled, so that it cannot
+  // end early or add attributes of its own; other values go in as they are.
+  // A driver name given in braces already ("{SQL Server}") is used as it is.
+  const auto value = [](const QString& v) {
+    if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}'))) return v;
+    return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QLatin1String("}}")) + QLatin1Char('}');
+  };
+  const QString& driver = d->config.odbcDriver;
+  const bool bracedDriver = driver.startsWith(QLatin1Char('{')) && driver.endsWith(QLatin1Char('}')) &&
+                            driver.count(QLatin1Char('{')) == 1 && driver.count(QLatin1Char('}')) == 1;
+  d->connectionString = QStringLiteral("DRIVER=") + (bracedDriver ? driver : value(driver)) +
+                        QStringLiteral(";SERVER=") + value(server) + QStringLiteral(";UID=") + value(user) +
+                        QStringLiteral(";PWD=") + value(password) + QStringLiteral(";DATABASE=") + value(database) +
+                        QStringLiteral(";");
   if (!d->config.port.isEmpty())
-    d->connectionString += QStringLiteral("PORT=") + d->config.port + QStringLiteral(";");
+    d->connectionString += QStringLiteral("PORT=") + value(d->config.port) + QStringLiteral(";");
 
   if (QSqlDatabase::contains(d->name)) QSqlDatabase::removeDatabase(d->name);
   QSqlDatabase db;
@@ -433,7 +444,7 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
     UseDescriptorOwnedSqliteLocks();
     QString error;
     // Brought up to date below, on this connection: one open of the file instead of two.
-    if (!EnsureEmbeddedDatabase(d->config.SqlitePath(), &error, false)) {
+    if (!EnsureEmbeddedDatabase(d->config.SqlitePath(), &error, false, d->config.createSqliteFile)) {
       d->lastError = error;
       return false;
     }

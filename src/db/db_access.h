@@ -68,10 +68,12 @@ class DbConnection {
   DbConnection& operator=(const DbConnection&) = delete;
 
   // Builds "DRIVER=SQL Server;SERVER=…;UID=…;PWD=…;DATABASE=…;" (the driver
-  // name from the settings), closes an open connection first and opens a new
-  // one. With the embedded backend the four values are kept but the SQLite file
-  // of the settings is opened (created with schema and demo data when missing).
-  // Shows nothing; false on any failure.
+  // name from the settings; a value holding ';', '{' or '}' braced as
+  // "PWD={…}" with '}' doubled), closes an open connection first and opens a
+  // new one. With the embedded backend the four values are kept but the SQLite
+  // file of the settings is opened (the default file is created with schema and
+  // demo data when missing; a missing file the settings name is an error
+  // naming it). Shows nothing; false on any failure.
   bool ConnectSqlServer(const QString& server, const QString& database, const QString& user,
                         const QString& password);
   // ConnectSqlServer with the four values of the settings.

@@ -71,6 +71,17 @@ class ScopedTransaction {
   bool open_;
 };
 
+// Creates the folder and every missing one above it readable by the owner
+// only; folders that exist already keep their mode.
+bool MakeOwnerOnlyFolders(const QString& folder) {
+  const QString clean = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  if (QFileInfo(clean).isDir()) return true;
+  const QString parent = QFileInfo(clean).absolutePath();
+  if (parent != clean && !MakeOwnerOnlyFolders(parent)) return false;
+  return QDir().mkdir(clean, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+         QFileInfo(clean).isDir();  // made by another client meanwhile
+}
+
 // ---- Demo data -------------------------------------------------------------
 
 struct DemoProduct {
@@ -342,14 +353,19 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
   return true;
 }
 
-bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExisting) {
+bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExisting, bool createMissing) {
   const QFileInfo target(path);
   // An empty file (left by an earlier open of a missing path) holds no tables.
   if (target.exists() && target.size() > 0) {
     if (upgradeExisting) AddStockRowIndex(path);
     return true;
   }
-  if (!QDir().mkpath(target.absolutePath())) {
+  if (!createMissing) {
+    SetError(error, (target.exists() ? QStringLiteral("数据库文件 %1 是空文件.") : QStringLiteral("数据库文件 %1 不存在."))
+                        .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+    return false;
+  }
+  if (!MakeOwnerOnlyFolders(target.absolutePath())) {
     SetError(error, QStringLiteral("cannot create folder ") + target.absolutePath());
     return false;
   }
@@ -359,6 +375,16 @@ bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExi
   const QString building = target.absoluteFilePath() + QStringLiteral(".new-") +
                            QString::number(QCoreApplication::applicationPid());
   QFile::remove(building);
+  // The file holds the operators' passwords: readable by its owner only,
+  // whatever the umask. Created before SQLite opens it, because SQLite gives
+  // the -wal and -shm files the mode of the database file.
+  {
+    QFile file(building);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+      SetError(error, QStringLiteral("cannot create ") + building + QStringLiteral(": ") + file.errorString());
+      return false;
+    }
+  }
   const QString connection = QStringLiteral("jxc-create-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
   bool ok = false;
   {

@@ -82,8 +82,11 @@ AppConfig AppConfig::Load(const QString& configFile) {
   take("database", "backend", c.backend);
   QString sqlite;
   take("database", "sqlite_file", sqlite);
-  if (!sqlite.isEmpty())
+  if (!sqlite.isEmpty()) {
+    const QString defaultFile = QDir::cleanPath(QFileInfo(c.sqliteFile).absoluteFilePath());
     c.sqliteFile = databaseFolder.filePath(sqlite);
+    c.createSqliteFile = QDir::cleanPath(QFileInfo(c.sqliteFile).absoluteFilePath()) == defaultFile;
+  }
   take("database", "driver", c.odbcDriver);
   take("database", "server", c.server);
   take("database", "port", c.port);

@@ -33,6 +33,11 @@ QString DatabaseFolder(const QString& configFile);
 struct AppConfig {
   QString backend;        // [database] backend = sqlite | odbc        (sqlite)
   QString sqliteFile;     // [database] sqlite_file, relative to DatabaseFolder() (jxc.sqlite)
+  // Only the default file in the default place is created (with the demo
+  // data) when it is missing; a file the settings name must exist, so that a
+  // mistyped or unreachable path is reported instead of becoming a new,
+  // empty demo database.
+  bool createSqliteFile = true;
   QString odbcDriver;     // [database] driver                          (SQL Server)
   QString server;         // [database] server                          (127.0.0.1)
   QString port;           // [database] port: appended as "PORT=n;" when set

@@ -11,20 +11,22 @@ namespace {
 
 struct Line {
   qsizetype begin;    // first byte of the line
-  qsizetype end;      // one past the last content byte (before \r\n or \n)
+  qsizetype end;      // one past the last content byte (before its line end)
   qsizetype next;     // first byte of the following line
 };
 
+// A line ends at "\r\n", "\n" or a bare "\r" (files saved by old Mac
+// editors); GBK never uses either byte inside a character.
 std::vector<Line> SplitLines(const QByteArray& data, qsizetype start) {
   std::vector<Line> lines;
   qsizetype pos = start;
   const qsizetype n = data.size();
   while (pos < n) {
-    qsizetype nl = data.indexOf('\n', pos);
-    qsizetype next = nl < 0 ? n : nl + 1;
-    qsizetype end = nl < 0 ? n : nl;
-    // "\r\n", or a bare "\r" ending the file: the terminator is not content.
-    if (end > pos && data.at(end - 1) == '\r') --end;
+    qsizetype end = pos;
+    while (end < n && data.at(end) != '\n' && data.at(end) != '\r') ++end;
+    qsizetype next = end;
+    if (next < n && data.at(next) == '\r') ++next;
+    if (next < n && data.at(next) == '\n' && (next == end || data.at(end) == '\r')) ++next;
     lines.push_back({pos, end, next});
     pos = next;
   }
@@ -108,10 +110,15 @@ Located Locate(const QByteArray& data, const QString& section, const QString& ke
   return r;
 }
 
+// New lines take the line end the file already uses (CR LF for a new file).
 QByteArray Newline(const QByteArray& data) {
-  if (data.contains("\r\n") || !data.contains('\n')) return "\r\n";
-  return "\n";
+  if (data.contains("\r\n")) return "\r\n";
+  if (data.contains('\n')) return "\n";
+  if (data.contains('\r')) return "\r";
+  return "\r\n";
 }
+
+bool EndsLine(char c) { return c == '\n' || c == '\r'; }
 
 }  // namespace
 
@@ -125,7 +132,13 @@ QString ReadIniValue(const QByteArray& data, const QString& section, const QStri
   const Located loc = Locate(data, section, key);
   if (!loc.keyFound) return QString();
   const QByteArray raw = data.mid(loc.valueBegin, loc.keyLine.end - loc.valueBegin);
-  return FromGbk(CutGbk(TrimBytes(raw), kIniValueMaxBytes));
+  // Trimmed once more after decoding: half a character at the end (a damaged
+  // file) decodes to nothing and would leave the blank before it.
+  const QString value = FromGbk(CutGbk(TrimBytes(raw), kIniValueMaxBytes));
+  qsizetype begin = 0, end = value.size();
+  while (begin < end && (value.at(begin) == u' ' || value.at(begin) == u'\t')) ++begin;
+  while (end > begin && (value.at(end - 1) == u' ' || value.at(end - 1) == u'\t')) --end;
+  return value.mid(begin, end - begin);
 }
 
 bool WriteIni(const QString& file, const QString& section, const QString& key,
@@ -148,15 +161,12 @@ bool WriteIni(const QString& file, const QString& section, const QString& key,
   } else if (loc.sectionFound) {
     qsizetype at = loc.sectionInsertAt;
     QByteArray insert = keyLine + nl;
-    // The last line had no complete line end: finish it without touching its
-    // bytes (a bare CR becomes CR LF rather than part of the value).
-    if (at > 0 && data.at(at - 1) == '\r') insert.prepend('\n');
-    else if (at > 0 && data.at(at - 1) != '\n') insert.prepend(nl);
+    // The last line had no line end: finish it without touching its bytes.
+    if (at > 0 && !EndsLine(data.at(at - 1))) insert.prepend(nl);
     data.insert(at, insert);
   } else {
     QByteArray block;
-    if (data.endsWith('\r')) block += '\n';
-    else if (!data.isEmpty() && !data.endsWith('\n')) block += nl;
+    if (!data.isEmpty() && !EndsLine(data.back())) block += nl;
     block += '[' + ToGbk(section) + ']' + nl + keyLine + nl;
     data += block;
   }

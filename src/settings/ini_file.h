@@ -1,6 +1,7 @@
 #pragma once
-// Classic INI access key by key, GBK on disk. Everything in the file that a
-// write does not touch stays byte for byte.
+// Classic INI access key by key, GBK on disk, lines ending in CR LF, LF or a
+// bare CR. Everything in the file that a write does not touch stays byte for
+// byte; a new line takes the line end the file already uses.
 #include <QByteArray>
 #include <QString>
 

@@ -127,6 +127,39 @@ TEST_F(DbOdbcTest, DriverAndPortComeFromTheSettings) {
             "DRIVER=FreeTDS;SERVER=10.1.2.3;UID=sa1;PWD=Wm270418@;DATABASE=jxc;PORT=1;");
 }
 
+// Values from config.ini holding ';', '{' or '}' are braced with '}' doubled,
+// so none can end early or add an attribute of its own; plain ones stay bare.
+TEST_F(DbOdbcTest, ValuesHoldingSeparatorsOrBracesAreBraced) {
+  UseOdbc(1);
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* expected;
+  } cases[] = {
+      {"password", "pa;ss", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={pa;ss};DATABASE=jxc;"},
+      {"password", "a}b{c", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={a}}b{c};DATABASE=jxc;"},
+      {"password", "x;DATABASE=master", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={x;DATABASE=master};DATABASE=jxc;"},
+      {"password", "{}", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={{}}};DATABASE=jxc;"},
+      {"user", "sa;1", "DRIVER=SQL Server;SERVER=127.0.0.1;UID={sa;1};PWD=Wm270418@;DATABASE=jxc;"},
+      {"server", "10.0.0.5;x", "DRIVER=SQL Server;SERVER={10.0.0.5;x};UID=sa1;PWD=Wm270418@;DATABASE=jxc;"},
+      {"database", "jxc}", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD=Wm270418@;DATABASE={jxc}}};"},
+      {"driver", "Free;TDS", "DRIVER={Free;TDS};SERVER=127.0.0.1;UID=sa1;PWD=Wm270418@;DATABASE=jxc;"},
+      // A driver name written in braces, as on Windows, is already quoted.
+      {"driver", "{SQL Server}", "DRIVER={SQL Server};SERVER=127.0.0.1;UID=sa1;PWD=Wm270418@;DATABASE=jxc;"},
+      {"port", "1;x", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD=Wm270418@;DATABASE=jxc;PORT={1;x};"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const QString key = QString::fromUtf8(c.key);
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), key, QString::fromUtf8(c.value));
+    DbConnection conn(ws.Config());
+    // Nothing of the client's answers here; the text is built either way.
+    conn.ConnectDefault();
+    EXPECT_EQ(conn.ConnectionString().toStdString(), c.expected);
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), key, QString());  // the default again
+  }
+}
+
 // Nothing listens, or a server accepts the connection and never answers: the
 // attempt gives up within the login time-out and the client reports false.
 TEST_F(DbOdbcTest, UnreachableSqlServerFailsWithinTheLoginTimeout) {

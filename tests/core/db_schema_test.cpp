@@ -13,10 +13,12 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "core/db_engines.h"
 #include "db/db_access.h"
 #include "db/schema.h"
+#include "settings/ini_file.h"
 
 namespace jxc::test {
 namespace {
@@ -420,6 +422,73 @@ TEST(EmbeddedDatabaseTest, CreatedOnFirstConnectInAMissingFolder) {
   EXPECT_TRUE(QFileInfo(file).size() > 0);
   // Nothing but the database is left behind.
   EXPECT_EQ(QDir(ws.Path(QStringLiteral("data/sub"))).entryList(QDir::Files), QStringList{"jxc.sqlite"});
+}
+
+// Only the default file in the default place is a first start; a file the
+// settings name must be there, or the client reports it and makes nothing.
+TEST(EmbeddedDatabaseTest, OnlyTheDefaultFileIsCreatedWhenMissing) {
+  struct Case {
+    const char* setting;  // sqlite_file in config.ini
+    const char* file;     // where it points, inside the workspace
+    bool empty;           // an empty file lies there already
+    bool created;
+  } cases[] = {
+      {"jxc.sqlite", "jxc.sqlite", false, true},
+      {"./jxc.sqlite", "jxc.sqlite", false, true},
+      {"shop.sqlite", "shop.sqlite", false, false},
+      {"share/books/jxc.sqlite", "share/books/jxc.sqlite", false, false},
+      {"shop.sqlite", "shop.sqlite", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    TestWorkspace ws;
+    const QString file = QFileInfo(ws.Path(QString::fromUtf8(c.file))).absoluteFilePath();
+    ASSERT_TRUE(WriteIni(ws.ConfigFile(), "database", "sqlite_file", QString::fromUtf8(c.setting)));
+    if (c.empty) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    DbConnection conn(ws.Config());
+    EXPECT_EQ(conn.ConnectDefault(), c.created) << conn.LastError().toStdString();
+    conn.Close();
+    if (c.created) {
+      EXPECT_EQ(ws.Column(QStringLiteral("select version from banben")), QStringList{"2.9"});
+      continue;
+    }
+    EXPECT_TRUE(conn.LastError().startsWith(QStringLiteral("数据库文件 ") + file)) << conn.LastError().toStdString();
+    EXPECT_EQ(QFileInfo(file).exists() ? QFileInfo(file).size() : -1, c.empty ? 0 : -1) << "nothing made there";
+    EXPECT_FALSE(QFileInfo::exists(ws.Path(QStringLiteral("share"))));
+    EXPECT_FALSE(QFileInfo::exists(ws.SqliteFile())) << "nor a demo database in the default place";
+  }
+}
+
+// The file holds the operators' passwords: the database, its -wal and -shm
+// files and the folders made for it are the owner's alone, whatever the umask.
+TEST(EmbeddedDatabaseTest, FirstStartMakesTheFilesAndFoldersTheOwnersOnly) {
+  struct Umask {
+    mode_t old = ::umask(022);
+    ~Umask() { ::umask(old); }
+  } umask022;
+  TestWorkspace ws;
+  AppConfig config = ws.Config();
+  config.sqliteFile = ws.Path(QStringLiteral("data/jxc/jxc.sqlite"));  // an installed client's data folder
+  DbConnection conn(config);
+  ASSERT_TRUE(conn.ConnectDefault()) << conn.LastError().toStdString();
+  RecordSet rs;
+  rs.AttachConnection(conn);
+  ASSERT_TRUE(rs.OpenStatement(QStringLiteral("update banben set version = version")));
+  const auto mode = [](const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+  };
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    SCOPED_TRACE(suffix);
+    EXPECT_EQ(mode(config.sqliteFile + QString::fromLatin1(suffix)), 0600);
+  }
+  EXPECT_EQ(mode(ws.Path(QStringLiteral("data/jxc"))), 0700);
+  EXPECT_EQ(mode(ws.Path(QStringLiteral("data"))), 0700);
+  rs.Close();
+  conn.Close();
 }
 
 TEST(EmbeddedDatabaseTest, AnExistingDatabaseIsLeftAlone) {

@@ -36,15 +36,35 @@ TEST(SettingsCheckTest, AMissingConfigIsAFirstStartAndAnOdbcConfigNeverOpensAFil
   EXPECT_TRUE(SettingsUsable(ws.ConfigFile()));
   EXPECT_TRUE(dialogs.messages.empty());
 
-  // backend=odbc against nothing: the connection fails, no embedded file appears.
+  // backend=odbc against nothing: the connection fails, no embedded file
+  // appears, whatever the file's line ends (old Mac editors end lines with CR).
+  for (const char* lineEnd : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(QByteArray(lineEnd).toPercentEncoding().toStdString());
+    QFile f(ws.ConfigFile());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("[database]|backend=odbc|driver=NoSuchDriver|login_timeout=1|").replace("|", lineEnd));
+    f.close();
+    EXPECT_TRUE(SettingsUsable(ws.ConfigFile()));
+    DbConnection db(ws.Config());
+    EXPECT_FALSE(db.ConnectDefault());
+    EXPECT_FALSE(QFile::exists(ws.SqliteFile()));
+  }
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST(SettingsCheckTest, AConfigSavedAsUtf8IsReportedLikeADamagedOne) {
+  TestWorkspace ws;
+  ScriptedDialogs dialogs;
   QFile f(ws.ConfigFile());
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write("[database]\r\nbackend=odbc\r\ndriver=NoSuchDriver\r\nlogin_timeout=1\r\n");
+  f.write(QStringLiteral("[database]\r\nbackend=sqlite\r\n[user]\r\n账号=李明\r\n").toUtf8());
   f.close();
-  EXPECT_TRUE(SettingsUsable(ws.ConfigFile()));
-  DbConnection db(ws.Config());
-  EXPECT_FALSE(db.ConnectDefault());
-  EXPECT_FALSE(QFile::exists(ws.SqliteFile()));
+  EXPECT_FALSE(SettingsUsable(ws.ConfigFile()));
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("设置文件有误"));
+  EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::Stop);
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QFileInfo(ws.ConfigFile()).absoluteFilePath()));
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("第 4 行"))) << dialogs.messages[0].text.toStdString();
 }
 
 }  // namespace

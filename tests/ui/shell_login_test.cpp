@@ -388,9 +388,10 @@ TEST_F(ShellLoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   SetIni("database", "sqlite_file", QStringLiteral("db/jxc.sqlite"));
+  const QString unreachable = QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("db/jxc.sqlite")));
   QPointer<LoginWindow> w = Open();
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("数据库连接失败."));
+  EXPECT_EQ(dialogs.LastMessage().text, unreachable);
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("连接错误"));
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Information);
   EXPECT_EQ(dialogs.LastMessage().buttons, MsgButtons::Ok);
@@ -400,7 +401,7 @@ TEST_F(ShellLoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
   dialogs.ClearShown();
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
   w->AttemptLogin();
-  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("数据库连接失败.")});
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{unreachable});
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("连接错误"));
 
   // Reachable again: the next attempt connects and logs in.
@@ -411,6 +412,23 @@ TEST_F(ShellLoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
   w->AttemptLogin();
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
   EXPECT_EQ(MainWindows().size(), 1);
+}
+
+// The database the settings name is not there (a share not mounted, a typing
+// error): the operator reads which file, and no demo database takes its place.
+TEST_F(ShellLoginTest, AMissingDatabaseFileIsNamedAndNothingIsCreated) {
+  SetIni("database", "sqlite_file", QStringLiteral("share/storeroom.sqlite"));
+  const QString file = ws.Path(QStringLiteral("share/storeroom.sqlite"));
+  QPointer<LoginWindow> w = Open();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(file));
+  EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("连接错误"));
+  EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Information);
+  Type(w, QStringLiteral("admin"), QStringLiteral("admin888"));
+  w->AttemptLogin();
+  EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(file));
+  EXPECT_FALSE(QFileInfo::exists(ws.Path(QStringLiteral("share"))));
+  EXPECT_TRUE(MainWindows().isEmpty());
 }
 
 TEST_F(ShellLoginTest, FailedStatementReadsAsUnknownUser) {

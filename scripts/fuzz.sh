@@ -12,7 +12,7 @@ build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${1:-${FUZZ_SECONDS:-60}}
 shift || true
 targets=(web_text_fuzz http_date_fuzz text_int_fuzz gbk_fuzz date_time_fuzz chinese_amount_fuzz
-         ini_fuzz config_check_fuzz app_config_fuzz record_set_fuzz)
+         ini_fuzz config_check_fuzz app_config_fuzz record_set_fuzz stock_text_fuzz)
 [ $# -eq 0 ] || targets=("$@")
 export CCACHE_BASEDIR=$root CCACHE_NOHASHDIR=true
 

@@ -27,7 +27,7 @@ std::optional<qint64> Parse(const QString& digits, qsizetype maxLength) {
 }
 
 std::optional<qint64> StoredReference(const QString& text) {
-  static const QRegularExpression form(QStringLiteral("^\\+?([0-9]+)(\\.0+)?$"));
+  static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("\\+?([0-9]+)(\\.0+)?")));
   const QString t = text.trimmed();
   const QRegularExpressionMatch m = form.match(t);
   if (!m.hasMatch()) return std::nullopt;
@@ -47,7 +47,7 @@ std::optional<qint64> TypedReference(const QString& text) {
     else if (u == 0x3000) t += u' ';
     else t += c;
   }
-  static const QRegularExpression form(QStringLiteral("^ *\\+?([0-9]+) *$"));
+  static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(" *\\+?([0-9]+) *")));
   const QRegularExpressionMatch m = form.match(t);
   if (!m.hasMatch()) {
     // A negative number or minus zero is a whole number, but no quantity.
@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<qint64> typed = jxc::TypedQuantity(text);
   const std::optional<qint64> expected = TypedReference(text);
   // "-0" is zero, a quantity in range: the only negative-looking text taken.
-  static const QRegularExpression minusZero(QStringLiteral("^[ \u3000]*[-\uFF0D][0０]+[ \u3000]*$"));
+  static const QRegularExpression minusZero(
+      QRegularExpression::anchoredPattern(QStringLiteral("[ \u3000]*[-\uFF0D][0０]+[ \u3000]*")));
   Require(typed == expected || (typed == 0 && minusZero.match(text).hasMatch()));
   return 0;
 }

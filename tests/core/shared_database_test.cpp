@@ -19,7 +19,12 @@
 namespace jxc::test {
 namespace {
 
-const BookingStamp kStamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+// Made on first use: a global would be built before the date-time rules it uses.
+const BookingStamp& Stamp() {
+  static const BookingStamp stamp =
+      BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  return stamp;
+}
 
 TEST(StockFigures, AStoredWholeNumberWithAZeroFractionIsThatNumber) {
   struct Case {
@@ -104,7 +109,7 @@ TEST_P(SharedDatabaseTest, DecimalStockColumnIsIssuedReceivedAndComparedAsWholeN
   EXPECT_EQ(found.rows[0].quantity, 12);
   EXPECT_EQ(found.rows[1].quantity, std::nullopt) << "a real fraction is refused by product";
 
-  ASSERT_TRUE(BookIssue(*conn, {Issue(found.rows[0], 3)}, kStamp).Booked());
+  ASSERT_TRUE(BookIssue(*conn, {Issue(found.rows[0], 3)}, Stamp()).Booked());
 
   QString error;
   const auto products = FindReceiptProducts(*conn, QStringLiteral("螺丝"), QStringLiteral("北京"), &error);
@@ -113,7 +118,7 @@ TEST_P(SharedDatabaseTest, DecimalStockColumnIsIssuedReceivedAndComparedAsWholeN
   const DraftCheck draft = CheckReceiptDraft(
       {p.num, p.name, p.brand, p.model, p.unitOfMeasure, QStringLiteral("5"), p.quantity, "北京", false}, {});
   ASSERT_EQ(draft.refusal, DraftRefusal::None) << p.quantity.toStdString();
-  const ReceiptOutcome received = BookReceipt(*conn, {draft.line}, kStamp);
+  const ReceiptOutcome received = BookReceipt(*conn, {draft.line}, Stamp());
   ASSERT_TRUE(received.Booked()) << received.error.toStdString();
   EXPECT_EQ(Column("SELECT cast(quantity as integer) FROM tab_total WHERE num = 'P1'"), QStringList{"14"});
 
@@ -133,12 +138,12 @@ TEST_P(SharedDatabaseTest, SeveralStockRowsOfOneProductAreRefusedByName) {
   ASSERT_EQ(found.rows.size(), 4u);
   for (const StockRow& row : found.rows) {
     SCOPED_TRACE(row.num.toStdString() + "=" + row.stockText.toStdString());
-    const IssueOutcome issued = BookIssue(*conn, {Issue(row, 1)}, kStamp);
+    const IssueOutcome issued = BookIssue(*conn, {Issue(row, 1)}, Stamp());
     EXPECT_EQ(issued.kind, IssueOutcome::Kind::DuplicateStock);
     EXPECT_EQ(issued.num, row.num);
     EXPECT_EQ(issued.name, row.name);
     const ReceiptLine line{row.num, row.name, "B", "M", "个", 1, "北京", false, row.quantity};
-    EXPECT_EQ(BookReceipt(*conn, {line}, kStamp).kind, ReceiptOutcome::Kind::DuplicateStock);
+    EXPECT_EQ(BookReceipt(*conn, {line}, Stamp()).kind, ReceiptOutcome::Kind::DuplicateStock);
   }
   EXPECT_EQ(Stock(), (QStringList{"P1=5", "P1=5", "P2=3", "P2=8"}));
   EXPECT_EQ(Column("SELECT count(*) FROM chu_ku"), QStringList{"0"});
@@ -149,12 +154,12 @@ TEST_P(SharedDatabaseTest, AServerThatReportsNoRowCountIsToldNotTakenForAConflic
   Seed("P1", "螺丝", "10");
   const StockSearchResult found = SearchStock(rs, QString(), false, QStringLiteral("北京"));
   conn->SimulateUnreportedRowCounts(true);
-  const IssueOutcome issued = BookIssue(*conn, {Issue(found.rows.at(0), 3)}, kStamp);
+  const IssueOutcome issued = BookIssue(*conn, {Issue(found.rows.at(0), 3)}, Stamp());
   EXPECT_EQ(issued.kind, IssueOutcome::Kind::Failed);
   EXPECT_EQ(issued.step, IssueOutcome::Step::Stock);
   EXPECT_EQ(issued.error, QStringLiteral("数据库没有报告改动的库存行数"));
   const ReceiptLine line{"P1", "螺丝", "B", "M", "个", 1, "北京", false, 10};
-  EXPECT_EQ(BookReceipt(*conn, {line}, kStamp).kind, ReceiptOutcome::Kind::StatementFailed);
+  EXPECT_EQ(BookReceipt(*conn, {line}, Stamp()).kind, ReceiptOutcome::Kind::StatementFailed);
   EXPECT_EQ(Stock(), QStringList{"P1=10"});
   EXPECT_EQ(Column("SELECT count(*) FROM chu_ku"), QStringList{"0"});
 
@@ -236,7 +241,7 @@ TEST_P(SharedDatabaseTest, FourClientsDeclaringTheSameNewProductGiveOneStockRowW
       // find it missing too, before it inserts.
       Rendezvous check(QStringLiteral("select * from tab_total where num = ?"), 4, std::chrono::milliseconds(400));
       OnClients(ws.Config(), 4, [&](DbConnection& db, int i) {
-        const ReceiptOutcome o = BookReceipt(db, {New(num, i + 1)}, kStamp);
+        const ReceiptOutcome o = BookReceipt(db, {New(num, i + 1)}, Stamp());
         (o.Booked() ? booked : o.kind == ReceiptOutcome::Kind::AlreadyInStock ? refused : other)++;
       });
     }
@@ -261,7 +266,7 @@ TEST_P(SharedDatabaseTest, TwoClientsBookingTheSameRowsInOppositeOrderBothGetThr
     // one too: in list order, a deadlock the server breaks by failing one.
     Rendezvous firstRow(QStringLiteral("update tab_total"), 2, std::chrono::milliseconds(500));
     OnClients(ws.Config(), 2, [&](DbConnection& db, int i) {
-      outcomes[size_t(i)] = BookIssue(db, i == 0 ? forward : backward, kStamp);
+      outcomes[size_t(i)] = BookIssue(db, i == 0 ? forward : backward, Stamp());
     });
   }
   // In lock order the second waits for the first, then finds the figures it

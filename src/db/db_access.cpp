@@ -20,6 +20,7 @@
 #include <ctime>
 
 #include "core/shared_library.h"
+#include "db/planner_statistics.h"
 #include "db/schema.h"
 #include "db/sqlite_locks.h"
 
@@ -325,6 +326,32 @@ qint64 BootClockMs() {
 // ---------------------------------------------------------------------------
 // DbConnection
 
+namespace {
+
+sqlite3* SqliteHandleOf(const QSqlDatabase& db) {
+  const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+  if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(h.data());
+  return nullptr;
+}
+
+// The connection's busy time-out: several clients may share the file, so a
+// statement waits for a lock instead of failing at once.
+constexpr int kSqliteBusyTimeoutMs = 5000;
+
+// SQLite's own upkeep (PRAGMA optimize: on this release only the tables the
+// connection used, on later ones every table) and then the check of every
+// table's statistics, which also covers a file another program filled. The
+// optimize's sample gets the storeroom figures wrong; the check sets them.
+// Neither waits for a lock.
+void KeepStatistics(sqlite3* handle) {
+  sqlite3_busy_timeout(handle, 0);
+  sqlite3_exec(handle, "PRAGMA analysis_limit=1000; PRAGMA optimize=0x10002;", nullptr, nullptr, nullptr);
+  KeepPlannerStatistics(handle);
+  sqlite3_busy_timeout(handle, kSqliteBusyTimeoutMs);
+}
+
+}  // namespace
+
 struct DbConnection::Impl {
   AppConfig config;
   QString name;
@@ -357,14 +384,9 @@ void DbConnection::Impl::CloseHandle() {
   QSqlDatabase db = Db();
   if (inTransaction) db.rollback();
   if (kind == Dialect::Kind::Sqlite && !broken) {
-    // Keeps the planner's statistics current as the ledgers grow. A bounded
-    // sample, and no waiting: when another client writes, the next close does it.
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-      sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
-      sqlite3_busy_timeout(handle, 0);
-      sqlite3_exec(handle, "PRAGMA analysis_limit=1000; PRAGMA optimize;", nullptr, nullptr, nullptr);
-    }
+    // Keeps the planner's statistics current as the ledgers grow (no waiting:
+    // when another client writes, the next open or close does it).
+    if (sqlite3* handle = SqliteHandleOf(db)) KeepStatistics(handle);
   }
   db.close();
   open = false;
@@ -451,7 +473,7 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
     db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->name);
     db.setDatabaseName(d->config.SqlitePath());
     // Several clients may share the file: wait for a lock instead of failing at once.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") + QString::number(kSqliteBusyTimeoutMs));
   } else {
     if (d->connectionString.isEmpty()) return false;
     // FreeTDS's automatic protocol choice retries without end against a server
@@ -473,6 +495,7 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
     // foreign keys are not used, but keep the engine's case-sensitive LIKE off (as SQL Server).
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     UpgradeEmbeddedSchema(db);
+    if (sqlite3* handle = SqliteHandleOf(db)) KeepStatistics(handle);
   }
   for (const QString& setup : Dialect::For(d->kind).SessionStatements()) {
     QSqlQuery q(db);

@@ -394,6 +394,12 @@ bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExi
       SetError(error, db.lastError().text());
     } else {
       ok = CreateSqliteSchema(db, error) && InsertDemoData(db, error);
+      // Statistics from the start: without them the planner takes every
+      // storeroom for a small one (see planner_statistics.h).
+      if (ok) {
+        QSqlQuery q(db);
+        ok = Run(q, QStringLiteral("ANALYZE"), error);
+      }
       db.close();
     }
   }

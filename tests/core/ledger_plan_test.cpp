@@ -8,88 +8,241 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include "core/db_engines.h"
 #include "db/db_access.h"
+#include "ledger/issue_statements.h"
 #include "ledger/ledger_query.h"
+#include "ledger/receipt_statements.h"
+#include "ledger/stock_overview.h"
 #include "support/test_workspace.h"
 
 namespace jxc {
 namespace {
 
+using test::EngineTest;
 using test::TestWorkspace;
 
-// 20 000 lines per ledger over a year in two storerooms, the shape of a real
-// deployment, then the statistics the client keeps (ANALYZE at creation,
-// PRAGMA optimize when a grown file is closed).
-void FillLedgers(TestWorkspace& ws) {
-  for (const char* table : {"chu_ku", "ru_ku"}) {
-    const QString log = QString::fromLatin1(table) == QLatin1String("chu_ku") ? ", log" : "";
-    const QString logValue = log.isEmpty() ? "" : ", '项目' || (n % 40)";
-    ws.Exec(QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 20000) "
-                           "insert into %1 (num, name, brand, unit, specs, quantity, time, place%2) "
-                           "select 'P' || (n % 3000), '产品' || (n % 500), '品牌', 'M-' || n, '个', n % 50, "
-                           "strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (n * 1577) || ' seconds'), "
-                           "case n % 2 when 0 then '北京' else '宁波' end%3 from s")
-                .arg(QString::fromLatin1(table), log, logValue));
+// Plans of the client's searches on a filled database, read with EXPLAIN on
+// the client's own connection and with the statements' own values. The
+// embedded file is filled outside the client, as another program would, and
+// gets its statistics only from the client opening it; the server from
+// ANALYZE, as autovacuum keeps them. A storeroom that holds every row must be
+// read in one pass over the table, not through the storeroom index with a
+// table seek per row; a storeroom among many, and a date range of a week, go
+// through the index.
+enum class Shape { OneStoreroom, TenStorerooms };
+
+// How a statement must be read.
+enum class Read {
+  TableScan,     // one pass over the table
+  PlaceIndex,    // the storeroom's entries of the (place, …) index, then their rows
+  PlaceAndTime,  // the index entries of the storeroom and the date range only
+  Any,           // the planner's own choice (only cheap plans are possible)
+};
+
+struct PlanCase {
+  const char* label;
+  QString table;
+  SqlStatement statement;
+  Read onSqlite;
+  Read onPostgres;
+};
+
+class LedgerPlanTest : public EngineTest {
+ protected:
+  static constexpr int kLedgerRows = 20000;
+  static constexpr int kStockRows = 5000;
+
+  void Fill(Shape shape) {
+    const bool one = shape == Shape::OneStoreroom;
+    const QString place = one ? QStringLiteral("'北京'") : QStringLiteral("'库房' || (n % 10)");
+    const auto rows = [this](int count) {
+      return OnPostgres() ? QStringLiteral("generate_series(1, %1) as s(n)").arg(count) : QStringLiteral("s");
+    };
+    const auto series = [this](int count) {
+      return OnPostgres() ? QString()
+                          : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) ")
+                                .arg(count);
+    };
+    // Booked in time order, as the ledgers grow, over one year.
+    const QString time =
+        OnPostgres() ? QStringLiteral("to_char(timestamp '2024-01-01' + n * interval '1577 seconds', "
+                                      "'YYYY-MM-DD HH24:MI:SS')")
+                     : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (n * 1577) || ' seconds')");
+    for (const char* table : {"chu_ku", "ru_ku"}) {
+      const bool issue = QLatin1String(table) == QLatin1String("chu_ku");
+      Exec(series(kLedgerRows) +
+           QStringLiteral("insert into %1 (num, name, brand, unit, specs, quantity, time, place%2) "
+                          "select 'P' || (n % 3000), '产品' || (n % 500), '品牌', 'M-' || n, '个', n % 50, %3, %4%5 "
+                          "from %6")
+               .arg(QLatin1String(table), issue ? QStringLiteral(", log") : QString(), time, place,
+                    issue ? QStringLiteral(", '项目' || (n % 40)") : QString(), rows(kLedgerRows)));
+    }
+    Exec(series(kStockRows) +
+         QStringLiteral("insert into tab_total (num, name, brand, unit, specs, quantity, time, place) "
+                        "select 'P' || n, '产品' || n, '品牌', 'M-' || n, '个', n % 50, '2024-01-01 08:00:00', %1 "
+                        "from %2")
+             .arg(place, rows(kStockRows)));
+    if (OnPostgres()) Exec(QStringLiteral("analyze"));
+    Connect();
+    storeroom = one ? QStringLiteral("北京") : QStringLiteral("库房3");
   }
-  ws.Exec(QStringLiteral("analyze"));
-}
 
-QString Plan(QSqlDatabase& db, const SqlStatement& statement) {
-  QSqlQuery q(db);
-  q.prepare(QStringLiteral("explain query plan ") + statement.text);
-  for (const QVariant& v : statement.values) q.addBindValue(v);
-  if (!q.exec()) return QStringLiteral("failed: ") + q.lastError().text();
-  QString detail;
-  while (q.next()) detail += q.value(q.record().count() - 1).toString() + QLatin1Char(' ');
-  return detail.trimmed();
-}
+  QString Plan(const SqlStatement& statement) {
+    const QString explain = OnPostgres() ? QStringLiteral("explain ") : QStringLiteral("explain query plan ");
+    if (!rs.OpenStatement({explain + statement.text, statement.values})) return QStringLiteral("failed: ") + rs.LastError();
+    const QString column = OnPostgres() ? QStringLiteral("QUERY PLAN") : QStringLiteral("detail");
+    QStringList lines;
+    QString line;
+    for (; rs.ReadText(column, line); rs.MoveNext()) lines << line.trimmed();
+    rs.Close();
+    return lines.join(QStringLiteral(" | "));
+  }
 
-// A date range reads only its days of the storeroom through the (place, time)
-// index; a contains filter (LIKE '%…%') cannot use an index on its column, so
-// it reads the storeroom's lines through the same index, which keeps the
-// other storerooms' lines unread however many there are.
-TEST(LedgerPlanTest, EachFilterUsesTheFastPlan) {
-  TestWorkspace ws;
-  ws.CreateEmptyDatabase();
-  FillLedgers(ws);
-  QString from, to;
-  ASSERT_TRUE(TimeRangeBounds(QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 7), QTime()),
-                              &from, &to));
-  struct Case {
-    LedgerBook book;
-    LedgerCriterion criterion;
-    const char* plan;
-  };
-  const Case cases[] = {
-      {LedgerBook::Issue, LedgerCriterion::ProductName, "SEARCH chu_ku USING INDEX ix_chu_ku_place_time (place=?)"},
-      {LedgerBook::Issue, LedgerCriterion::ProductNumber, "SEARCH chu_ku USING INDEX ix_chu_ku_place_time (place=?)"},
-      {LedgerBook::Issue, LedgerCriterion::Project, "SEARCH chu_ku USING INDEX ix_chu_ku_place_time (place=?)"},
-      {LedgerBook::Issue, LedgerCriterion::TimeRange,
-       "SEARCH chu_ku USING INDEX ix_chu_ku_place_time (place=? AND time>? AND time<?)"},
-      {LedgerBook::Receipt, LedgerCriterion::ProductName, "SEARCH ru_ku USING INDEX ix_ru_ku_place_time (place=?)"},
-      {LedgerBook::Receipt, LedgerCriterion::ProductNumber, "SEARCH ru_ku USING INDEX ix_ru_ku_place_time (place=?)"},
-      {LedgerBook::Receipt, LedgerCriterion::TimeRange,
-       "SEARCH ru_ku USING INDEX ix_ru_ku_place_time (place=? AND time>? AND time<?)"},
-  };
-  const QString name = QStringLiteral("plan-") + QUuid::createUuid().toString();
-  {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    db.setDatabaseName(ws.SqliteFile());
-    ASSERT_TRUE(db.open());
-    for (const Case& c : cases) {
+  std::vector<PlanCase> Cases() {
+    std::vector<PlanCase> cases;
+    QString from, to;
+    EXPECT_TRUE(TimeRangeBounds(QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 7), QTime()),
+                                &from, &to));
+    const Dialect::Kind engine = conn->dialect().kind();
+    const auto ledger = [&](LedgerBook book, LedgerCriterion criterion) {
       LedgerQuery query;
-      query.book = c.book;
-      query.criterion = c.criterion;
+      query.book = book;
+      query.criterion = criterion;
       query.keyword = QStringLiteral("1");
       query.from = from;
       query.to = to;
-      query.place = QStringLiteral("北京");
-      const SqlStatement statement = LedgerQueryStatement(query);
-      EXPECT_EQ(Plan(db, statement).toStdString(), c.plan) << statement.text.toStdString();
+      query.place = storeroom;
+      return LedgerQueryStatement(query, engine);
+    };
+    const bool one = storeroom == QStringLiteral("北京");
+    const Read keyword = one ? Read::TableScan : Read::PlaceIndex;
+    for (LedgerBook book : {LedgerBook::Issue, LedgerBook::Receipt}) {
+      const QString table = book == LedgerBook::Issue ? QStringLiteral("chu_ku") : QStringLiteral("ru_ku");
+      cases.push_back({"product name", table, ledger(book, LedgerCriterion::ProductName), keyword, keyword});
+      cases.push_back({"product number", table, ledger(book, LedgerCriterion::ProductNumber), keyword, keyword});
+      if (book == LedgerBook::Issue)
+        cases.push_back({"project", table, ledger(book, LedgerCriterion::Project), keyword, keyword});
+      cases.push_back({"date range", table, ledger(book, LedgerCriterion::TimeRange), Read::PlaceAndTime,
+                       Read::PlaceAndTime});
     }
-    db.close();
+    const QString stock = QStringLiteral("tab_total");
+    cases.push_back({"stock-in lookup", stock, StockInLookupStatement(QStringLiteral("1"), storeroom, engine), keyword,
+                     keyword});
+    cases.push_back({"stock search", stock,
+                     stockout::StockSearchStatement(QStringLiteral("1"), false, storeroom, engine), keyword, keyword});
+    cases.push_back({"stock search, no keyword", stock,
+                     stockout::StockSearchStatement(QString(), false, storeroom, engine), keyword, keyword});
+    cases.push_back({"suggestions", stock, stockout::SuggestionStatement(QStringLiteral("1"), false, storeroom, engine),
+                     Read::Any, Read::Any});
+    StockOverviewQuery overview;
+    overview.keyword = QStringLiteral("1");
+    overview.place = storeroom;
+    cases.push_back({"stock overview", stock, StockOverviewStatement(overview, engine), Read::Any, Read::Any});
+    return cases;
   }
-  QSqlDatabase::removeDatabase(name);
+
+  QString storeroom;
+};
+
+// Whether the plan reads the statement as it must; the plan's text otherwise.
+::testing::AssertionResult ReadsAs(const QString& plan, const QString& table, Read read, bool postgres) {
+  bool ok = true;
+  const QString placeIndex = QStringLiteral("ix_") + table + QStringLiteral("_place_");
+  switch (read) {
+    case Read::Any: break;
+    case Read::TableScan:
+      ok = postgres ? plan.contains(QStringLiteral("Seq Scan on ") + table) && !plan.contains(QStringLiteral("Index"))
+                    : plan == QStringLiteral("SCAN ") + table;
+      break;
+    case Read::PlaceIndex:
+      ok = postgres ? plan.contains(QStringLiteral("Index Scan on ") + placeIndex) ||
+                          plan.contains(QStringLiteral("Index Scan using ") + placeIndex)
+                    : plan.contains(QStringLiteral("USING INDEX ") + placeIndex) &&
+                          plan.contains(QStringLiteral("(place=?)"));
+      break;
+    case Read::PlaceAndTime:
+      ok = postgres ? plan.contains(QStringLiteral("ix_") + table + QStringLiteral("_place_time")) &&
+                          plan.contains(QStringLiteral("\"time\" >= ")) && plan.contains(QStringLiteral("Index Cond"))
+                    : plan.contains(QStringLiteral("USING INDEX ix_") + table +
+                                    QStringLiteral("_place_time (place=? AND time>? AND time<?)"));
+      break;
+  }
+  if (ok) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << plan.toStdString();
+}
+
+TEST_P(LedgerPlanTest, OneStoreroomIsReadInOnePassAndOneOfTenThroughItsIndex) {
+  for (Shape shape : {Shape::OneStoreroom, Shape::TenStorerooms}) {
+    if (shape == Shape::TenStorerooms) {
+      conn.reset();
+      for (const char* t : {"chu_ku", "ru_ku", "tab_total"}) Exec(QStringLiteral("delete from ") + QLatin1String(t));
+    }
+    Fill(shape);
+    for (const PlanCase& c : Cases())
+      EXPECT_TRUE(ReadsAs(Plan(c.statement), c.table, OnPostgres() ? c.onPostgres : c.onSqlite, OnPostgres()))
+          << storeroom.toStdString() << ", " << c.label << ": " << c.statement.text.toStdString();
+  }
+}
+
+JXC_ON_BOTH_ENGINES(LedgerPlanTest);
+
+// A new demo file has its statistics from the start, one storeroom's share
+// of each ledger among them.
+TEST(PlannerStatisticsTest, NewDemoFileHasStatistics) {
+  TestWorkspace ws;
+  ws.CreateDemoDatabase();
+  for (const char* index : {"ix_chu_ku_place_time", "ix_ru_ku_place_time", "ix_tab_total_place_name"}) {
+    const QString stat =
+        ws.Column(QStringLiteral("select stat from sqlite_stat1 where idx = '%1'").arg(QLatin1String(index))).value(0);
+    const QStringList figures = stat.split(QLatin1Char(' '));
+    ASSERT_GE(figures.size(), 2) << index;
+    EXPECT_EQ(figures[1].toInt(), (figures[0].toInt() + 1) / 2) << index << ": " << stat.toStdString();
+  }
+}
+
+// What the client leaves in sqlite_stat1 when it opens a file: statistics for
+// a file filled by another program; the storeroom figure of a sampled
+// analysis (which only sees the first storeroom) set from the true number of
+// storerooms; statistics of a much smaller table taken again; figures close
+// to the truth left alone.
+TEST(PlannerStatisticsTest, OpenSetsStatisticsTrueToTheTables) {
+  TestWorkspace ws;
+  ws.CreateEmptyDatabase();
+  const auto fill = [&ws](int from, int to) {
+    ws.Exec(QStringLiteral("with recursive s(n) as (select %1 union all select n + 1 from s where n < %2) "
+                           "insert into ru_ku (num, name, brand, unit, specs, quantity, time, place) "
+                           "select 'P' || n, '产品' || (n % 500), '品牌', 'M', '个', 1, '2024-01-01 08:00:00', "
+                           "'库房' || (n % 4) from s")
+                .arg(from)
+                .arg(to));
+  };
+  const auto stat = [&ws] {
+    return ws.Column(QStringLiteral("select stat from sqlite_stat1 where idx = 'ix_ru_ku_place_time'")).value(0);
+  };
+  const auto open = [&ws] {
+    DbConnection db(ws.Config());
+    ASSERT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
+  };
+  fill(1, 20000);
+  open();
+  EXPECT_EQ(stat().section(QLatin1Char(' '), 0, 1), QStringLiteral("20000 5000"));
+
+  // What a sampled analysis leaves (an earlier client's close did that): the
+  // first 1000 index entries are all of one storeroom, the size a guess.
+  ws.Exec(QStringLiteral("update sqlite_stat1 set stat = '9888 1001 1' where idx = 'ix_ru_ku_place_time'"));
+  open();
+  EXPECT_EQ(stat(), QStringLiteral("20000 5000 1"));
+
+  // Grown tenfold since: analysed again.
+  fill(20001, 200000);
+  open();
+  EXPECT_EQ(stat().section(QLatin1Char(' '), 0, 1), QStringLiteral("200000 50000"));
+
+  // Close enough: left as it is (an open writes only what is far off).
+  ws.Exec(QStringLiteral("update sqlite_stat1 set stat = '190000 49000 1' where idx = 'ix_ru_ku_place_time'"));
+  open();
+  EXPECT_EQ(stat(), QStringLiteral("190000 49000 1"));
 }
 
 // The rows reach the caller as they are read, in list order (line number,

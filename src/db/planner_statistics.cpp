@@ -18,6 +18,8 @@ constexpr qint64 kCountExactlyBelow = 20000;
 // A leading column with fewer values than this (storerooms) gets its figure
 // from the true count; more, and the sample's estimate holds.
 constexpr int kFewValues = 64;
+// Below this many rows every plan is fast: such a table is left as it is.
+constexpr qint64 kWorthAnalysing = 1000;
 // Rows each index is sampled on when a table is analysed.
 constexpr int kAnalysisLimit = 1000;
 
@@ -100,7 +102,7 @@ std::vector<TableStats> Survey(sqlite3* db) {
 // Statistics missing for a table that has rows, or taken at a size far from
 // today's.
 bool Stale(const TableStats& t) {
-  if (t.indexes.empty() || t.rows == 0) return false;
+  if (t.indexes.empty() || t.rows < kWorthAnalysing) return false;
   for (const IndexStat& i : t.indexes) {
     if (i.stat.isEmpty()) return true;
     const qint64 analysed = i.stat.section(QLatin1Char(' '), 0, 0).toLongLong();
@@ -177,7 +179,7 @@ bool KeepPlannerStatistics(sqlite3* db) {
   bool corrected = false;
   for (const TableStats& t : tables)
     for (const IndexStat& i : t.indexes) {
-      if (i.stat.isEmpty() || t.rows == 0) continue;
+      if (i.stat.isEmpty() || t.rows < kWorthAnalysing) continue;
       const int values = i.leading.isEmpty() ? kFewValues : FewValues(db, t.table, i.leading, kFewValues);
       const QString stat = CorrectedStat(i.stat, t.rows, values < kFewValues ? values : 0);
       if (stat.isEmpty()) continue;

@@ -22,6 +22,7 @@ namespace jxc {
 //   the table's size (the largest rowid of a big ledger, which only grows)
 //   and, where its leading column has few values (storerooms), from the true
 //   number of them, counted by stepping through the index.
+// Tables of fewer than 1000 rows are left as they are (every plan is fast).
 // Never waits for the write lock: when another client writes, the next open
 // or close does it. True when statistics were written.
 bool KeepPlannerStatistics(sqlite3* db);

@@ -6,11 +6,72 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 namespace jxc {
+namespace {
+
+// A growable array of plain values in one malloc'ed block. It grows with
+// realloc, which moves a large block's pages instead of copying them: a
+// million-row listing never holds its cell references twice over, as a
+// std::vector does while it copies them into a larger block.
+template <typename T>
+class GrowableArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  GrowableArray() = default;
+  ~GrowableArray() { std::free(data_); }
+  GrowableArray(const GrowableArray&) = delete;
+  GrowableArray& operator=(const GrowableArray&) = delete;
+
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  T* begin() { return data_; }
+  T* end() { return data_ + size_; }
+  T& operator[](size_t i) { return data_[i]; }
+  const T& operator[](size_t i) const { return data_[i]; }
+
+  void reserve(size_t n) {
+    if (n <= capacity_) return;
+    T* grown = static_cast<T*>(std::realloc(static_cast<void*>(data_), n * sizeof(T)));
+    if (!grown) throw std::bad_alloc();
+    data_ = grown;
+    capacity_ = n;
+  }
+  // New elements are value-initialised.
+  void resize(size_t n) {
+    reserve(n);
+    for (size_t i = size_; i < n; ++i) new (data_ + i) T{};
+    size_ = n;
+  }
+  void push_back(const T& value) {
+    if (size_ == capacity_) reserve(std::max<size_t>(64, capacity_ * 2));
+    new (data_ + size_) T(value);
+    ++size_;
+  }
+  void erase(T* first, T* last) {
+    std::memmove(static_cast<void*>(first), last, size_t(end() - last) * sizeof(T));
+    size_ -= size_t(last - first);
+  }
+  void swap(GrowableArray& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+
+ private:
+  T* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+}  // namespace
 
 // Texts of all cells live in large fixed blocks of UTF-16 code units; each cell
 // is one 64-bit reference (block, position, length). A million rows of nine
@@ -93,7 +154,8 @@ class ResultListModel : public QAbstractTableModel {
     if (rows_ > 0) {
       // Re-lay the cell references with one more (empty) cell per row.
       const size_t oldCols = columns_.size();
-      std::vector<CellRef> wider(size_t(rows_) * (oldCols + 1));
+      GrowableArray<CellRef> wider;
+      wider.resize(size_t(rows_) * (oldCols + 1));
       for (size_t r = 0; r < size_t(rows_); ++r)
         std::copy_n(cells_.begin() + std::ptrdiff_t(r * oldCols), oldCols,
                     wider.begin() + std::ptrdiff_t(r * (oldCols + 1)));
@@ -215,7 +277,7 @@ class ResultListModel : public QAbstractTableModel {
     if (rows_ == 0) return;
     beginResetModel();
     rows_ = 0;
-    std::vector<CellRef>().swap(cells_);
+    GrowableArray<CellRef>().swap(cells_);
     std::vector<QRgb>().swap(backgrounds_);
     blocks_.clear();
     used_ = kBlockChars;
@@ -300,7 +362,7 @@ class ResultListModel : public QAbstractTableModel {
   }
 
   std::vector<Column> columns_;
-  std::vector<CellRef> cells_;  // row-major, rows_ × columns
+  GrowableArray<CellRef> cells_;  // row-major, rows_ × columns
   std::vector<Block> blocks_;
   size_t openBlock_ = 0;
   size_t used_ = kBlockChars;  // characters used in the open block

@@ -245,6 +245,42 @@ TEST(PlannerStatisticsTest, OpenSetsStatisticsTrueToTheTables) {
   EXPECT_EQ(stat(), QStringLiteral("190000 49000 1"));
 }
 
+// While another client writes, the open goes ahead without statistics; the
+// next open takes them.
+TEST(PlannerStatisticsTest, OpenWhileAnotherClientWritesLeavesThemToTheNextOpen) {
+  TestWorkspace ws;
+  ws.CreateEmptyDatabase();
+  ws.Exec(QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 5000) "
+                         "insert into ru_ku (num, name, place, time) select 'P' || n, '产品', '北京', '2024' from s"));
+  const auto stats = [&ws] {
+    return ws.Column(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")).value(0) ==
+                   QLatin1String("1")
+               ? ws.Column(QStringLiteral("select stat from sqlite_stat1 where idx = 'ix_ru_ku_place_time'"))
+               : QStringList();
+  };
+  const QString writer = QStringLiteral("writer-") + QUuid::createUuid().toString();
+  {
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), writer);
+    other.setDatabaseName(ws.SqliteFile());
+    ASSERT_TRUE(other.open());
+    QSqlQuery lock(other);
+    ASSERT_TRUE(lock.exec(QStringLiteral("begin immediate")));
+    {
+      DbConnection db(ws.Config());
+      ASSERT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
+      EXPECT_TRUE(db.IsOpen());
+    }
+    ASSERT_TRUE(lock.exec(QStringLiteral("commit")));
+    EXPECT_TRUE(stats().isEmpty());
+    other.close();
+  }
+  QSqlDatabase::removeDatabase(writer);
+  DbConnection db(ws.Config());
+  ASSERT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
+  ASSERT_EQ(stats().size(), 1);
+  EXPECT_EQ(stats()[0].section(QLatin1Char(' '), 0, 1), QStringLiteral("5000 5000"));
+}
+
 // The rows reach the caller as they are read, in list order (line number,
 // then LedgerFields, whatever the table's column order), NULL as "", with the
 // total; a statement the engine refuses hands over nothing.

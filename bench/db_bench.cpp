@@ -244,7 +244,7 @@ int main(int argc, char** argv) {
   std::printf("  A OpenStatement + ReadText       %8.1f ms (median)\n", Median(layer) * ms);
   std::printf("    OpenStatement (run + snapshot) %8.1f ms\n", Median(parts.open) * ms);
   std::printf("    RecordCount/ReadText/MoveNext  %8.1f ms\n", Median(parts.read) * ms);
-  std::printf("    Close (snapshot freed)         %8.1f ms\n", Median(parts.close) * ms);
+  std::printf("    Close (snapshot emptied)      %8.1f ms\n", Median(parts.close) * ms);
   std::printf("  B bare SQLite C API, snapshot    %8.1f ms\n", Median(bare) * ms);
   std::printf("    bare SQLite C API, raw bytes   %8.1f ms (for information)\n", Median(bareRaw) * ms);
   bench::PrintResult("db_bench", Median(layer) * ms, Median(bare) * ms, bench::PerRound(a, b), 1.2);

@@ -664,6 +664,8 @@ struct RecordSet::Impl {
   };
   std::vector<Cell> cells;
   std::vector<char16_t> chars;
+  // One decoder for every cell: it keeps no state between texts.
+  QStringDecoder utf8Decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
   const RowVisitor* visitor = nullptr;  // set while ForEachRow streams
   std::vector<QString> row;             // the streamed row
 
@@ -751,8 +753,7 @@ struct RecordSet::Impl {
       }
       // The visitor copied the last row's texts: decode into the same buffers.
       cell.resize(bytes);
-      QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-      QChar* end = decoder.appendToBuffer(cell.data(), QByteArrayView(p, bytes));
+      QChar* end = utf8Decoder.appendToBuffer(cell.data(), QByteArrayView(p, bytes));
       cell.resize(end - cell.constData());
       return;
     }
@@ -760,9 +761,8 @@ struct RecordSet::Impl {
     const size_t at = chars.size();
     if (chars.capacity() < at + size_t(bytes)) chars.reserve(std::max(at + size_t(bytes), chars.capacity() * 2));
     chars.resize(at + size_t(bytes));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QChar* begin = reinterpret_cast<QChar*>(chars.data() + at);
-    QChar* end = decoder.appendToBuffer(begin, QByteArrayView(p, bytes));
+    QChar* end = utf8Decoder.appendToBuffer(begin, QByteArrayView(p, bytes));
     chars.resize(at + size_t(end - begin));
     cells.push_back(Cell{qsizetype(at), qsizetype(end - begin)});
   }

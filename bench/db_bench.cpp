@@ -1,23 +1,33 @@
 // Reading 100k stock rows through the access layer (OpenStatement + ReadText
 // of every column of every row) against the same SELECT read with the bare
-// SQLite C API in the same run. Goal: ratio <= 1.3.
+// SQLite C API in the same run, A and B alternating. Goal: ratio <= 1.2.
 //
-// The bare read turns every cell into a QString, the form the client works
-// with; the figure without that conversion is printed for information.
+// B is the least the same work can cost: a connection opened like the
+// client's (Qt's QSQLITE opens without SQLite's per-connection mutex, so B's
+// has none either), the same statement and plan, every cell decoded once from
+// the engine's UTF-8 into a snapshot of the same shape as the record set's
+// (one UTF-16 buffer, an offset and a length per cell; kept between rounds and
+// emptied inside the clock, as the record set's), then every cell read out as
+// text into one reused QString, as a caller of ReadText gets it. What the
+// record set adds on top (column lookup by name, conversion by declared type)
+// is A's cost. The raw bytes without any decoding are printed for information.
 #include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QSqlDatabase>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "settings/app_config.h"
 #include "db/db_access.h"
 #include "db/schema.h"
+#include "bare_sqlite.h"
 #include "bench_result.h"
 
 namespace {
@@ -118,32 +128,64 @@ qint64 ReadWithRecordSet(jxc::RecordSet& rs, size_t* checksum, LayerParts* parts
   return total;
 }
 
-// The same SELECT on the bare C API; toQString decides whether every cell
-// becomes a QString.
-qint64 ReadBare(const QString& file, bool toQString, size_t* checksum) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+// B's snapshot, of the same shape as the record set's: every cell's UTF-16
+// text in one shared buffer, an offset and a length per cell (-1: NULL).
+struct Snapshot {
+  struct Cell {
+    qsizetype offset = 0;
+    qsizetype length = -1;
+  };
+  std::vector<Cell> cells;
+  std::vector<char16_t> chars;
+};
+
+// B: the same SELECT on the bare C API, through a connection opened like the
+// client's (no per-connection mutex), every cell decoded from UTF-8 straight
+// into the snapshot (kept between rounds and emptied at the start, as the
+// record set keeps its buffers), then every cell read out into one reused
+// QString as a caller of ReadText gets it. `decode` false: the raw bytes only
+// (for information).
+qint64 ReadBare(sqlite3* db, Snapshot& snap, bool decode, size_t* checksum) {
   QElapsedTimer t;
   t.start();
+  snap.cells.clear();
+  snap.chars.clear();
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(db, kSelect, -1, &st, nullptr);
   const int columns = sqlite3_column_count(st);
   size_t sum = 0;
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   while (sqlite3_step(st) == SQLITE_ROW) {
     for (int c = 0; c < columns; ++c) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
       const int bytes = sqlite3_column_bytes(st, c);
-      if (toQString) {
-        const QString value = QString::fromUtf8(text, bytes);
-        sum += size_t(value.size());
-      } else {
+      if (!decode) {
         sum += size_t(bytes);
+        continue;
       }
+      if (!text) {
+        snap.cells.push_back({});
+        continue;
+      }
+      const size_t at = snap.chars.size();
+      snap.chars.resize(at + size_t(bytes));
+      QChar* begin = reinterpret_cast<QChar*>(snap.chars.data() + at);
+      QChar* end = decoder.appendToBuffer(begin, QByteArrayView(text, bytes));
+      snap.chars.resize(at + size_t(end - begin));
+      snap.cells.push_back({qsizetype(at), qsizetype(end - begin)});
     }
   }
   sqlite3_finalize(st);
+  if (decode) {
+    QString value;
+    for (const Snapshot::Cell& cell : snap.cells) {
+      value.resize(std::max<qsizetype>(cell.length, 0));
+      if (cell.length > 0)
+        std::memcpy(reinterpret_cast<char16_t*>(value.data()), snap.chars.data() + cell.offset, size_t(cell.length) * sizeof(QChar));
+      sum += size_t(value.size());
+    }
+  }
   const qint64 elapsed = t.nsecsElapsed();
-  sqlite3_close(db);
   *checksum = sum;
   return elapsed;
 }
@@ -176,13 +218,19 @@ int main(int argc, char** argv) {
   LayerParts parts;
   size_t sumLayer = 0, sumBare = 0, sumRaw = 0;
   // One warm-up round each, then alternate so both see the same cache state.
+  sqlite3* bareDb = bench::OpenLikeClient(file, conn.SqliteHandle());
+  if (!bareDb) return 1;
+  Snapshot snap;
   ReadWithRecordSet(rs, &sumLayer);
-  ReadBare(file, true, &sumBare);
+  ReadBare(bareDb, snap, true, &sumBare);
   for (int r = 0; r < kRounds; ++r) {
-    layer.push_back(ReadWithRecordSet(rs, &sumLayer, &parts));
-    bare.push_back(ReadBare(file, true, &sumBare));
-    bareRaw.push_back(ReadBare(file, false, &sumRaw));
+    // Which one goes first changes every round.
+    if (r % 2 == 0) layer.push_back(ReadWithRecordSet(rs, &sumLayer, &parts));
+    bare.push_back(ReadBare(bareDb, snap, true, &sumBare));
+    if (r % 2 != 0) layer.push_back(ReadWithRecordSet(rs, &sumLayer, &parts));
+    bareRaw.push_back(ReadBare(bareDb, snap, false, &sumRaw));
   }
+  sqlite3_close(bareDb);
   if (layer.front() < 0 || sumLayer != sumBare) {
     std::fprintf(stderr, "the two reads disagree (%zu vs %zu characters)\n", sumLayer, sumBare);
     return 1;
@@ -196,9 +244,9 @@ int main(int argc, char** argv) {
   std::printf("  A OpenStatement + ReadText       %8.1f ms (median)\n", Median(layer) * ms);
   std::printf("    OpenStatement (run + snapshot) %8.1f ms\n", Median(parts.open) * ms);
   std::printf("    RecordCount/ReadText/MoveNext  %8.1f ms\n", Median(parts.read) * ms);
-  std::printf("    Close (snapshot freed)         %8.1f ms\n", Median(parts.close) * ms);
-  std::printf("  B bare SQLite C API, to QString  %8.1f ms\n", Median(bare) * ms);
+  std::printf("    Close (snapshot emptied)      %8.1f ms\n", Median(parts.close) * ms);
+  std::printf("  B bare SQLite C API, snapshot    %8.1f ms\n", Median(bare) * ms);
   std::printf("    bare SQLite C API, raw bytes   %8.1f ms (for information)\n", Median(bareRaw) * ms);
-  bench::PrintResult("db_bench", Median(layer) * ms, Median(bare) * ms, bench::PerRound(a, b), 1.3);
+  bench::PrintResult("db_bench", Median(layer) * ms, Median(bare) * ms, bench::PerRound(a, b), 1.2);
   return 0;
 }

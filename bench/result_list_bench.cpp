@@ -1,6 +1,10 @@
 // The result-list control: appending 1 000 000 rows of 9 columns (row by row
 // as the pages do, and in one call) and showing them, against filling a bare
-// std::vector<QStringList> with the same texts. Prints time ratio and memory.
+// std::vector<QStringList> with the same texts. Prints time ratio and memory,
+// for information only (no goal): the vector keeps a string object per cell,
+// a heavier structure than the list's, so it is a point of comparison, not
+// the limit of the list's work. Both build each row inside their clock and
+// neither frees its rows there.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

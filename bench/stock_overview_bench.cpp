@@ -1,19 +1,31 @@
 // Page "库存查询" listing 100 000 stock rows (statement, record set, rows with
 // their minimums, result list with highlighting and the totals) against the
-// bare SQLite C API fetching the same SELECT into rows of QStrings. The two
-// alternate in each round; the median of the per-round ratios is reported
-// with its minimum and maximum. Goal: ratio <= 1.3.
+// least the same work can cost. The two alternate in each round; the median
+// of the per-round ratios is reported with its minimum and maximum.
+// Goal: ratio <= 1.2.
+//
+// B runs the page's SELECT (same text, bound storeroom and plan) on the bare
+// SQLite C API through a connection opened like the client's (Qt's QSQLITE
+// opens without SQLite's per-connection mutex, so B's has none either) and
+// decodes each row straight into storage of the result list's shape (UTF-16
+// blocks, a 64-bit reference per cell, the line number included), with the
+// page's per-row minimum and flag, the rows to colour and the totals line.
+// Like the page, B frees the previous query's rows inside its clock.
 #include <malloc.h>
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QSqlDatabase>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "db/db_access.h"
@@ -24,11 +36,12 @@
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/stock/stock_overview_page.h"
+#include "bare_sqlite.h"
 
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 7;
+constexpr int kRounds = 11;
 
 bool Fill(const QString& file) {
   const QString name = QUuid::createUuid().toString();
@@ -84,32 +97,121 @@ bool Fill(const QString& file) {
   return true;
 }
 
-// The page's SELECT on the bare C API, every cell a QString kept in its row.
-qint64 FetchBare(const QString& file, int* rowsOut) {
-  jxc::StockOverviewQuery query;
-  query.place = QStringLiteral("北京");
-  const QByteArray sql = jxc::StockOverviewStatement(query).text.toUtf8();
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+// B's list: storage of the same shape as the result list's (every text in
+// blocks of 65 536 UTF-16 units, one 64-bit reference per cell, the line
+// number in the first column), the page's per-row minimum and flag, the rows
+// to colour and the totals line.
+class BareList {
+ public:
+  static constexpr size_t kBlockChars = 65536;
+  struct CellRef {
+    quint64 length : 24 = 0;
+    quint64 block : 24 = 0;
+    quint64 pos : 16 = 0;
+  };
+  struct Row {
+    std::optional<qint64> minimum;
+    bool low = false;
+  };
+
+  // As the page empties its list before a query: the texts and references
+  // freed, the per-row vectors kept.
+  void Clear() {
+    std::vector<CellRef>().swap(cells_);
+    blocks_.clear();
+    used_ = kBlockChars;
+    rows.clear();
+    lowRows.clear();
+    total = 0;
+  }
+  // Up to `units` UTF-16 units in the open block (a new block when they do not fit).
+  char16_t* Room(size_t units) {
+    if (used_ + units > kBlockChars) {
+      blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(kBlockChars));
+      used_ = 0;
+    }
+    return blocks_.back().get() + used_;
+  }
+  void Commit(size_t units) {
+    CellRef ref;
+    if (units > 0) {
+      ref.block = blocks_.size() - 1;
+      ref.pos = used_;
+      ref.length = units;
+      used_ += units;
+    }
+    cells_.push_back(ref);
+  }
+  void Utf8(QStringDecoder& decoder, const char* p, int bytes) {
+    if (!p || bytes == 0) {
+      cells_.push_back({});
+      return;
+    }
+    char16_t* at = Room(size_t(bytes));  // one UTF-16 unit per UTF-8 byte at most
+    QChar* end = decoder.appendToBuffer(reinterpret_cast<QChar*>(at), QByteArrayView(p, bytes));
+    Commit(size_t(end - reinterpret_cast<QChar*>(at)));
+  }
+  void Number(qint64 n) {
+    char16_t digits[24];
+    int k = 0;
+    do digits[k++] = char16_t(u'0' + n % 10); while ((n /= 10) > 0);
+    char16_t* at = Room(size_t(k));
+    for (int i = 0; i < k; ++i) at[i] = digits[k - 1 - i];
+    Commit(size_t(k));
+  }
+  size_t CellCount() const { return cells_.size(); }
+
+  std::vector<Row> rows;
+  std::vector<int> lowRows;
+  qint64 total = 0;
+  QString totals;
+
+ private:
+  std::vector<CellRef> cells_;
+  std::vector<std::unique_ptr<char16_t[]>> blocks_;
+  size_t used_ = kBlockChars;
+};
+
+// B: the page's SELECT (same text, same bound storeroom, same plan) on the
+// bare C API through a connection opened like the client's, each row decoded
+// straight into the list-shaped storage, its minimum and low flag kept, the
+// totals counted and written.
+qint64 FetchBare(sqlite3* db, const QByteArray& sql, BareList& list, int* rowsOut) {
   QElapsedTimer t;
   t.start();
+  list.Clear();
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+  sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
   sqlite3_bind_text(st, 1, "北京", -1, SQLITE_STATIC);
-  const int columns = sqlite3_column_count(st);
-  QList<QStringList> rows;
+  // The statement's columns: num, name, brand, unit, specs, quantity, place,
+  // min_quantity; the list's: line number, the first six, minimum, place.
+  constexpr int kListed[] = {0, 1, 2, 3, 4, 5, 7, 6};
+  constexpr int kQuantity = 5, kMinimum = 7;
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  int lowCount = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
-    QStringList row;
-    row.reserve(columns);
-    for (int c = 0; c < columns; ++c)
-      row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
-                               sqlite3_column_bytes(st, c));
-    rows << std::move(row);
+    const int row = int(list.rows.size());
+    list.Number(row + 1);
+    for (const int c : kListed)
+      list.Utf8(decoder, reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+    BareList::Row r;
+    const qint64 quantity = sqlite3_column_int64(st, kQuantity);
+    if (sqlite3_column_type(st, kMinimum) != SQLITE_NULL) r.minimum = sqlite3_column_int64(st, kMinimum);
+    r.low = r.minimum && quantity < *r.minimum;
+    if (r.low) {
+      list.lowRows.push_back(row);
+      ++lowCount;
+    }
+    list.total += quantity;
+    list.rows.push_back(r);
   }
   sqlite3_finalize(st);
+  list.totals = QStringLiteral("共 %1 行    库存合计: %2    低于最低库存: %3 行")
+                    .arg(list.rows.size())
+                    .arg(list.total)
+                    .arg(lowCount);
   const qint64 elapsed = t.nsecsElapsed();
-  sqlite3_close(db);
-  *rowsOut = int(rows.size());
+  *rowsOut = int(list.rows.size());
   return elapsed;
 }
 
@@ -154,9 +256,16 @@ int main(int argc, char** argv) {
   jxc::StockOverviewPage page(ctx, nullptr);
   auto* list = page.findChild<jxc::ResultList*>(QStringLiteral("超级列表框_库存"));
 
+  sqlite3* bare = bench::OpenLikeClient(file, conn.SqliteHandle());
+  if (!bare) return 1;
+  jxc::StockOverviewQuery query;
+  query.place = QStringLiteral("北京");
+  const QByteArray sql = jxc::StockOverviewStatement(query).text.toUtf8();
+  BareList bareList;
+
   int pageRows = 0, bareRows = 0;
   RunPage(page, list, &pageRows);  // warm-up of both
-  FetchBare(file, &bareRows);
+  FetchBare(bare, sql, bareList, &bareRows);
   std::vector<double> ratios;
   std::vector<qint64> pageTimes, bareTimes;
   for (int r = 0; r < kRounds; ++r) {
@@ -164,17 +273,21 @@ int main(int argc, char** argv) {
     qint64 a = 0, b = 0;
     if (r % 2 == 0) {
       a = RunPage(page, list, &pageRows);
-      b = FetchBare(file, &bareRows);
+      b = FetchBare(bare, sql, bareList, &bareRows);
     } else {
-      b = FetchBare(file, &bareRows);
+      b = FetchBare(bare, sql, bareList, &bareRows);
       a = RunPage(page, list, &pageRows);
     }
     pageTimes.push_back(a);
     bareTimes.push_back(b);
     ratios.push_back(double(a) / double(b));
   }
-  if (pageRows != kRows || bareRows != kRows) {
-    std::fprintf(stderr, "rows listed %d, fetched %d, expected %d\n", pageRows, bareRows, kRows);
+  sqlite3_close(bare);
+  if (pageRows != kRows || bareRows != kRows || bareList.CellCount() != size_t(kRows) * 9 ||
+      bareList.totals != page.findChild<QLabel*>(QStringLiteral("标签_库存合计"))->text()) {
+    std::fprintf(stderr, "rows listed %d, fetched %d, expected %d; totals \"%s\" and \"%s\"\n", pageRows,
+                 bareRows, kRows, qPrintable(bareList.totals),
+                 qPrintable(page.findChild<QLabel*>(QStringLiteral("标签_库存合计"))->text()));
     return 1;
   }
   std::sort(ratios.begin(), ratios.end());
@@ -185,10 +298,10 @@ int main(int argc, char** argv) {
   std::printf("stock_overview_bench: %d tab_total rows x 9 list columns, %d alternating rounds\n", kRows, kRounds);
   std::printf("  RunQuery into the result list (median)   %8.1f ms\n", pageTimes[pageTimes.size() / 2] * ms);
   std::printf("  bare SQLite C API fetch (median)          %8.1f ms\n", bareTimes[bareTimes.size() / 2] * ms);
-  std::printf("ratio page / bare fetch: median %.2f (min %.2f, max %.2f; goal <= 1.3): %s\n", median,
-              ratios.front(), ratios.back(), median <= 1.3 ? "met" : "MISSED");
+  std::printf("ratio page / bare fetch: median %.2f (min %.2f, max %.2f; goal <= 1.2): %s\n", median,
+              ratios.front(), ratios.back(), median <= 1.2 ? "met" : "MISSED");
   // The line scripts/bench.sh gathers into its table.
-  std::printf("RESULT|stock overview 100k rows|%.1f|%.1f|%.2f|%.2f|%.2f|1.30\n",
+  std::printf("RESULT|stock overview 100k rows|%.1f|%.1f|%.2f|%.2f|%.2f|1.20\n",
               pageTimes[pageTimes.size() / 2] * ms, bareTimes[bareTimes.size() / 2] * ms, median,
               ratios.front(), ratios.back());
   std::fflush(stdout);

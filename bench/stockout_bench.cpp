@@ -1,18 +1,28 @@
-// Stock-out page against the bare database work it stands for:
-//   1. "确认出库" of 100 out-list lines vs the same 200 statements sent bare in
-//      one transaction on the same connection (goal: ratio <= 1.2), on a
-//      storeroom of 2 000 products. Printed for the booking transaction alone,
-//      with the booking time, and for the whole handler (message, issue-sheet
-//      preview and the emptied page included);
-//   2. one suggestion refresh on 100 000 stock rows vs the same SELECT bare
-//      (goal: ratio <= 1.2), for a keyword matching many names and one
-//      matching a few.
+// Stock-out page against the bare database work it stands for, on a
+// storeroom of 100 000 products:
+//   1. "确认出库" of 100 out-list lines as the operator gets it: the whole
+//      handler (time stamp, booking, message, issue sheet laid out, its
+//      preview window shown and painted, page emptied) against a fixed limit
+//      of 50 ms (goal: at or below it), and against the booking transaction
+//      alone (for information);
+//   2. the booking transaction alone vs the same 200 statements sent bare in
+//      one transaction (goal: ratio <= 1.2). B goes through the very
+//      connection the page uses (opened by the client, so with its flags and
+//      its page cache), starts its transaction the way the booking does
+//      (BEGIN IMMEDIATE) and binds the same values;
+//   3. one suggestion refresh on 100 000 stock rows vs the same SELECT bare on
+//      the page's own connection (goal: ratio <= 1.2), for a keyword matching
+//      many names and one matching a few.
+// The preview is shown the way the client shows it and the handler's clock
+// runs until its first paint is done (the paint the operator sees, none
+// forced on top); closing it is the operator's later act and is not timed.
 // Embedded database, 31 rounds, medians.
 #include <sqlite3.h>
 
 #include <QApplication>
 #include <QDialog>
-#include <QWindow>
+#include <QGraphicsView>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -39,8 +49,9 @@ using namespace jxc;
 
 namespace {
 
-// Answers every box at once; a preview is shown and painted the way the
-// operator sees it, then closed.
+// Answers every box at once. A preview is shown as the client shows it, and
+// events are processed until its page view has been painted once; the
+// preview stays open until Close(), after the clock.
 class SilentDialogs : public Dialogs {
  public:
   MsgAnswer Message(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons) override {
@@ -57,25 +68,48 @@ class SilentDialogs : public Dialogs {
   int ExecModal(QDialog*) override { return QDialog::Rejected; }
   bool OpenUrl(const QUrl&) override { return false; }
   void ShowPreview(QDialog* preview) override {
+    auto* view = preview->findChild<QGraphicsView*>();
+    if (!view) std::exit(1);
+    PaintSeen seen(view->viewport());
     preview->setModal(false);
     preview->show();
-    // Once the window is exposed, the sheet is laid out into preview pages
-    // and the window painted, as the operator gets to see it.
+    // The paint event is seen as it starts; processEvents returns once it is done.
     QElapsedTimer waited;
     waited.start();
-    while (!(preview->windowHandle() && preview->windowHandle()->isExposed()) && waited.elapsed() < 5000)
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (!preview->isVisible() || !preview->windowHandle()->isExposed()) std::exit(1);
-    preview->repaint();
-    preview->close();
+    while (!seen.painted && waited.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (!seen.painted) std::exit(1);
+    shown_ = preview;
+  }
+  // Closes the preview shown last and lets it go.
+  void Close() {
+    if (shown_) shown_->close();
+    shown_ = nullptr;
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   std::unique_ptr<ProgressSink> Progress(QWidget*, const QString&, int) override { return {}; }
   QAction* PopupMenu(QMenu*, const QPoint&) override { return nullptr; }
+
+ private:
+  struct PaintSeen : QObject {
+    explicit PaintSeen(QWidget* w) : widget(w) { w->installEventFilter(this); }
+    ~PaintSeen() override {
+      if (widget) widget->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) painted = true;
+      return false;
+    }
+    QPointer<QWidget> widget;
+    bool painted = false;
+  };
+  QPointer<QDialog> shown_;
 };
 
 constexpr int kLines = 100;
-constexpr int kStoreroomRows = 2000;
 constexpr int kStockRows = 100000;
+constexpr int kStoreroomRows = kStockRows;
+constexpr double kHandlerLimitMs = 50;
 constexpr int kRounds = 31;
 
 double Median(std::vector<double> v) {
@@ -183,7 +217,7 @@ void UseDatabase(const QTemporaryDir& dir, const QString& fileName) {
   WriteIni(ini, QStringLiteral("web"), QStringLiteral("time_url"), QStringLiteral("http://127.0.0.1:9"));
 }
 
-void BenchConfirmation(const QTemporaryDir& dir) {
+void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
   const QString file = dir.filePath(QStringLiteral("storeroom.sqlite"));
   CreateDatabase(file, kStoreroomRows);
   UseDatabase(dir, QStringLiteral("storeroom.sqlite"));
@@ -230,7 +264,7 @@ void BenchConfirmation(const QTemporaryDir& dir) {
         QStringLiteral("2024-03-05 14:07:09"), place, QStringLiteral("一号工程")));
   }
   auto sendBare = [&] {
-    Run(bare, "BEGIN");
+    Run(bare, "BEGIN IMMEDIATE");
     for (const SqlStatement& s : statements) RunBound(bare, s);
     Run(bare, "COMMIT");
   };
@@ -253,8 +287,8 @@ void BenchConfirmation(const QTemporaryDir& dir) {
         case kHandler:
           took[v] = TimeMs([&] {
             if (!page.ConfirmStockOut()) std::exit(1);
-            QCoreApplication::processEvents();  // the closed preview goes
           });
+          silent.Close();
           break;
         case kTimed:
           took[v] = TimeMs([&] {
@@ -282,11 +316,19 @@ void BenchConfirmation(const QTemporaryDir& dir) {
               Median(ratio[kBooking]));
   std::printf("  booking time (time server down: database clock) + transaction %.2f ms, ratio %.2f\n",
               Median(ms[kTimed]), Median(ratio[kTimed]));
-  std::printf("  whole handler (also message, issue-sheet preview shown, emptied page) %.2f ms, ratio %.2f\n",
-              Median(ms[kHandler]), Median(ratio[kHandler]));
+  std::printf("  whole handler (also message, issue-sheet preview shown and painted, emptied page) %.2f ms "
+              "(min %.2f, max %.2f), ratio %.2f; goal <= %.0f ms: %s\n",
+              Median(ms[kHandler]), *std::min_element(ms[kHandler].begin(), ms[kHandler].end()),
+              *std::max_element(ms[kHandler].begin(), ms[kHandler].end()), Median(ratio[kHandler]),
+              kHandlerLimitMs, Median(ms[kHandler]) <= kHandlerLimitMs ? "met" : "MISSED");
   std::vector<double> handlerVsBooking;
   for (size_t i = 0; i < ms[kHandler].size(); ++i) handlerVsBooking.push_back(ms[kHandler][i] / ms[kBooking][i]);
   std::printf("  whole handler against the booking transaction alone: ratio %.2f\n", Median(handlerVsBooking));
+  // The limit here is a fixed time: A is the handler against 50 ms.
+  std::printf("RESULT|stockout confirmation with preview vs 50 ms|%.2f|%.2f|%.2f|%.2f|%.2f|1.00\n",
+              Median(ms[kHandler]), kHandlerLimitMs, Median(ms[kHandler]) / kHandlerLimitMs,
+              *std::min_element(ms[kHandler].begin(), ms[kHandler].end()) / kHandlerLimitMs,
+              *std::max_element(ms[kHandler].begin(), ms[kHandler].end()) / kHandlerLimitMs);
   std::printf("RESULT|stockout whole handler, preview shown (vs booking)|%.2f|%.2f|%.2f|%.2f|%.2f|-\n",
               Median(ms[kHandler]), Median(ms[kBooking]), Median(handlerVsBooking),
               *std::min_element(handlerVsBooking.begin(), handlerVsBooking.end()),
@@ -362,7 +404,7 @@ int main(int argc, char** argv) {
   session().OperatorId = 3;
   session().OperatorStoreroom = QStringLiteral("北京");
 
-  BenchConfirmation(dir);
+  BenchConfirmation(dir, silent);
   BenchSuggestions(dir);
   InstallDialogs(nullptr);
   return 0;

@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <cstdio>
 #include <cerrno>
@@ -686,6 +687,8 @@ struct RecordSet::Impl {
   };
   std::vector<Cell> cells;
   std::vector<char16_t> chars;
+  // One decoder for every cell: it keeps no state between texts.
+  QStringDecoder utf8Decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless};
   const RowVisitor* visitor = nullptr;  // set while ForEachRow streams
   std::vector<QString> row;             // the streamed row
 
@@ -728,7 +731,39 @@ struct RecordSet::Impl {
       return;
     }
     if (row.size() != size_t(names.size())) row.resize(size_t(names.size()));
-    row[size_t(column)] = text.isNull() ? QString(QLatin1String("")) : std::move(text);
+    QString& cell = row[size_t(column)];
+    if (text.isNull()) {
+      // An empty text that keeps the cell's buffer for the next row.
+      if (cell.isDetached() && !cell.isNull())
+        cell.resize(0);
+      else
+        cell = QString(QLatin1String(""));
+      return;
+    }
+    cell = std::move(text);
+  }
+  // An integer cell as its decimal text, written without a string of its own.
+  void KeepInteger(int column, qint64 value) {
+    char16_t digits[24];
+    char16_t* end = digits + std::size(digits);
+    char16_t* begin = end;
+    quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
+    do *--begin = char16_t(u'0' + magnitude % 10); while ((magnitude /= 10) > 0);
+    if (value < 0) *--begin = u'-';
+    const qsizetype length = end - begin;
+    if (visitor) {
+      if (row.size() != size_t(names.size())) row.resize(size_t(names.size()));
+      QString& cell = row[size_t(column)];
+      if (cell.isDetached() && !cell.isNull())
+        cell.resize(length);
+      else
+        cell = QString(length, Qt::Uninitialized);
+      std::copy(begin, end, reinterpret_cast<char16_t*>(cell.data()));
+      return;
+    }
+    const size_t at = chars.size();
+    chars.insert(chars.end(), begin, end);
+    cells.push_back(Cell{qsizetype(at), length});
   }
   // A text cell straight from the engine's UTF-8.
   void KeepUtf8(int column, const char* p, int bytes) {
@@ -741,8 +776,7 @@ struct RecordSet::Impl {
       }
       // The visitor copied the last row's texts: decode into the same buffers.
       cell.resize(bytes);
-      QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-      QChar* end = decoder.appendToBuffer(cell.data(), QByteArrayView(p, bytes));
+      QChar* end = utf8Decoder.appendToBuffer(cell.data(), QByteArrayView(p, bytes));
       cell.resize(end - cell.constData());
       return;
     }
@@ -750,9 +784,8 @@ struct RecordSet::Impl {
     const size_t at = chars.size();
     if (chars.capacity() < at + size_t(bytes)) chars.reserve(std::max(at + size_t(bytes), chars.capacity() * 2));
     chars.resize(at + size_t(bytes));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QChar* begin = reinterpret_cast<QChar*>(chars.data() + at);
-    QChar* end = decoder.appendToBuffer(begin, QByteArrayView(p, bytes));
+    QChar* end = utf8Decoder.appendToBuffer(begin, QByteArrayView(p, bytes));
     chars.resize(at + size_t(end - begin));
     cells.push_back(Cell{qsizetype(at), qsizetype(end - begin)});
   }
@@ -834,7 +867,7 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
         // stays a null QString
       } else {
         switch (cls) {
-          case ColumnClass::Integer: text = QString::number(sqlite3_column_int64(stmt, c)); break;
+          case ColumnClass::Integer: KeepInteger(c, sqlite3_column_int64(stmt, c)); continue;
           case ColumnClass::Single: text = FormatFixed(sqlite3_column_double(stmt, c), 4); break;
           case ColumnClass::Double: text = FormatFixed(sqlite3_column_double(stmt, c), 8); break;
           case ColumnClass::Binary: text = QStringLiteral("[BLOB]"); break;

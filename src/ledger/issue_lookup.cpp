@@ -58,11 +58,10 @@ StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
 
 QStringList NameSuggestions(RecordSet& rs, const QString& keyword, bool superAdministrator,
                             const QString& operatorStoreroom) {
+  // An empty box lists nothing: every name of the storeroom would be read
+  // only to be thrown away.
+  if (keyword.isEmpty()) return {};
   rs.OpenStatement(stockout::SuggestionStatement(keyword, superAdministrator, operatorStoreroom, Engine(rs)));
-  if (keyword.isEmpty()) {
-    rs.Close();
-    return {};
-  }
   return ReadColumn(rs, QStringLiteral("name"));
 }
 

@@ -31,8 +31,8 @@ struct StockSearchResult {
 StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
                               bool superAdministrator, const QString& place);
 
-// Product names containing the keyword. The statement goes out for an empty
-// keyword too (as it always has), but then nothing is listed.
+// Product names containing the keyword. An empty keyword lists nothing and
+// sends no statement.
 QStringList NameSuggestions(RecordSet& rs, const QString& keyword, bool superAdministrator,
                             const QString& operatorStoreroom);
 

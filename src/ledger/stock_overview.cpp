@@ -50,7 +50,10 @@ int ColumnOf(const QStringList& columns, const QString& name) {
 // The minimum as the list shows it: the number written plainly, so that a
 // stored "+5" or "007" reads 5 and 7. The text read is kept when it already is.
 QString MinimumText(QString&& read, std::optional<qint64> minimum) {
-  if (!minimum) return QString();
+  if (!minimum) {
+    read.resize(0);  // empty, its buffer kept for the next row
+    return std::move(read);
+  }
   // StrictQuantity took it: digits, perhaps a '+' and blanks around them.
   const bool plain = read.size() == 1 || (read.front() >= QLatin1Char('1') && read.front() <= QLatin1Char('9') &&
                                           read.back().isDigit());
@@ -101,7 +104,12 @@ StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& qu
     }
     for (int f = 0; f < kStockOverviewCellCount; ++f) {
       const int at = source[size_t(f)];
-      cells[size_t(f)] = at < 0 ? QString(QLatin1String("")) : std::move(values[at]);
+      // Swapped, not moved: the record set decodes the next row into the
+      // buffers this row's texts leave behind instead of allocating new ones.
+      if (at < 0)
+        cells[size_t(f)] = QString(QLatin1String(""));
+      else
+        cells[size_t(f)].swap(values[at]);
     }
     const std::optional<qint64> minimum = withMinimum ? StrictQuantity(cells[kMinimumCell]) : std::nullopt;
     cells[kMinimumCell] = MinimumText(std::move(cells[kMinimumCell]), minimum);

@@ -187,6 +187,25 @@ TEST_P(DbAccessTest, ConvertsEachColumnTypeToText) {
   EXPECT_EQ(Text("m"), "北京");
 }
 
+// Streamed rows are decoded into the buffers the receiver hands back (it swaps
+// the texts out): a shorter, NULL or empty value must leave nothing of the
+// longer one read before it.
+TEST_P(DbAccessTest, StreamedRowsKeepNothingOfTheRowBefore) {
+  Exec("create table streamed (id integer, n bigint, t varchar(20))");
+  Exec("insert into streamed values (1, 9223372036854775807, '一二三四五六'), (2, -9223372036854775808, NULL), "
+       "(3, 5, 'x'), (4, NULL, ''), (5, 42, '北京')");
+  QStringList rows;
+  QString kept[2];
+  ASSERT_TRUE(rs.ForEachRow(SqlStatement("select n, t from streamed order by id"),
+                            [&](const QStringList&, QString* cells) {
+                              kept[0].swap(cells[0]);
+                              kept[1].swap(cells[1]);
+                              rows << kept[0] + QLatin1Char('|') + kept[1];
+                            }));
+  EXPECT_EQ(rows, (QStringList{"9223372036854775807|一二三四五六", "-9223372036854775808|", "5|x", "|",
+                               "42|北京"}));
+}
+
 TEST_P(DbAccessTest, ReadIntegerOnlyFromIntegerColumns) {
   ASSERT_TRUE(rs.OpenStatement("select id, username, state, count(*) over () as total from user_tab where id=3"));
   int id = 0;

@@ -157,6 +157,29 @@ TEST_F(PrintTableUi, PreviewIsModelessAndTheWindowLivesUntilItCloses) {
   EXPECT_TRUE(preview.isNull());
 }
 
+// Shown as the client shows it, the preview lays the sheet out into its pages
+// once, whatever showing, sizing and fitting it to the window take.
+TEST_F(PrintTableUi, ShownPreviewBuildsItsPagesOnce) {
+  const MemoryTableSource list = OutList(10);
+  int builds = 0;
+  dialogs_.onPreview = [&builds](QDialog* preview) {
+    QObject::connect(qobject_cast<QPrintPreviewDialog*>(preview), &QPrintPreviewDialog::paintRequested,
+                     [&builds] { ++builds; });
+    preview->show();
+  };
+  ASSERT_TRUE(PrintTable(IssueSheet(list)));
+  ASSERT_EQ(dialogs_.previews.size(), 1u);
+  QPointer<QDialog> preview = dialogs_.previews.front();
+  for (int i = 0; i < 5; ++i) Flush();
+  EXPECT_EQ(builds, 1);
+  auto* widget = preview->findChild<QPrintPreviewWidget*>();
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->pageCount(), 2);
+  preview->reject();
+  Flush();
+  EXPECT_TRUE(preview.isNull());
+}
+
 TEST_F(PrintTableUi, PreviewExportsPdfAndQuits) {
   QTemporaryDir dir;
   const QString path = dir.filePath("sheet.pdf");

@@ -108,8 +108,8 @@ TEST_F(StockOutConfirmTest, ThreeLinesAreBookedUpdateThenInsertWithOneTime) {
   EXPECT_EQ(page->resultList()->RowCount(), 0);
   EXPECT_TRUE(page->nameBox()->text().isEmpty());
   EXPECT_TRUE(page->suggestionList()->isHidden());
-  EXPECT_EQ(recorder.described.last(),
-            "select DISTINCT name from tab_total where name like ? and place=? | '%%' '北京'");
+  // Emptying the name box reads no suggestions: the booking's last statement is the last one sent.
+  EXPECT_EQ(recorder.described.last(), Bookings().last());
 }
 
 TEST_F(StockOutConfirmTest, QuantitiesAreBookedAsWholeNumbers) {

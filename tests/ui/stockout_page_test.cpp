@@ -100,11 +100,13 @@ TEST_F(StockOutPageTest, EachChangeOfTheNameBoxSendsOneSuggestionQuery) {
   EXPECT_TRUE(page->suggestionList()->isHidden());
   EXPECT_EQ(page->Suggestions().size(), 0);
 
-  // Emptied again: the query still goes out, the list stays hidden and empty.
+  // Emptied again: no statement goes out (it would list every name only to
+  // throw them away), the list is hidden and empty.
+  page->nameBox()->setText(QStringLiteral("螺"));
+  ASSERT_FALSE(page->suggestionList()->isHidden());
   recorder.Clear();
   page->nameBox()->setText(QString());
-  EXPECT_EQ(recorder.described,
-            QStringList{"select DISTINCT name from tab_total where name like ? and place=? | '%%' '北京'"});
+  EXPECT_TRUE(recorder.statements.isEmpty());
   EXPECT_TRUE(page->suggestionList()->isHidden());
   EXPECT_EQ(page->Suggestions().size(), 0);
 
@@ -164,11 +166,8 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
     recorder.Clear();
     session().ChosenPlace = QStringLiteral("left over");
     page->SearchStockForIssue();
-    ASSERT_GE(recorder.described.size(), 2);
-    EXPECT_EQ(recorder.described[0], c.statement);
-    // Then the name box is emptied, which refreshes the suggestions.
-    EXPECT_EQ(recorder.described[1],
-              "select DISTINCT name from tab_total where name like ? and place=? | '%%' '北京'");
+    // Then the name box is emptied, which hides the suggestions without a statement.
+    EXPECT_EQ(recorder.described, QStringList{c.statement});
     EXPECT_TRUE(recorder.failed.isEmpty());
     EXPECT_TRUE(page->nameBox()->text().isEmpty());
     EXPECT_TRUE(page->suggestionList()->isHidden());
@@ -213,7 +212,7 @@ TEST_F(StockOutPageTest, WaitBannerShowsWhileTheSearchRuns) {
                                                                    : QStringLiteral(" -")));
   });
   page->SearchStockForIssue();
-  EXPECT_EQ(seen, (QStringList{"select * banner", "select D -"}));
+  EXPECT_EQ(seen, QStringList{"select * banner"});
   EXPECT_TRUE(page->waitBanner()->isHidden());
 }
 

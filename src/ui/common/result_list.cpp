@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -191,7 +192,7 @@ class ResultListModel : public QAbstractTableModel {
       const size_t given = std::min<size_t>(cols, size_t(row.size()));
       for (size_t c = 0; c < cols; ++c) {
         if (int(c) == serialColumn) {
-          cells_.push_back(Store(QString::number(rows_ + 1)));
+          cells_.push_back(StoreNumber(rows_ + 1));
         } else {
           cells_.push_back(c < given ? Store(row[qsizetype(c)]) : CellRef{});
         }
@@ -209,7 +210,7 @@ class ResultListModel : public QAbstractTableModel {
       const size_t given = std::min<size_t>(cols, size_t(std::max(count, 0)));
       for (size_t c = 0; c < cols; ++c) {
         if (int(c) == serialColumn)
-          cells_.push_back(Store(QString::number(number)));
+          cells_.push_back(StoreNumber(number));
         else
           cells_.push_back(c < given ? Store(cells[c]) : CellRef{});
       }
@@ -315,15 +316,29 @@ class ResultListModel : public QAbstractTableModel {
 
   const char16_t* Chars(CellRef ref) const { return blocks_[size_t(ref.block)].chars.get() + ref.pos; }
 
+  // A line number's decimal text, without a string of its own.
+  CellRef StoreNumber(int number) {
+    char16_t digits[12];
+    char16_t* end = digits + std::size(digits);
+    char16_t* begin = end;
+    unsigned n = unsigned(std::max(number, 0));
+    do *--begin = char16_t(u'0' + n % 10); while ((n /= 10) > 0);
+    return Store(begin, size_t(end - begin));
+  }
+
   CellRef Store(const QString& text) {
+    return Store(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size()));
+  }
+
+  CellRef Store(const char16_t* text, size_t size) {
     CellRef ref;
-    const size_t n = std::min<size_t>(size_t(text.size()), kMaxCellChars);
+    const size_t n = std::min<size_t>(size, kMaxCellChars);
     if (n == 0) return ref;
     live_ += n;
     if (n > kBlockChars) {
       // A long text gets a block of its own.
       Block b{std::make_unique<char16_t[]>(n)};
-      std::memcpy(b.chars.get(), text.utf16(), n * sizeof(char16_t));
+      std::memcpy(b.chars.get(), text, n * sizeof(char16_t));
       blocks_.push_back(std::move(b));
       ref.block = blocks_.size() - 1;
       ref.pos = 0;
@@ -336,7 +351,7 @@ class ResultListModel : public QAbstractTableModel {
       openBlock_ = blocks_.size() - 1;
       used_ = 0;
     }
-    std::memcpy(blocks_[openBlock_].chars.get() + used_, text.utf16(), n * sizeof(char16_t));
+    std::memcpy(blocks_[openBlock_].chars.get() + used_, text, n * sizeof(char16_t));
     ref.block = openBlock_;
     ref.pos = used_;
     ref.length = n;
@@ -357,7 +372,7 @@ class ResultListModel : public QAbstractTableModel {
     for (CellRef& c : cells_) {
       if (c.length == 0) continue;
       const char16_t* src = old[size_t(c.block)].chars.get() + c.pos;
-      c = Store(QString::fromRawData(reinterpret_cast<const QChar*>(src), qsizetype(c.length)));
+      c = Store(src, size_t(c.length));
     }
   }
 

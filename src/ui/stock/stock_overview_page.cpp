@@ -119,7 +119,8 @@ void StockOverviewPage::RunQuery() {
   list_->AppendStreamed([&](const ResultList::RowSink& append) {
     std::array<QString, kStockOverviewCellCount + 1> cells;  // the line number is the list's own
     overview = StreamStockOverview(db_, query, [&](QString* given, std::optional<qint64> minimum, bool low) {
-      for (int c = 0; c < kStockOverviewCellCount; ++c) cells[size_t(c) + 1] = std::move(given[c]);
+      // Swapped: the texts are copied into the list, the buffers go back for the next row.
+      for (int c = 0; c < kStockOverviewCellCount; ++c) cells[size_t(c) + 1].swap(given[c]);
       if (low) lowRows.push_back(int(rows_.size()));
       rows_.push_back({minimum, low});
       append(cells.data(), int(cells.size()));

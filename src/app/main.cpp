@@ -13,6 +13,7 @@
 
 #include "jxc_version.h"
 #include "settings/app_config.h"
+#include "app/first_frame.h"
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
 #include "app/settings_check.h"
@@ -32,6 +33,10 @@ struct Options {
   // Reports once the login window is up and ends (start-up benchmark).
   QCommandLineOption exitWhenShown{QStringLiteral("exit-when-shown"),
                                    QStringLiteral("End once the login window is shown.")};
+  // Reports once the login window's first frame is on the display and ends
+  // (start-up benchmark, measured as its yardsticks are: app/first_frame.h).
+  QCommandLineOption exitWhenPainted{QStringLiteral("exit-when-painted"),
+                                     QStringLiteral("End once the login window's first frame is painted.")};
   // The pictures of the documentation (scripts/screenshots.sh).
   QCommandLineOption screenshots{QStringLiteral("screenshots"),
                                  QStringLiteral("Render the documentation's screenshots into a folder."),
@@ -42,8 +47,9 @@ struct Options {
     parser.addHelpOption();
     parser.addVersionOption();
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+    exitWhenPainted.setFlags(QCommandLineOption::HiddenFromHelp);
     screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({config, exitWhenShown, screenshots});
+    parser.addOptions({config, exitWhenShown, exitWhenPainted, screenshots});
   }
 };
 
@@ -111,6 +117,7 @@ int main(int argc, char** argv) {
   qAddPostRoutine(ReleaseProcessTexts);
 
   auto* login = new jxc::LoginWindow;
+  if (parser.isSet(options.exitWhenPainted)) jxc::ReportFirstFrame(login);
   login->show();
 
   if (parser.isSet(options.exitWhenShown)) {

@@ -4,8 +4,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
+#include <QDBusConnection>
 #include <QTimer>
+#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,14 @@ bool AsksForTextOnly(int argc, char** argv) {
   return false;
 }
 
+// Joins a worker when the scope ends, unless it was joined before.
+struct JoinAtEnd {
+  std::thread& worker;
+  ~JoinAtEnd() {
+    if (worker.joinable()) worker.join();
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +97,12 @@ int main(int argc, char** argv) {
     parser.process(text);  // prints and ends, unless the flag was an option's value
   }
 
+  // The font configuration (dozens of XML files and the font caches) is read
+  // while the application connects to the display; Qt finds it loaded when
+  // it lays out the first caption.
+  std::thread fontConfig([] { FcInit(); });
+  const JoinAtEnd joinFontConfig{fontConfig};
+
   QApplication app(argc, argv);
   parser.process(app);
   const QString config = parser.value(options.config);
@@ -96,15 +111,19 @@ int main(int argc, char** argv) {
   // client's folder for it may not exist yet.
   if (jxc::RunsInstalled()) QDir().mkpath(QFileInfo(jxc::ConfigPath()).absolutePath());
 
-  // The first text on screen reads the whole font configuration, which takes
-  // longer than the rest of the login window; it is read on a worker while
-  // this thread reads the settings and opens the database (Qt guards the font
-  // database with a lock).
-  std::thread fonts([] { QFontDatabase::families(); });
-  struct JoinFonts {
-    std::thread& t;
-    ~JoinFonts() { t.join(); }
-  } joinFonts{fonts};
+  // The accessibility bridge connects to the desktop's session bus when the
+  // first caption is set and waits for it (where no bus runs, until
+  // dbus-launch has found or started one): the connection is made on a worker
+  // meanwhile, while this thread loads the fonts and builds the login window.
+  // Only where Qt has such a bridge (not the offscreen platform).
+  const QString platform = QGuiApplication::platformName();
+  std::thread sessionBus;
+  if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+    sessionBus = std::thread([] { QDBusConnection::sessionBus(); });
+  const JoinAtEnd joinSessionBus{sessionBus};
+  // Qt would read the font configuration a second time if the worker were
+  // still at it.
+  fontConfig.join();
 
   // Standard buttons and dialogs speak the operator's language.
   jxc::InstallChineseQtTranslation();
@@ -122,6 +141,9 @@ int main(int argc, char** argv) {
 
   if (parser.isSet(options.exitWhenShown)) {
     QTimer::singleShot(0, &app, [login] {
+      // What the window does once on the screen is done first (a first start
+      // creates the demo database there).
+      login->FinishStart();
       std::fputs("shown\n", stdout);
       std::fflush(stdout);
       login->close();

@@ -18,6 +18,8 @@
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
 #include "app/settings_check.h"
+#include "core/text_rules.h"
+#include "db/sqlite_locks.h"
 #include "settings/session.h"
 #include "ledger/network_clock.h"
 #include "ui/common/qt_translation.h"
@@ -97,11 +99,16 @@ int main(int argc, char** argv) {
     parser.process(text);  // prints and ends, unless the flag was an option's value
   }
 
-  // The font configuration (dozens of XML files and the font caches) is read
-  // while the application connects to the display; Qt finds it loaded when
-  // it lays out the first caption.
-  std::thread fontConfig([] { FcInit(); });
-  const JoinAtEnd joinFontConfig{fontConfig};
+  // While the application connects to the display, a worker reads the font
+  // configuration (dozens of XML files and the font caches; Qt finds it
+  // loaded when it lays out the first caption), loads the GBK tables that
+  // config.ini is read with, and sets SQLite up.
+  std::thread prepare([] {
+    FcInit();
+    jxc::FromGbk(QByteArrayLiteral("\xd5\xcb"));
+    jxc::UseDescriptorOwnedSqliteLocks();
+  });
+  const JoinAtEnd joinPrepare{prepare};
 
   QApplication app(argc, argv);
   parser.process(app);
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
   const JoinAtEnd joinSessionBus{sessionBus};
   // Qt would read the font configuration a second time if the worker were
   // still at it.
-  fontConfig.join();
+  prepare.join();
 
   // Standard buttons and dialogs speak the operator's language.
   jxc::InstallChineseQtTranslation();

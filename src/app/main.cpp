@@ -111,6 +111,8 @@ int main(int argc, char** argv) {
   const JoinAtEnd joinPrepare{prepare};
 
   QApplication app(argc, argv);
+  // A wrong command line ends the program here: not while the worker runs.
+  if (!parser.parse(QCoreApplication::arguments())) prepare.join();
   parser.process(app);
   const QString config = parser.value(options.config);
   if (!config.isEmpty()) jxc::SetConfigPath(config);

@@ -10,7 +10,9 @@
 // until that line is read.
 //
 //   A   the client (build/jxc, --exit-when-painted) on the embedded demo
-//       database, with a config.ini of its own.
+//       database, with a config.ini of its own. It opens the database once
+//       that frame is out, as it always does, so A holds the settings, the
+//       fonts and the login window, not the database.
 //   B1  an empty Qt Widgets program, a window of the login window's size:
 //       what any Qt Widgets program pays to put a window on the screen.
 //       Goal: A <= 1.3 x B1.

@@ -1,10 +1,12 @@
-// The yardstick of the start-up benchmark: an empty Qt Widgets application
-// that reports, the same way the client does, once its window is shown.
+// The yardsticks of the start-up benchmark: an empty Qt Widgets application
+// of the login window's size that reports its first painted frame exactly as
+// the client does (app/first_frame.h), and the same showing one line of
+// Chinese text.
 #include <QApplication>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
-#include <cstdio>
+
+#include "app/first_frame.h"
 
 #ifdef JXC_LINK_CLIENT_LIBRARIES
 // One reference into the client's libraries so that the linker keeps them.
@@ -23,11 +25,7 @@ int main(int argc, char** argv) {
   auto* text = new QLabel(QStringLiteral("进销存管理系统"), &window);
   text->setGeometry(34, 80, 150, 24);
 #endif
+  jxc::ReportFirstFrame(&window);
   window.show();
-  QTimer::singleShot(0, &app, [&] {
-    std::fputs("shown\n", stdout);
-    std::fflush(stdout);
-    window.close();
-  });
   return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,6 +54,18 @@ QPixmap LoginLogo(int width, int height) {
   return LogoPixmap(width, height);
 }
 
+// Lays out the window's captions once before any control exists, so that
+// the faces they need (a CJK face, regular and bold) are loaded while the
+// session bus is still being connected on a worker (main.cpp) rather than in
+// the first paint. The texts are the captions below; a caption missing here
+// costs time, not function.
+void LoadCaptionFaces(const QFont& font) {
+  QFontMetrics(font).horizontalAdvance(QStringLiteral("用户名密  码记住密码登陆版本号:" JXC_VERSION));
+  QFont bold = font;
+  bold.setBold(true);
+  QFontMetrics(bold).horizontalAdvance(QStringLiteral("进销存管理系统"));
+}
+
 template <typename T>
 T* Place(T* widget, const char* name, int x, int y, int w, int h) {
   widget->setObjectName(QString::fromUtf8(name));
@@ -81,11 +94,9 @@ LoginWindow::LoginWindow(QWidget* parent)
   setObjectName(QStringLiteral("LoginWindow"));
   setWindowTitle(QStringLiteral("进销存管理系统"));
   setAttribute(Qt::WA_DeleteOnClose);
+  LoadCaptionFaces(font());
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-  // Opened before the controls are built (while the fonts are still being
-  // read); a failure is reported once they are, as ever.
-  const bool connected = db_.ConnectDefault();
   SetOuterSize(this, QSize(380, 194), true);
   CenterOnScreen(this);
 
@@ -115,12 +126,8 @@ LoginWindow::LoginWindow(QWidget* parent)
   // Enter logs in from the password field only; in the user-name field it does nothing.
   connect(password_, &QLineEdit::returnPressed, this, &LoginWindow::AttemptLogin);
 
-  // Created handler.
-  if (connected) {
-    rs_.AttachConnection(db_);
-  } else {
-    ReportConnectionFailure();
-  }
+  // Created handler; the database is opened once the window is on the
+  // screen (FinishStart).
   LoadLoginFields();
   session().ClientVersion = version_->text();
   // Ticking the box (by mouse, Space or an assistive tool) asks whether the
@@ -132,14 +139,27 @@ LoginWindow::LoginWindow(QWidget* parent)
 
 void LoginWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (shown_) return;
   shown_ = true;
-  // The keyring may take long (locked, slow) to answer: the window is up
-  // first, the remembered password follows when the answer comes.
-  if (remember_->isChecked())
-    QTimer::singleShot(0, this, [this] {
-      if (remember_->isChecked()) AskSecretStore();
-    });
+}
+
+void LoginWindow::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  if (finishQueued_) return;
+  finishQueued_ = true;
+  // Runs on the next turn of the event loop, when this first frame has been
+  // handed to the display.
+  QMetaObject::invokeMethod(this, &LoginWindow::FinishStart, Qt::QueuedConnection);
+}
+
+void LoginWindow::FinishStart() {
+  if (started_) return;
+  started_ = true;
+  // The keyring may take long (locked, slow) to answer: the remembered
+  // password follows when the answer comes.
+  if (remember_->isChecked()) AskSecretStore();
+  // A login attempted before this has connected, or said why not, already.
+  if (connectTried_) return;
+  if (!EnsureConnected()) ReportConnectionFailure();
 }
 
 MainWindow* LoginWindow::OpenedMainWindow() const { return mainWindow_.data(); }
@@ -243,6 +263,7 @@ void LoginWindow::SaveLoginFields() {
 }
 
 bool LoginWindow::EnsureConnected() {
+  connectTried_ = true;
   if (db_.IsOpen()) return true;
   // The database was out of reach so far: try again before judging the login.
   if (!db_.ConnectDefault()) return false;
@@ -305,6 +326,7 @@ void LoginWindow::AttemptLogin() {
 }
 
 int LoginWindow::CheckForNewVersion() {
+  EnsureConnected();  // not yet opened when asked before the first paint
   const QString announced = ReleasedVersion(rs_);
   // Nothing of the window is used after the wait, which may have destroyed it.
   WaitProcessingEvents(200);

@@ -26,12 +26,19 @@ class LoginWindow : public QWidget {
 
   // The login routine shared by "登陆" and Enter in the password field.
   void AttemptLogin();
-  // 1 when banben's version differs from ClientVersion, else 0. Waits 200 ms
+  // 1 when banben's version differs from ClientVersion, else 0 (the database
+  // is opened first if it has not been yet). Waits 200 ms
   // with the event loop running afterwards: the window may be closed, and
   // destroyed, before it returns.
   int CheckForNewVersion();
   // Waits `milliseconds` while the event loop keeps running; returns true.
   static bool WaitProcessingEvents(int milliseconds);
+  // What the window does once it is on the screen (run on the event-loop
+  // turn after its first paint): asks the secret store for a remembered
+  // password, then opens the database, reporting a failure as the login
+  // does. At most once; a login attempted before has opened the database.
+  void FinishStart();
+  bool StartFinished() const { return started_; }
 
   // Whether the desktop's secret store can keep the remembered password;
   // false until it has answered. It is asked after the window is shown, and
@@ -44,6 +51,7 @@ class LoginWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void LoadLoginFields();
@@ -59,6 +67,9 @@ class LoginWindow : public QWidget {
   std::optional<bool> storeAvailable_;  // unknown until the store answers
   bool storeAsked_ = false;
   bool shown_ = false;
+  bool finishQueued_ = false;
+  bool started_ = false;       // FinishStart has run
+  bool connectTried_ = false;  // the database has been opened, or tried, since the window was made
   QString rememberedAccount_;  // the account config.ini named at start
   QString legacyPassword_;     // a clear-text password of an older config, to move into the store
 

@@ -4,8 +4,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
+#include <QDBusConnection>
 #include <QTimer>
+#include <fontconfig/fontconfig.h>
 #include <malloc.h>
 #include <cstdio>
 #include <cstring>
@@ -13,9 +14,12 @@
 
 #include "jxc_version.h"
 #include "settings/app_config.h"
+#include "app/first_frame.h"
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
 #include "app/settings_check.h"
+#include "core/text_rules.h"
+#include "db/sqlite_locks.h"
 #include "settings/session.h"
 #include "ledger/network_clock.h"
 #include "ui/common/qt_translation.h"
@@ -32,6 +36,10 @@ struct Options {
   // Reports once the login window is up and ends (start-up benchmark).
   QCommandLineOption exitWhenShown{QStringLiteral("exit-when-shown"),
                                    QStringLiteral("End once the login window is shown.")};
+  // Reports once the login window's first frame is on the display and ends
+  // (start-up benchmark, measured as its yardsticks are: app/first_frame.h).
+  QCommandLineOption exitWhenPainted{QStringLiteral("exit-when-painted"),
+                                     QStringLiteral("End once the login window's first frame is painted.")};
   // The pictures of the documentation (scripts/screenshots.sh).
   QCommandLineOption screenshots{QStringLiteral("screenshots"),
                                  QStringLiteral("Render the documentation's screenshots into a folder."),
@@ -42,8 +50,9 @@ struct Options {
     parser.addHelpOption();
     parser.addVersionOption();
     exitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+    exitWhenPainted.setFlags(QCommandLineOption::HiddenFromHelp);
     screenshots.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({config, exitWhenShown, screenshots});
+    parser.addOptions({config, exitWhenShown, exitWhenPainted, screenshots});
   }
 };
 
@@ -56,6 +65,14 @@ bool AsksForTextOnly(int argc, char** argv) {
   }
   return false;
 }
+
+// Joins a worker when the scope ends, unless it was joined before.
+struct JoinAtEnd {
+  std::thread& worker;
+  ~JoinAtEnd() {
+    if (worker.joinable()) worker.join();
+  }
+};
 
 }  // namespace
 
@@ -82,7 +99,20 @@ int main(int argc, char** argv) {
     parser.process(text);  // prints and ends, unless the flag was an option's value
   }
 
+  // While the application connects to the display, a worker reads the font
+  // configuration (dozens of XML files and the font caches; Qt finds it
+  // loaded when it lays out the first caption), loads the GBK tables that
+  // config.ini is read with, and sets SQLite up.
+  std::thread prepare([] {
+    FcInit();
+    jxc::FromGbk(QByteArrayLiteral("\xd5\xcb"));
+    jxc::UseDescriptorOwnedSqliteLocks();
+  });
+  const JoinAtEnd joinPrepare{prepare};
+
   QApplication app(argc, argv);
+  // A wrong command line ends the program here: not while the worker runs.
+  if (!parser.parse(QCoreApplication::arguments())) prepare.join();
   parser.process(app);
   const QString config = parser.value(options.config);
   if (!config.isEmpty()) jxc::SetConfigPath(config);
@@ -90,15 +120,19 @@ int main(int argc, char** argv) {
   // client's folder for it may not exist yet.
   if (jxc::RunsInstalled()) QDir().mkpath(QFileInfo(jxc::ConfigPath()).absolutePath());
 
-  // The first text on screen reads the whole font configuration, which takes
-  // longer than the rest of the login window; it is read on a worker while
-  // this thread reads the settings and opens the database (Qt guards the font
-  // database with a lock).
-  std::thread fonts([] { QFontDatabase::families(); });
-  struct JoinFonts {
-    std::thread& t;
-    ~JoinFonts() { t.join(); }
-  } joinFonts{fonts};
+  // The accessibility bridge connects to the desktop's session bus when the
+  // first caption is set and waits for it (where no bus runs, until
+  // dbus-launch has found or started one): the connection is made on a worker
+  // meanwhile, while this thread loads the fonts and builds the login window.
+  // Only where Qt has such a bridge (not the offscreen platform).
+  const QString platform = QGuiApplication::platformName();
+  std::thread sessionBus;
+  if (platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland")))
+    sessionBus = std::thread([] { QDBusConnection::sessionBus(); });
+  const JoinAtEnd joinSessionBus{sessionBus};
+  // Qt would read the font configuration a second time if the worker were
+  // still at it.
+  prepare.join();
 
   // Standard buttons and dialogs speak the operator's language.
   jxc::InstallChineseQtTranslation();
@@ -111,10 +145,14 @@ int main(int argc, char** argv) {
   qAddPostRoutine(ReleaseProcessTexts);
 
   auto* login = new jxc::LoginWindow;
+  if (parser.isSet(options.exitWhenPainted)) jxc::ReportFirstFrame(login);
   login->show();
 
   if (parser.isSet(options.exitWhenShown)) {
     QTimer::singleShot(0, &app, [login] {
+      // What the window does once on the screen is done first (a first start
+      // creates the demo database there).
+      login->FinishStart();
       std::fputs("shown\n", stdout);
       std::fflush(stdout);
       login->close();

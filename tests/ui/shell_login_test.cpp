@@ -390,6 +390,7 @@ TEST_F(ShellLoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
   SetIni("database", "sqlite_file", QStringLiteral("db/jxc.sqlite"));
   const QString unreachable = QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("db/jxc.sqlite")));
   QPointer<LoginWindow> w = Open();
+  ASSERT_TRUE(WaitUntil([&] { return w->StartFinished(); }));
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.LastMessage().text, unreachable);
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("连接错误"));
@@ -420,6 +421,7 @@ TEST_F(ShellLoginTest, AMissingDatabaseFileIsNamedAndNothingIsCreated) {
   SetIni("database", "sqlite_file", QStringLiteral("share/storeroom.sqlite"));
   const QString file = ws.Path(QStringLiteral("share/storeroom.sqlite"));
   QPointer<LoginWindow> w = Open();
+  ASSERT_TRUE(WaitUntil([&] { return w->StartFinished(); }));
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(file));
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("连接错误"));
@@ -429,6 +431,58 @@ TEST_F(ShellLoginTest, AMissingDatabaseFileIsNamedAndNothingIsCreated) {
   EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(file));
   EXPECT_FALSE(QFileInfo::exists(ws.Path(QStringLiteral("share"))));
   EXPECT_TRUE(MainWindows().isEmpty());
+}
+
+// The window is on the screen before the database is opened: it is opened on
+// the event-loop turn after the first paint, and a failure is told then.
+TEST_F(ShellLoginTest, DatabaseIsOpenedOnceTheWindowIsPainted) {
+  SetIni("database", "sqlite_file", QStringLiteral("share/storeroom.sqlite"));
+  const QString missing = QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("share/storeroom.sqlite")));
+  QPointer<LoginWindow> w = Open();
+  EXPECT_TRUE(dialogs.messages.empty());  // built and shown, nothing opened yet
+  EXPECT_FALSE(w->StartFinished());
+  ASSERT_TRUE(WaitUntil([&] { return w->StartFinished(); }));
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{missing});
+  EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("连接错误"));
+  delete w.data();
+
+  // Reachable: opened after the paint without a login. The file is then moved
+  // away, and the login still finds the fixture's account on that connection.
+  SetIni("database", "sqlite_file", QStringLiteral("jxc.sqlite"));
+  dialogs.ClearShown();
+  w = Open();
+  ASSERT_TRUE(WaitUntil([&] { return w->StartFinished(); }));
+  EXPECT_TRUE(dialogs.messages.empty());
+  ASSERT_TRUE(QFile::rename(ws.SqliteFile(), ws.Path(QStringLiteral("moved.sqlite"))));
+  Type(w, QStringLiteral("wangfang"), QStringLiteral("Secret"));
+  w->AttemptLogin();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
+  EXPECT_EQ(MainWindows().size(), 1);
+}
+
+// A login before the first paint opens the database itself; the opening after
+// the paint then neither opens it again nor repeats the failure.
+TEST_F(ShellLoginTest, LoginBeforeThePaintOpensTheDatabaseOnce) {
+  SetIni("database", "sqlite_file", QStringLiteral("share/storeroom.sqlite"));
+  const QString missing = QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("share/storeroom.sqlite")));
+  QPointer<LoginWindow> w = new LoginWindow;
+  Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
+  w->AttemptLogin();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{missing});
+  w->show();
+  ASSERT_TRUE(WaitUntil([&] { return w->StartFinished(); }));
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{missing});
+  delete w.data();
+
+  // Reachable: the login connects and logs in; the opening after the paint
+  // (during the release check's wait) adds nothing.
+  SetIni("database", "sqlite_file", QStringLiteral("jxc.sqlite"));
+  dialogs.ClearShown();
+  w = Open();
+  Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
+  w->AttemptLogin();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
+  EXPECT_EQ(MainWindows().size(), 1);
 }
 
 TEST_F(ShellLoginTest, FailedStatementReadsAsUnknownUser) {

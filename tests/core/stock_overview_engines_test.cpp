@@ -126,8 +126,9 @@ TEST(StockOverviewStatements, EveryValueIsBound) {
       << pg.text.toStdString();
   EXPECT_EQ(pg.values, (QVariantList{"%a\\\\b%", "%a\\\\b%", "北京"}));
   EXPECT_EQ(StockOverviewStatement(q).values, (QVariantList{"%a\\b%", "%a\\b%", "北京"}));
+  // The embedded engine sorts the rows read instead of walking the index for the order.
   EXPECT_TRUE(StockOverviewStatement({}).text.endsWith(" on m.num = t.num and m.name = t.name and "
-                                                       "m.place = t.place order by t.place, t.name"));
+                                                       "m.place = t.place order by +t.place, +t.name"));
 
   const SqlStatement merge = SetMinimumStatement("N", "名", "北京", 7, Dialect::Kind::SqlServer);
   EXPECT_TRUE(merge.text.startsWith("merge min_stock with (holdlock)"));

@@ -4,8 +4,14 @@
 // of the per-round ratios is reported with its minimum and maximum.
 // Goal: ratio <= 1.2.
 //
-// B runs the page's SELECT (same text, bound storeroom and plan) on the bare
-// SQLite C API through a connection opened like the client's (Qt's QSQLITE
+// The stock rows are created in random order, as products are declared when
+// they arrive, with names unrelated to their numbers, and the minimums are set
+// in an order of their own (fixed seeds): reading them in (place, name) order
+// through the index is then a table seek per row.
+//
+// B runs the page's SELECT (same rows, same bound storeroom) with the faster
+// of its two plans, one pass over the table and a sort or the walk of the
+// (place, name) index, both timed before the rounds, on the bare SQLite C API through a connection opened like the client's (Qt's QSQLITE
 // opens without SQLite's per-connection mutex, so B's has none either) and
 // decodes each row straight into storage of the result list's shape (UTF-16
 // blocks, a 64-bit reference per cell, the line number included), with the
@@ -23,6 +29,8 @@
 #include <QUuid>
 #include <algorithm>
 #include <climits>
+#include <numeric>
+#include <random>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -60,6 +68,17 @@ bool Fill(const QString& file) {
   sqlite3* db = nullptr;
   if (sqlite3_open(file.toUtf8().constData(), &db) != SQLITE_OK) return false;
   const char* names[] = {"十字螺丝", "螺丝钉", "自攻螺丝", "膨胀螺丝"};
+  // Rows are created in random order (fixed seed); product i is named after
+  // a number unrelated to its own, so neither the rowid nor the number
+  // follows the name.
+  std::vector<int> order(kRows);
+  std::iota(order.begin(), order.end(), 0);
+  std::mt19937 random(20240305);
+  std::shuffle(order.begin(), order.end(), random);
+  const auto nameOf = [&names](int i, char* out, size_t size) {
+    const int label = int((qint64(i) * 7919) % kRows);
+    std::snprintf(out, size, "%s%d", names[label % 4], label);
+  };
   const char* brands[] = {"博世", "正泰", "德力西", "公牛"};
   sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
@@ -70,25 +89,32 @@ bool Fill(const QString& file) {
   sqlite3_stmt* min = nullptr;
   sqlite3_prepare_v2(db, "insert into min_stock (num,name,place,min_quantity) values (?,?,'北京',?)", -1, &min,
                      nullptr);
-  char num[32], model[32];
-  for (int i = 0; i < kRows; ++i) {
+  char num[32], product[48], model[32];
+  for (const int i : order) {
     std::snprintf(num, sizeof num, "%06d", i);
+    nameOf(i, product, sizeof product);
     std::snprintf(model, sizeof model, "M%d-%d", 3 + i % 10, 10 + i % 90);
     sqlite3_bind_text(st, 1, num, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, names[i % 4], -1, SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, product, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 3, brands[(i / 4) % 4], -1, SQLITE_STATIC);
     sqlite3_bind_text(st, 4, model, -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 5, "盒", -1, SQLITE_STATIC);
     sqlite3_bind_int(st, 6, i % 50);
     if (sqlite3_step(st) != SQLITE_DONE) return false;
     sqlite3_reset(st);
-    if (i % 3 == 0) {  // a third of the rows have a minimum, some of them above the stock
-      sqlite3_bind_text(min, 1, num, -1, SQLITE_TRANSIENT);
-      sqlite3_bind_text(min, 2, names[i % 4], -1, SQLITE_STATIC);
-      sqlite3_bind_int(min, 3, 25);
-      if (sqlite3_step(min) != SQLITE_DONE) return false;
-      sqlite3_reset(min);
-    }
+  }
+  // A third of the rows have a minimum, some of them above the stock, set
+  // later in an order of their own.
+  std::shuffle(order.begin(), order.end(), random);
+  for (const int i : order) {
+    if (i % 3 != 0) continue;
+    std::snprintf(num, sizeof num, "%06d", i);
+    nameOf(i, product, sizeof product);
+    sqlite3_bind_text(min, 1, num, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(min, 2, product, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int(min, 3, 25);
+    if (sqlite3_step(min) != SQLITE_DONE) return false;
+    sqlite3_reset(min);
   }
   sqlite3_finalize(st);
   sqlite3_finalize(min);
@@ -172,8 +198,8 @@ class BareList {
   size_t used_ = kBlockChars;
 };
 
-// B: the page's SELECT (same text, same bound storeroom, same plan) on the
-// bare C API through a connection opened like the client's, each row decoded
+// B: the page's SELECT (same rows, same bound storeroom, the faster plan) on
+// the bare C API through a connection opened like the client's, each row decoded
 // straight into the list-shaped storage, its minimum and low flag kept, the
 // totals counted and written.
 qint64 FetchBare(sqlite3* db, const QByteArray& sql, BareList& list, int* rowsOut) {
@@ -213,6 +239,22 @@ qint64 FetchBare(sqlite3* db, const QByteArray& sql, BareList& list, int* rowsOu
   const qint64 elapsed = t.nsecsElapsed();
   *rowsOut = int(list.rows.size());
   return elapsed;
+}
+
+// EXPLAIN QUERY PLAN of a statement with the storeroom bound, its lines
+// joined by " | ".
+QByteArray PlanOf(sqlite3* db, const QByteArray& sql) {
+  sqlite3_stmt* st = nullptr;
+  const QByteArray explain = "explain query plan " + sql;
+  QByteArray plan;
+  if (sqlite3_prepare_v2(db, explain.constData(), int(explain.size()), &st, nullptr) != SQLITE_OK) return plan;
+  sqlite3_bind_text(st, 1, "北京", -1, SQLITE_STATIC);
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    if (!plan.isEmpty()) plan += " | ";
+    plan += reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+  }
+  sqlite3_finalize(st);
+  return plan;
 }
 
 qint64 RunPage(jxc::StockOverviewPage& page, jxc::ResultList* list, int* rowsOut) {
@@ -260,10 +302,31 @@ int main(int argc, char** argv) {
   if (!bare) return 1;
   jxc::StockOverviewQuery query;
   query.place = QStringLiteral("北京");
-  const QByteArray sql = jxc::StockOverviewStatement(query).text.toUtf8();
   BareList bareList;
-
   int pageRows = 0, bareRows = 0;
+  // The page's statement with each of its two plans: the rows sorted after
+  // one pass over the table, and the (place, name) index walked for the order.
+  const QByteArray statement = jxc::StockOverviewStatement(query).text.toUtf8();
+  const QByteArray rows = statement.left(statement.indexOf(" order by "));
+  const QByteArray sorted = rows + " order by +t.place, +t.name";
+  const QByteArray walked = rows + " order by t.place, t.name";
+  const QByteArray sortedPlan = PlanOf(bare, sorted), walkedPlan = PlanOf(bare, walked);
+  if (!sortedPlan.contains("SCAN t |") || !sortedPlan.contains("TEMP B-TREE FOR ORDER BY") ||
+      !walkedPlan.contains("ix_tab_total_place_name") || walkedPlan.contains("TEMP B-TREE")) {
+    std::fprintf(stderr, "unexpected plans: %s / %s\n", sortedPlan.constData(), walkedPlan.constData());
+    return 1;
+  }
+  qint64 sortedBest = LLONG_MAX, walkedBest = LLONG_MAX;
+  for (int r = 0; r < 3; ++r) {
+    sortedBest = std::min(sortedBest, FetchBare(bare, sorted, bareList, &bareRows));
+    walkedBest = std::min(walkedBest, FetchBare(bare, walked, bareList, &bareRows));
+  }
+  const bool sortIsFaster = sortedBest <= walkedBest;
+  const QByteArray sql = sortIsFaster ? sorted : walked;
+  std::printf("bare plans: scan and sort %.1f ms, index walk %.1f ms; B takes the %s\n", sortedBest * 1e-6,
+              walkedBest * 1e-6, sortIsFaster ? "scan and sort" : "index walk");
+  std::printf("page's plan: %s\n", PlanOf(bare, statement).constData());
+
   RunPage(page, list, &pageRows);  // warm-up of both
   FetchBare(bare, sql, bareList, &bareRows);
   std::vector<double> ratios;

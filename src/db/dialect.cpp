@@ -43,6 +43,13 @@ QString Dialect::ContainsPattern(QString keyword) const {
   return QLatin1Char('%') + keyword + QLatin1Char('%');
 }
 
+QString Dialect::OrderBy(const QStringList& columns) const {
+  const QString prefix = kind_ == Kind::Sqlite ? QStringLiteral("+") : QString();
+  QStringList terms;
+  for (const QString& column : columns) terms << prefix + column;
+  return QStringLiteral("order by ") + terms.join(QStringLiteral(", "));
+}
+
 QString Dialect::KeyLockStatement() const {
   switch (kind_) {
     case Kind::Sqlite: return QString();

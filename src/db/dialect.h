@@ -35,6 +35,18 @@ class Dialect {
   // so it is doubled there to stand for itself.
   QString ContainsPattern(QString keyword) const;
 
+  // "order by" the given columns, for a list whose rows are better read in
+  // the table's order and sorted after than read in an index's order. SQLite
+  // walks an index that yields the order to spare the sort, even where the
+  // filter keeps most of the table: a table seek per row, which on stock rows
+  // created in random name order costs about three times the scan and sort.
+  // There a unary '+' (column and collation unchanged) keeps the index out of
+  // the order, so the planner weighs only how the rows are found: one pass
+  // over the table, or the index where the filter is selective. The other
+  // engines cost both plans themselves (PostgreSQL's index walk is the faster
+  // one while the table sits in its buffers).
+  QString OrderBy(const QStringList& columns) const;
+
   // A lock on a name, held until the transaction ends, that every client of
   // this release takes before it declares a new product: the text (one '?')
   // and the value for `key`. Empty text on the embedded engine, whose write

@@ -22,6 +22,14 @@ constexpr int kFewValues = 64;
 constexpr qint64 kWorthAnalysing = 1000;
 // Rows each index is sampled on when a table is analysed.
 constexpr int kAnalysisLimit = 1000;
+// Indexes that serve lookups of one row only, marked "unordered" for the
+// planner: it then never walks them for an order. The unique stock-row index
+// was walked for the summed stock search of every storeroom (GROUP BY num,
+// name, brand, …), a table seek per row although the grouping sorts anyway:
+// about 2.5 times a scan on stock rows created in random order. Lookups by
+// equality still use it.
+constexpr const char* kLookupOnlyIndexes[] = {"ux_tab_total_num_name_place"};
+constexpr QLatin1String kUnordered("unordered");
 
 QByteArray Quoted(const QString& name) {
   return '"' + name.toUtf8().replace("\"", "\"\"") + '"';
@@ -147,6 +155,19 @@ QString CorrectedStat(const QString& stat, qint64 rows, int values) {
   return parts.join(QLatin1Char(' '));
 }
 
+bool LookupOnly(const QString& index) {
+  for (const char* name : kLookupOnlyIndexes)
+    if (index == QLatin1String(name)) return true;
+  return false;
+}
+
+// The statistics text with "unordered" added where the index serves lookups
+// only and lacks it; "" when nothing changes.
+QString Marked(const QString& stat, const QString& index) {
+  if (!LookupOnly(index) || stat.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(kUnordered)) return {};
+  return stat + QLatin1Char(' ') + kUnordered;
+}
+
 bool Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 }  // namespace
@@ -181,7 +202,9 @@ bool KeepPlannerStatistics(sqlite3* db) {
     for (const IndexStat& i : t.indexes) {
       if (i.stat.isEmpty() || t.rows < kWorthAnalysing) continue;
       const int values = i.leading.isEmpty() ? kFewValues : FewValues(db, t.table, i.leading, kFewValues);
-      const QString stat = CorrectedStat(i.stat, t.rows, values < kFewValues ? values : 0);
+      QString stat = CorrectedStat(i.stat, t.rows, values < kFewValues ? values : 0);
+      const QString marked = Marked(stat.isEmpty() ? i.stat : stat, i.index);
+      if (!marked.isEmpty()) stat = marked;
       if (stat.isEmpty()) continue;
       if (!begin()) return false;
       Statement update(db, "update sqlite_stat1 set stat = ? where tbl = ? and idx = ?");

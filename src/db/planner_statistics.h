@@ -22,6 +22,8 @@ namespace jxc {
 //   the table's size (the largest rowid of a big ledger, which only grows)
 //   and, where its leading column has few values (storerooms), from the true
 //   number of them, counted by stepping through the index.
+// - an index that serves lookups of one row only (the unique stock-row
+//   index) is marked "unordered", so that no order is read through it.
 // Tables of fewer than 1000 rows are left as they are (every plan is fast).
 // Never waits for the write lock: when another client writes, the next open
 // or close does it. True when statistics were written.

@@ -8,8 +8,8 @@
 namespace jxc {
 namespace {
 
-// The filter and order shared by both selects; the order follows the
-// (place, name) index of the stock rows, so listing needs no sort.
+// The filter and order shared by both selects (the order's form: see
+// Dialect::OrderBy).
 SqlStatement Filtered(QString text, const StockOverviewQuery& query, Dialect::Kind engine) {
   QVariantList values;
   QStringList conditions;
@@ -23,7 +23,7 @@ SqlStatement Filtered(QString text, const StockOverviewQuery& query, Dialect::Ki
     values << query.place;
   }
   if (!conditions.isEmpty()) text += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
-  text += QStringLiteral(" order by t.place, t.name");
+  text += QLatin1Char(' ') + Dialect::For(engine).OrderBy({QStringLiteral("t.place"), QStringLiteral("t.name")});
   return {text, values};
 }
 

@@ -29,7 +29,12 @@ using test::TestWorkspace;
 // ANALYZE, as autovacuum keeps them. A storeroom that holds every row must be
 // read in one pass over the table, not through the storeroom index with a
 // table seek per row; a storeroom among many, and a date range of a week, go
-// through the index.
+// through the index. A list in (place, name) order is read the same way and
+// sorted after: walking the index for its order alone costs a table seek per
+// row, on stock rows created in random name order about three times the scan
+// and sort (PostgreSQL, whose index walk is the faster one while the table
+// sits in its buffers, keeps its own choice, as long as it joins the minimums
+// without probing them row by row).
 enum class Shape { OneStoreroom, TenStorerooms };
 
 // How a statement must be read.
@@ -37,6 +42,10 @@ enum class Read {
   TableScan,     // one pass over the table
   PlaceIndex,    // the storeroom's entries of the (place, …) index, then their rows
   PlaceAndTime,  // the index entries of the storeroom and the date range only
+  PlaceEntries,  // the storeroom's entries of the (place, name) index, no table row read
+  OnePass,       // one pass over the table or over an index that holds every column read
+  ScanAndSort,   // one pass over the table, then a sort
+  Joined,        // any way but a nested loop (a probe per row)
   Any,           // the planner's own choice (only cheap plans are possible)
 };
 
@@ -83,6 +92,9 @@ class LedgerPlanTest : public EngineTest {
                         "select 'P' || n, '产品' || n, '品牌', 'M-' || n, '个', n % 50, '2024-01-01 08:00:00', %1 "
                         "from %2")
              .arg(place, rows(kStockRows)));
+    // A minimum for a third of the stock rows.
+    Exec(QStringLiteral("insert into min_stock (num, name, place, min_quantity) "
+                        "select num, name, place, 10 from tab_total where quantity % 3 = 0"));
     if (OnPostgres()) Exec(QStringLiteral("analyze"));
     Connect();
     storeroom = one ? QStringLiteral("北京") : QStringLiteral("库房3");
@@ -134,11 +146,25 @@ class LedgerPlanTest : public EngineTest {
     cases.push_back({"stock search, no keyword", stock,
                      stockout::StockSearchStatement(QString(), false, storeroom, engine), keyword, keyword});
     cases.push_back({"suggestions", stock, stockout::SuggestionStatement(QStringLiteral("1"), false, storeroom, engine),
-                     Read::Any, Read::Any});
-    StockOverviewQuery overview;
-    overview.keyword = QStringLiteral("1");
-    overview.place = storeroom;
-    cases.push_back({"stock overview", stock, StockOverviewStatement(overview, engine), Read::Any, Read::Any});
+                     Read::PlaceEntries, keyword});
+    cases.push_back({"suggestions, every storeroom", stock,
+                     stockout::SuggestionStatement(QStringLiteral("1"), true, storeroom, engine), Read::OnePass,
+                     Read::OnePass});
+    for (const char* box : {"", "1"})
+      cases.push_back({*box ? "stock search, every storeroom, keyword" : "stock search, every storeroom", stock,
+                       stockout::StockSearchStatement(QLatin1String(box), true, stockout::kAllStorerooms, engine),
+                       Read::OnePass, Read::OnePass});
+    for (const char* words : {"", "1"}) {
+      StockOverviewQuery overview;
+      overview.keyword = QLatin1String(words);
+      overview.place = storeroom;
+      const char* label = *words ? "stock overview, keyword" : "stock overview";
+      cases.push_back({label, stock, StockOverviewStatement(overview, engine), one ? Read::ScanAndSort : Read::PlaceIndex,
+                       one ? Read::Joined : Read::PlaceIndex});
+      overview.place.clear();
+      cases.push_back({*words ? "stock overview, every storeroom, keyword" : "stock overview, every storeroom", stock,
+                       StockOverviewStatement(overview, engine), Read::ScanAndSort, Read::Joined});
+    }
     return cases;
   }
 
@@ -151,6 +177,26 @@ class LedgerPlanTest : public EngineTest {
   const QString placeIndex = QStringLiteral("ix_") + table + QStringLiteral("_place_");
   switch (read) {
     case Read::Any: break;
+    case Read::PlaceEntries:
+      ok = postgres ? false
+                    : plan.contains(QStringLiteral("USING COVERING INDEX ") + placeIndex) &&
+                          plan.contains(QStringLiteral("(place=?)"));
+      break;
+    case Read::OnePass:
+      ok = postgres ? plan.contains(QStringLiteral("Seq Scan on ") + table) && !plan.contains(QStringLiteral("Index"))
+                    : (plan.startsWith(QStringLiteral("SCAN ") + table + QStringLiteral(" |")) ||
+                       plan.startsWith(QStringLiteral("SCAN ") + table + QStringLiteral(" USING COVERING INDEX "))) &&
+                          !plan.contains(QStringLiteral("USING INDEX"));
+      break;
+    case Read::ScanAndSort:
+      // The stock rows are "t" in the overview's statement.
+      ok = !postgres && plan.startsWith(QStringLiteral("SCAN t |")) &&
+           plan.contains(QStringLiteral("USE TEMP B-TREE FOR ORDER BY")) &&
+           !plan.contains(QStringLiteral("ix_tab_total"));
+      break;
+    case Read::Joined:
+      ok = postgres && !plan.contains(QStringLiteral("Nested Loop"));
+      break;
     case Read::TableScan:
       ok = postgres ? plan.contains(QStringLiteral("Seq Scan on ") + table) && !plan.contains(QStringLiteral("Index"))
                     : plan == QStringLiteral("SCAN ") + table;
@@ -176,7 +222,7 @@ TEST_P(LedgerPlanTest, OneStoreroomIsReadInOnePassAndOneOfTenThroughItsIndex) {
   for (Shape shape : {Shape::OneStoreroom, Shape::TenStorerooms}) {
     if (shape == Shape::TenStorerooms) {
       conn.reset();
-      for (const char* t : {"chu_ku", "ru_ku", "tab_total"}) Exec(QStringLiteral("delete from ") + QLatin1String(t));
+      for (const char* t : {"chu_ku", "ru_ku", "tab_total", "min_stock"}) Exec(QStringLiteral("delete from ") + QLatin1String(t));
     }
     Fill(shape);
     for (const PlanCase& c : Cases())

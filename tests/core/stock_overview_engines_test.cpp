@@ -126,14 +126,37 @@ TEST(StockOverviewStatements, EveryValueIsBound) {
       << pg.text.toStdString();
   EXPECT_EQ(pg.values, (QVariantList{"%a\\\\b%", "%a\\\\b%", "北京"}));
   EXPECT_EQ(StockOverviewStatement(q).values, (QVariantList{"%a\\b%", "%a\\b%", "北京"}));
+  // The embedded engine sorts the rows read instead of walking the index for the order.
   EXPECT_TRUE(StockOverviewStatement({}).text.endsWith(" on m.num = t.num and m.name = t.name and "
-                                                       "m.place = t.place order by t.place, t.name"));
+                                                       "m.place = t.place order by +t.place, +t.name"));
 
   const SqlStatement merge = SetMinimumStatement("N", "名", "北京", 7, Dialect::Kind::SqlServer);
   EXPECT_TRUE(merge.text.startsWith("merge min_stock with (holdlock)"));
   EXPECT_EQ(merge.values, (QVariantList{"N", "名", "北京", qint64(7)}));
   EXPECT_EQ(SetMinimumStatement("N", "名", "北京", std::nullopt, Dialect::Kind::Sqlite),
             SqlStatement("delete from min_stock where num = ? and name = ? and place = ?", {"N", "名", "北京"}));
+}
+
+// Rows of one name in one storeroom are listed in the order they were
+// created, as when the rows were read through the (place, name) index.
+TEST(StockOverviewEmbedded, RowsOfOneNameKeepTheirOrder) {
+  TestWorkspace ws;
+  ws.CreateEmptyDatabase();
+  ws.Exec("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3000) "
+          "INSERT INTO tab_total (num, name, quantity, place) "
+          "SELECT printf('N%04d', (n * 7919) % 3001), '螺丝' || (n % 3), 1, '北京' FROM s");
+  DbConnection db(ws.Config());
+  ASSERT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
+  const QStringList created = ws.Column("SELECT num FROM tab_total ORDER BY name, rowid");
+  for (const QString& place : {QString(), QStringLiteral("北京")}) {
+    StockOverviewQuery q;
+    q.place = place;
+    const StockOverview o = ListStockOverview(db, q);
+    ASSERT_TRUE(o.ok) << o.error.toStdString();
+    QStringList listed;
+    for (const StockOverviewRow& row : o.rows) listed << row.num;
+    EXPECT_EQ(listed, created);
+  }
 }
 
 // An embedded file made before the table existed gets it when it is opened.

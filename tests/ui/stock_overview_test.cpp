@@ -186,10 +186,11 @@ TEST_P(StockOverviewPageTest, ServerWithoutMinimumTableListsStockAndExplainsEdit
   EXPECT_EQ(dialogs.messages[0].text, "数据库中还没有最低库存表,请管理员执行升级脚本后再设置最低库存.");
 }
 
-TEST_P(StockOverviewPageTest, StatementFailingAfterSomeRowsListsNothing) {
+TEST_P(StockOverviewPageTest, StatementFailingWhileReadingListsNothing) {
   if (OnPostgres()) GTEST_SKIP() << "the failing view is written for the embedded engine";
-  // The embedded engine hands rows over as it reads them; A2, the last row,
-  // holds a value it cannot compute.
+  // A2, the last row, holds a value the embedded engine cannot compute. It
+  // sorts the rows it reads, so the statement fails before it hands over
+  // any row.
   Exec("ALTER TABLE tab_total RENAME TO stock_rows");
   Exec("CREATE VIEW tab_total AS SELECT num, name, brand, unit, specs, CASE WHEN num = 'A2' "
        "THEN abs(length(num) - 2 - 9223372036854775807 - 1) ELSE quantity END AS quantity, time, place "
@@ -204,8 +205,8 @@ TEST_P(StockOverviewPageTest, StatementFailingAfterSomeRowsListsNothing) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_TRUE(dialogs.messages[0].text.startsWith("查询库存时")) << dialogs.messages[0].text.toStdString();
   EXPECT_TRUE(dialogs.messages[0].text.contains("integer overflow")) << dialogs.messages[0].text.toStdString();
-  // The join itself works: the select without minimums is not tried.
-  EXPECT_EQ(recorder.statements.size(), 1);
+  // Nothing was read: the select without minimums is tried, and fails alike.
+  EXPECT_EQ(recorder.statements.size(), 2);
 }
 
 TEST_P(StockOverviewPageTest, MainWindowNavigatesAndCountsLowStock) {

@@ -612,7 +612,7 @@ QStringList FontFamiliesFor(const QString& face) {
 }
 
 QString PageNumberText(int page, int pages) {
-  return QStringLiteral("第 %1 页 / 共 %2 页").arg(page).arg(pages);
+  return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages);
 }
 
 int RenderTable(const ReportTable& table, QPagedPaintDevice& device, DrawnText* drawn) {

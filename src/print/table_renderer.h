@@ -50,7 +50,7 @@ QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& ro
 // 宋体-like faces, sans otherwise) so that Chinese text always has glyphs.
 QStringList FontFamiliesFor(const QString& face);
 
-// The page number text of page `page` (1-based) out of `pages`.
+// The page number text of page `page` (1-based) out of `pages`: "第 n 页 共 m 页".
 QString PageNumberText(int page, int pages);
 
 // Paints every page onto the device using the device's current page layout;

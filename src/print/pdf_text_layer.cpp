@@ -21,17 +21,29 @@ void DrawnText::Index() const {
   for (char32_t c = 1; c < 0x10000; ++c) {
     if (chars_.test(c) && !QChar::isSurrogate(c)) drawn += QChar(static_cast<char16_t>(c));
   }
-  // One raw font per installed face: the glyph table does not change with the size.
+  // One raw font per face and style (the glyph table does not change with the
+  // size), and of a font's families only those down to the first that has
+  // every character drawn: the others never gave a glyph.
+  QString visible;  // blanks and line separators need no glyph of their own
+  for (const QChar c : drawn) {
+    if (!c.isSpace() && c.isPrint()) visible += c;
+  }
   QSet<QString> seen;
   for (const QFont& used : fonts_) {
+    QString missing = visible;
     for (const QString& family : used.families()) {
+      if (missing.isEmpty()) break;
+      const QString key = family + QChar(u'|') + QString::number(used.weight()) + QChar(u'|') +
+                          QString::number(static_cast<int>(used.style()));
       QFont f(used);
       f.setFamilies({family});
       QRawFont raw = QRawFont::fromFont(f);
       if (!raw.isValid()) continue;
-      const QString key = raw.familyName() + QChar(u'|') + raw.styleName() + QChar(u'|') +
-                          QString::number(raw.weight()) + QChar(u'|') +
-                          QString::number(static_cast<int>(raw.style()));
+      QString stillMissing;
+      for (const QChar c : missing) {
+        if (!raw.supportsCharacter(c)) stillMissing += c;
+      }
+      missing = stillMissing;
       if (seen.contains(key)) continue;
       seen.insert(key);
       auto glyphs = std::make_shared<FontGlyphs>();
@@ -351,7 +363,15 @@ QByteArray StreamOf(const QByteArray& pdf, const QMap<int, qint64>& offsets, int
 bool RepairPdfTextLayer(const QString& path, const DrawnText& drawn) {
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite)) return false;
-  const QByteArray pdf = file.readAll();
+  // Mapped rather than read: a sheet of a thousand pages is megabytes, and
+  // only the few maps near its end are looked at.
+  const qint64 size = file.size();
+  uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+  QByteArray copy;
+  if (!mapped) copy = file.readAll();
+  const QByteArray pdf = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped),
+                                                          static_cast<qsizetype>(size))
+                                : copy;
 
   // The objects named as glyph-to-text maps.
   QList<int> maps;
@@ -400,7 +420,8 @@ bool RepairPdfTextLayer(const QString& path, const DrawnText& drawn) {
   trailer = QString::fromLatin1(trailer).remove(prev).toLatin1();
   trailer.insert(trailer.size() - 2, "/Prev " + QByteArray::number(lastXref) + "\n");
   update += "trailer\n" + trailer + "\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
-  if (!file.seek(file.size())) return false;
+  if (mapped) file.unmap(mapped);
+  if (!file.seek(size)) return false;
   return file.write(update) == update.size() && file.flush();
 }
 

@@ -1,8 +1,10 @@
 // An issue sheet of 10 000 out-list lines to PDF: the print engine (A: fill
 // and paint) against its limit (B: the same pages drawn with plain
 // QPainter::drawText(point, line) and drawLines into a QPdfWriter: same paper,
-// fonts, text lines at the same baselines, same borders, same page count;
-// line breaks and places are worked out before B's clock starts). A and B alternate, the first one
+// fonts, text lines at the same baselines, same borders, the same "第 n 页
+// 共 m 页" at the foot of every page, same page count; line breaks and places
+// are worked out before B's clock starts; B leaves the glyph-to-text map as Qt
+// writes it, A rewrites it to name the characters printed). A and B alternate, the first one
 // switching every round; the figure is the median of the per-round ratios
 // A / B in process CPU time (the machine is shared: wall time waits for other
 // work), with min and max. Also the scaling from 1 000 to 10 000 lines (the
@@ -62,7 +64,7 @@ jxc::PrintRequest IssueSheet(const jxc::TableSource& list) {
   r.rowStyle = jxc::PrintStyle{"5", "0", "宋体", "6"};
   r.columnTitleStyle = jxc::PrintStyle{"7", "1", "宋体", "7"};
   r.footerMode = 0;
-  r.pageNumbers = false;
+  r.pageNumbers = true;
   r.subtotalFontSize = 8;
   r.landscape = false;
   r.paper = 2;
@@ -182,7 +184,15 @@ Plan MakePlan(const jxc::ReportTable& t, QPagedPaintDevice& device) {
   const int head = t.HeadRows();
   double headH = 0;
   for (int r = 1; r <= head; ++r) headH += height[r];
-  for (const jxc::PageSpan& span : jxc::Paginate(t, height, device.height() - headH)) {
+  // "第 n 页 共 m 页" centred in a 6 mm band at the foot of the page, 3.5 mm high.
+  const double band = 60 * uy, pageW = device.width(), pageH = device.height();
+  jxc::CellFormat numberFormat = t.DefaultFormat();
+  numberFormat.fontHeight = 35;
+  numberFormat.fontStyle = 0;
+  const int numberFont = fontFor(numberFormat);
+  const double numberEm = 35 * uy;
+  const QList<jxc::PageSpan> spans = jxc::Paginate(t, height, pageH - band - headH);
+  for (const jxc::PageSpan& span : spans) {
     PagePlan page;
     double y = 0;
     auto add = [&](int r) {
@@ -213,6 +223,16 @@ Plan MakePlan(const jxc::ReportTable& t, QPagedPaintDevice& device) {
     };
     for (int r = 1; r <= head; ++r) add(r);
     for (int r = span.firstRow; r <= span.lastRow; ++r) add(r);
+    const QString number =
+        jxc::PageNumberText(int(plan.pages.size()) + 1, int(spans.size()));
+    const double advance =
+        QFontMetricsF(plan.fonts[numberFont], &device).horizontalAdvance(number);
+    const double pitch = numberEm * 1.15;
+    page.texts.push_back(Text{numberFont,
+                              QPointF((pageW - advance) / 2,
+                                      pageH - band + (band - pitch) / 2 + (pitch - numberEm) / 2 +
+                                          numberEm * 0.88),
+                              number});
     plan.pages.push_back(std::move(page));
   }
   return plan;

@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHash>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 
 #include "print/table_renderer.h"
@@ -47,6 +51,7 @@ void PrintWindow::OpenPrintPreview(QWidget* previewParent) {
   connect(preview_, &QDialog::finished, this, &QObject::deleteLater);
   connect(preview_, &QObject::destroyed, this, &QObject::deleteLater);
   AdaptPreviewActions();
+  FitPreviewToScreen(previewParent);
   dialogs().ShowPreview(preview_);
 }
 
@@ -64,6 +69,32 @@ void PrintWindow::ExportPdfFromPreview() {
   if (ExportPdf(path) == 0) {
     dialogs().Message(preview_, QStringLiteral("无法写入文件：") + path, QStringLiteral("失败"),
                       MsgIcon::Stop);
+  }
+}
+
+// The preview opens over most of the screen it appears on, centred, with the
+// page as wide as the window: at Qt's default size and whole-page zoom the
+// sheet's 3 mm text was too small to read.
+void PrintWindow::FitPreviewToScreen(QWidget* previewParent) {
+  QScreen* screen = previewParent ? previewParent->screen() : nullptr;
+  if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) {
+    const QRect available = screen->availableGeometry();
+    QRect geometry(0, 0, qRound(available.width() * kPreviewShareOfScreen),
+                   qRound(available.height() * kPreviewShareOfScreen));
+    geometry.moveCenter(available.center());
+    preview_->setGeometry(geometry);
+  }
+  // Through the dialog's own "等宽" action, so that its tool button shows the mode.
+  for (QAction* a : preview_->findChildren<QAction*>()) {
+    if (a->text() == QStringLiteral("等宽") && a->isCheckable()) {
+      a->trigger();
+      return;
+    }
+  }
+  if (auto* widget = preview_->findChild<QPrintPreviewWidget*>()) {
+    widget->setZoomMode(QPrintPreviewWidget::FitToWidth);
   }
 }
 

@@ -17,6 +17,9 @@ namespace jxc {
 class PrintWindow : public QWidget {
   Q_OBJECT
  public:
+  // Width and height of the preview as shares of the screen's available area.
+  static constexpr double kPreviewShareOfScreen = 0.9;
+
   explicit PrintWindow(QWidget* parent = nullptr);
   ~PrintWindow() override;
 
@@ -26,7 +29,8 @@ class PrintWindow : public QWidget {
   QPrinter& Printer() { return *printer_; }
 
   // Opens the modeless preview (titled "打印预览") through the dialogs seam, or
-  // raises it when it is already open. The window deletes itself after the
+  // raises it when it is already open. It covers kPreviewShareOfScreen of the
+  // screen it opens on, centred, its page zoomed to the window's width. The window deletes itself after the
   // preview has closed.
   void OpenPrintPreview(QWidget* previewParent = nullptr);
   QPrintPreviewDialog* Preview() const { return preview_; }
@@ -38,6 +42,7 @@ class PrintWindow : public QWidget {
   void PaintPages(QPrinter* printer);
   void ExportPdfFromPreview();
   void AdaptPreviewActions();
+  void FitPreviewToScreen(QWidget* previewParent);
 
   ReportTable table_;
   std::unique_ptr<QPrinter> printer_;

@@ -143,7 +143,8 @@ QString LineBreaksToSeparators(QString text) {
 // lines, so that nothing is clipped and pagination sees the real heights.
 class Painter {
  public:
-  Painter(const ReportTable& table, QPagedPaintDevice& device) : t_(table), dev_(device) {}
+  Painter(const ReportTable& table, QPagedPaintDevice& device, DrawnText* drawn)
+      : t_(table), dev_(device), drawn_(drawn) {}
 
   int Run() {
     QPainter p;
@@ -295,6 +296,7 @@ class Painter {
     font.setStrikeOut(f.fontStyle & kFontStrikeOut);
     font.setHintingPreference(QFont::PreferNoHinting);
     fonts_.push_back(font);
+    if (drawn_) drawn_->AddFont(font);
     metrics_.emplace_back(font, &dev_);
     advances_.emplace_back();
     const int index = static_cast<int>(fonts_.size()) - 1;
@@ -464,8 +466,10 @@ class Painter {
         currentFont_ = m.font;
       }
       p_->drawText(QPointF(x, top + (pitch - m.em) / 2 + m.em * kBaselineInEm), line);
+      if (drawn_) drawn_->AddText(line);
     } else {
       const QPointF origin(cell.left() + padX, top);
+      if (drawn_) drawn_->AddText(m.layout->text());
       for (int i = 0; i < lines; ++i) m.layout->lineAt(i).draw(p_, origin);
     }
     if (clip) {
@@ -493,6 +497,7 @@ class Painter {
 
   const ReportTable& t_;
   QPagedPaintDevice& dev_;
+  DrawnText* drawn_;
   QPainter* p_ = nullptr;
   double ux_ = 1, uy_ = 1, scale_ = 1;
   double scaleOverride_ = 0;  // > 0: paddings at this scale instead of scale_
@@ -607,20 +612,27 @@ QStringList FontFamiliesFor(const QString& face) {
 }
 
 QString PageNumberText(int page, int pages) {
-  return QStringLiteral("第 %1 页 / 共 %2 页").arg(page).arg(pages);
+  return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages);
 }
 
-int RenderTable(const ReportTable& table, QPagedPaintDevice& device) {
-  return Painter(table, device).Run();
+int RenderTable(const ReportTable& table, QPagedPaintDevice& device, DrawnText* drawn) {
+  return Painter(table, device, drawn).Run();
 }
 
 int RenderTableToPdf(const ReportTable& table, const QString& filePath) {
-  QPdfWriter writer(filePath);
-  writer.setResolution(1200);
-  writer.setCreator(QStringLiteral("jxc"));
-  writer.setTitle(QFileInfo(filePath).completeBaseName());
-  ApplyPageLayout(table.GetPrintSettings(), writer);
-  return RenderTable(table, writer);
+  DrawnText drawn;
+  int pages = 0;
+  {
+    QPdfWriter writer(filePath);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("jxc"));
+    writer.setTitle(QFileInfo(filePath).completeBaseName());
+    ApplyPageLayout(table.GetPrintSettings(), writer);
+    pages = RenderTable(table, writer, &drawn);
+  }
+  // The pages are complete without it; only copying text out would suffer.
+  if (pages > 0) RepairPdfTextLayer(filePath, drawn);
+  return pages;
 }
 
 }  // namespace jxc

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "print/pdf_text_layer.h"
 #include "print/report_table.h"
 
 class QPagedPaintDevice;
@@ -49,15 +50,17 @@ QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& ro
 // 宋体-like faces, sans otherwise) so that Chinese text always has glyphs.
 QStringList FontFamiliesFor(const QString& face);
 
-// The page number text of page `page` (1-based) out of `pages`.
+// The page number text of page `page` (1-based) out of `pages`: "第 n 页 共 m 页".
 QString PageNumberText(int page, int pages);
 
 // Paints every page onto the device using the device's current page layout;
 // returns the number of pages, 0 when the device could not be painted on.
-int RenderTable(const ReportTable& table, QPagedPaintDevice& device);
+// `drawn`, when given, learns every text painted and its fonts.
+int RenderTable(const ReportTable& table, QPagedPaintDevice& device, DrawnText* drawn = nullptr);
 
 // Writes the table to a PDF file with the table's own paper, orientation and
-// margins. Returns the number of pages, 0 on failure (file not writable).
+// margins, its text layer naming the characters printed. Returns the number
+// of pages, 0 on failure (file not writable).
 int RenderTableToPdf(const ReportTable& table, const QString& filePath);
 
 }  // namespace jxc

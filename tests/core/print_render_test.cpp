@@ -21,23 +21,6 @@ namespace {
 
 constexpr double kPtPerMm = 72.0 / 25.4;
 
-// The PDF font's glyph-to-text map names some ideographs by the radical that
-// shares their glyph; fold those back (Kangxi radicals fold under NFKC).
-QString FoldRadicals(const QString& text) {
-  static const QHash<char16_t, char16_t> simplified{
-      {0x2EC5, u'见'}, {0x2EC6, u'角'}, {0x2EC8, u'讠'}, {0x2EC9, u'贝'}, {0x2ECB, u'车'},
-      {0x2ED0, u'钅'}, {0x2ED3, u'长'}, {0x2ED4, u'门'}, {0x2ED9, u'韦'}, {0x2EDA, u'页'},
-      {0x2EDB, u'风'}, {0x2EDC, u'飞'}, {0x2EE0, u'饣'}, {0x2EE2, u'马'}, {0x2EE5, u'鱼'},
-      {0x2EE6, u'鸟'}, {0x2EE9, u'黄'}, {0x2EEC, u'齐'}, {0x2EEE, u'齿'}, {0x2EF0, u'龙'},
-      {0x2EF3, u'龟'}};
-  QString out = text.normalized(QString::NormalizationForm_KC);
-  for (QChar& c : out) {
-    auto it = simplified.constFind(c.unicode());
-    if (it != simplified.constEnd()) c = QChar(*it);
-  }
-  return out;
-}
-
 struct Word {
   QString text;
   QRectF box;  // points
@@ -50,11 +33,11 @@ struct Page {
     for (const Word& w : words) t << w.text;
     return t.join(' ');
   }
-  // The page's text without blanks contains the (folded) text without blanks.
+  // The page's text without blanks contains the text without blanks.
   bool Shows(const QString& wanted) const {
     QString all = Text();
     all.remove(' ');
-    QString w = FoldRadicals(wanted);
+    QString w = wanted;
     w.remove(' ');
     return all.contains(w);
   }
@@ -93,7 +76,7 @@ QList<Page> ReadPdf(const QString& path) {
       QString text = m.captured(7);
       text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
       pages.last().words.append(Word{
-          FoldRadicals(text), QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+          text, QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
                                      QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()))});
     }
   }
@@ -235,12 +218,12 @@ TEST_F(PrintRender, IssueSheetKeepsLongNamesWholeAndTheSignatureOnTheRight) {
   double nameBottom = 0, nameHeight = 1e9;
   for (const Word& w : inColumn) {
     column += w.text;
-    if (w.text != FoldRadicals("螺丝刀")) {
+    if (w.text != "螺丝刀") {
       nameBottom = std::max(nameBottom, w.box.bottom());
       if (w.text.size() > 1) nameHeight = std::min(nameHeight, w.box.height());
     }
   }
-  EXPECT_TRUE(column.contains(FoldRadicals(longName))) << qPrintable(column);
+  EXPECT_TRUE(column.contains(longName)) << qPrintable(column);
   const Word* other = first.Find("螺丝刀");
   ASSERT_TRUE(other);
   EXPECT_GE(nameHeight, 0.7 * other->box.height());
@@ -266,6 +249,36 @@ TEST_F(PrintRender, PageNumbersBottomCentre) {
     ASSERT_TRUE(first);
     EXPECT_GT(first->box.top(), page.size.height() * 0.9);
     EXPECT_NEAR(first->box.left(), page.size.width() / 2, 60);
+  }
+}
+
+// Text copied out of the PDF is the text printed: the CJK font gives 月 and
+// the radical ⽉ one glyph (网 ⽹, 见 ⻅, 长 ⻓, 门 ⻔, 页 ⻚, 用 ⽤, 人 ⼈ …) and
+// the blank and the tab another, and the glyph-to-text map must name the
+// character that was drawn.
+TEST_F(PrintRender, TextLayerIsThePrintedText) {
+  MemoryTableSource list(kTitles, {});
+  const QStringList names{QStringLiteral("月网见长门"), QStringLiteral("人用页面 风马车"),
+                          QStringLiteral("工长 龙门吊")};
+  for (int i = 1; i <= 10; ++i) {
+    list.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), names[i % 3],
+                    QStringLiteral("见"), QStringLiteral("M6"), QStringLiteral("个"), "2", "",
+                    QStringLiteral("网络工程"), "5"});
+  }
+  PrintRequest req = IssueSheet(list);
+  req.pageNumbers = true;
+  const QList<Page> pages = RenderRequest(req, "text.pdf", 2);
+  ASSERT_EQ(pages.size(), 2);
+  const QString text = jxc::Run("pdftotext", {"-layout", Pdf("text.pdf"), "-"});
+  for (const QString& name : names) EXPECT_TRUE(text.contains(name)) << qPrintable(name);
+  for (const QString& word : {QStringLiteral("网络工程"), QStringLiteral("领用人签字:"),
+                              PageNumberText(1, 2), PageNumberText(2, 2)}) {
+    EXPECT_TRUE(text.contains(word)) << qPrintable(word);
+  }
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    EXPECT_FALSE((u >= 0x2E80 && u <= 0x2FDF) || (u >= 0x31C0 && u <= 0x31EF) || u == u'\t')
+        << "U+" << QString::number(u, 16).toStdString();
   }
 }
 

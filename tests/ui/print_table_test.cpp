@@ -11,6 +11,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "print/print_table.h"
@@ -175,6 +176,40 @@ TEST_F(PrintTableUi, ShownPreviewBuildsItsPagesOnce) {
   auto* widget = preview->findChild<QPrintPreviewWidget*>();
   ASSERT_NE(widget, nullptr);
   EXPECT_EQ(widget->pageCount(), 2);
+  preview->reject();
+  Flush();
+  EXPECT_TRUE(preview.isNull());
+}
+
+// The preview opens readable: over most of the screen, centred on it, the
+// page as wide as the window (the dialog's "等宽" shown as chosen).
+TEST_F(PrintTableUi, PreviewOpensFitToWidthOverMostOfTheScreen) {
+  const MemoryTableSource list = OutList(10);
+  dialogs_.onPreview = [](QDialog* preview) { preview->show(); };
+  ASSERT_TRUE(PrintTable(IssueSheet(list)));
+  ASSERT_EQ(dialogs_.previews.size(), 1u);
+  QPointer<QDialog> preview = dialogs_.previews.front();
+  Flush();
+  const QRect available = preview->screen()->availableGeometry();
+  ASSERT_GT(available.width(), 0);
+  const QRect shown = preview->geometry();
+  EXPECT_TRUE(available.contains(shown)) << shown.width() << "x" << shown.height();
+  EXPECT_NEAR(shown.width(), available.width() * 0.9, 2);
+  EXPECT_NEAR(shown.height(), available.height() * 0.9, 2);
+  EXPECT_NEAR(shown.center().x(), available.center().x(), 2);
+  EXPECT_NEAR(shown.center().y(), available.center().y(), 2);
+
+  auto* widget = preview->findChild<QPrintPreviewWidget*>();
+  ASSERT_NE(widget, nullptr);
+  EXPECT_EQ(widget->zoomMode(), QPrintPreviewWidget::FitToWidth);
+  QAction* fitWidth = nullptr;
+  for (QAction* a : preview->findChildren<QAction*>()) {
+    if (a->text() == "等宽") fitWidth = a;
+  }
+  ASSERT_NE(fitWidth, nullptr);
+  EXPECT_TRUE(fitWidth->isChecked());
+  EXPECT_EQ(preview->windowTitle(), "打印预览");
+  EXPECT_EQ(preview->objectName(), "打印预览");
   preview->reject();
   Flush();
   EXPECT_TRUE(preview.isNull());

@@ -262,7 +262,7 @@ TEST_F(StockOutConfirmTest, IssueSheetRequestCarriesTheSheetsValues) {
   EXPECT_EQ(r.rowStyle, (PrintStyle{"5", "0", "宋体", "6"}));
   EXPECT_EQ(r.columnTitleStyle, (PrintStyle{"7", "1", "宋体", "7"}));
   EXPECT_EQ(r.footerMode, 0);
-  EXPECT_EQ(r.pageNumbers, false);
+  EXPECT_EQ(r.pageNumbers, true);
   EXPECT_EQ(r.subtotalFontSize, 8);
   EXPECT_EQ(r.landscape, false);
   EXPECT_EQ(r.paper, 2);

@@ -27,7 +27,8 @@ PrintRequest IssueSheetRequest(const TableSource& outList, const QString& timeTe
   r.columnTitleStyle =
       PrintStyle{QStringLiteral("7"), QStringLiteral("1"), song, QStringLiteral("7")};
   r.footerMode = 0;
-  r.pageNumbers = false;
+  // "第 n 页 共 m 页" at the foot of every page: a sheet of several pages stays in order.
+  r.pageNumbers = true;
   r.subtotalFontSize = 8;
   r.landscape = false;
   r.paper = 2;

@@ -10,13 +10,13 @@
 
 #ifdef JXC_LINK_CLIENT_LIBRARIES
 // One reference into the client's libraries so that the linker keeps them.
-#include "settings/session.h"
+#include "ledger/rights.h"
 #endif
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
 #ifdef JXC_LINK_CLIENT_LIBRARIES
-  if (argc > 99) jxc::session().Clear();
+  if (argc > 99) return jxc::RightsByIdRule(argc).mayIssue ? 1 : 2;
 #endif
   QWidget window;
   window.resize(380, 194);

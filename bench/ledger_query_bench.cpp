@@ -50,7 +50,7 @@
 #include "db/schema.h"
 #include "ledger/ledger_query.h"
 #include "settings/app_config.h"
-#include "settings/session.h"
+#include "signed_in.h"
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/queries/ledger_query_page.h"
@@ -284,7 +284,12 @@ struct Client {
       std::fprintf(stderr, "connect: %s\n", qPrintable(conn->LastError()));
       return;
     }
-    ctx = std::make_unique<jxc::MainContext>(jxc::MainContext{*conn, nullptr});
+    workspace = bench::SignedIn(config, 5, kStoreroom);
+    if (!workspace) {
+      opened = false;
+      return;
+    }
+    ctx = std::make_unique<jxc::MainContext>(jxc::MainContext{*workspace, nullptr});
     page = std::make_unique<jxc::LedgerQueryPage>(*ctx, jxc::LedgerBook::Issue, nullptr);
     list = page->findChild<jxc::ResultList*>(QStringLiteral("超级列表框3"));
   }
@@ -318,7 +323,8 @@ struct Client {
     return plan;
   }
 
-  std::unique_ptr<jxc::DbConnection> conn;
+  std::unique_ptr<jxc::DbConnection> conn;  // for the query plans
+  std::unique_ptr<jxc::Workspace> workspace;
   std::unique_ptr<jxc::MainContext> ctx;
   std::unique_ptr<jxc::LedgerQueryPage> page;
   jxc::ResultList* list = nullptr;
@@ -405,8 +411,6 @@ int PeakChild(const QString& file) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  jxc::session().OperatorId = 5;
-  jxc::session().OperatorStoreroom = kStoreroom;
   if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) return PeakChild(QString::fromLocal8Bit(argv[2]));
 
   QTemporaryDir dir;

@@ -40,7 +40,7 @@
 #include "db/schema.h"
 #include "ledger/stock_overview.h"
 #include "settings/app_config.h"
-#include "settings/session.h"
+#include "signed_in.h"
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/stock/stock_overview_page.h"
@@ -292,9 +292,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "connect: %s\n", qPrintable(conn.LastError()));
     return 1;
   }
-  jxc::MainContext ctx{conn, nullptr};
-  jxc::session().OperatorId = 5;
-  jxc::session().OperatorStoreroom = QStringLiteral("北京");
+  const std::unique_ptr<jxc::Workspace> workspace = bench::SignedIn(config, 5, QStringLiteral("北京"));
+  if (!workspace) return 1;
+  jxc::MainContext ctx{*workspace, nullptr};
   jxc::StockOverviewPage page(ctx, nullptr);
   auto* list = page.findChild<jxc::ResultList*>(QStringLiteral("超级列表框_库存"));
 

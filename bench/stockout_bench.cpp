@@ -35,7 +35,7 @@
 
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
-#include "settings/session.h"
+#include "signed_in.h"
 #include "ledger/booking_clock.h"
 #include "ledger/issue_booking.h"
 #include "db/db_access.h"
@@ -193,18 +193,16 @@ void CreateDatabase(const QString& file, int rows) {
   QSqlDatabase::removeDatabase(QStringLiteral("setup"));
 }
 
-// One page on its own connection to the database of config.ini.
+// One page on its own workspace on the database of config.ini, an ordinary
+// operator of 北京 signed in.
 struct Client {
-  Client() {
-    if (!db.ConnectDefault()) {
-      std::fprintf(stderr, "connect: %s\n", qPrintable(db.LastError()));
-      std::exit(1);
-    }
-    rs.AttachConnection(db);
+  static std::unique_ptr<Workspace> SignIn() {
+    std::unique_ptr<Workspace> signedIn = bench::SignedIn(AppConfig::Load(), 3, QStringLiteral("北京"));
+    if (!signedIn) std::exit(1);
+    return signedIn;
   }
-  DbConnection db{AppConfig::Load()};
-  RecordSet rs;
-  MainContext ctx{db, nullptr};
+  std::unique_ptr<Workspace> workspace = SignIn();
+  MainContext ctx{*workspace, nullptr};
   StockOutPage page{ctx};
 };
 
@@ -225,7 +223,7 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
   StockOutPage& page = client.page;
   // The bare statements go through the very connection the page uses, so both
   // find the same page cache.
-  sqlite3* bare = client.db.SqliteHandle();
+  sqlite3* bare = client.workspace->SqliteHandle();
 
   auto reset = [&] {
     Run(bare, "DELETE FROM chu_ku");
@@ -292,13 +290,13 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
           break;
         case kTimed:
           took[v] = TimeMs([&] {
-            const auto time = BookingClock(client.db.config().timeServerUrl).Now(client.db);
-            if (!time || !BookIssue(client.db, page.OutLines(), *time).Booked()) std::exit(1);
+            const auto time = client.workspace->BookingTime();
+            if (!time || !client.workspace->BookIssue(page.OutLines(), *time).Booked()) std::exit(1);
           });
           break;
         case kBooking:
           took[v] = TimeMs([&] {
-            if (!BookIssue(client.db, page.OutLines(), stamp).Booked()) std::exit(1);
+            if (!client.workspace->BookIssue(page.OutLines(), stamp).Booked()) std::exit(1);
           });
           break;
         case kBare: took[v] = TimeMs(sendBare); break;
@@ -344,7 +342,7 @@ void BenchSuggestions(const QTemporaryDir& dir) {
   CreateDatabase(file, kStockRows);
   UseDatabase(dir, QStringLiteral("large.sqlite"));
   Client client;
-  sqlite3* bare = client.db.SqliteHandle();
+  sqlite3* bare = client.workspace->SqliteHandle();
 
   struct Keyword {
     QString text;
@@ -400,9 +398,6 @@ int main(int argc, char** argv) {
   QTemporaryDir dir;
   SilentDialogs silent;
   InstallDialogs(&silent);
-  session().OperatorName = QStringLiteral("bench");
-  session().OperatorId = 3;
-  session().OperatorStoreroom = QStringLiteral("北京");
 
   BenchConfirmation(dir, silent);
   BenchSuggestions(dir);

@@ -67,6 +67,7 @@ QString IssueKind(const IssueOutcome& o) {
     case IssueOutcome::Kind::DuplicateStock: return "duplicate-stock";
     case IssueOutcome::Kind::UnreadableStock: return "unreadable-stock";
     case IssueOutcome::Kind::Failed: return "failed";
+    case IssueOutcome::Kind::NotPermitted: return "not-permitted";
   }
   return "unknown";
 }
@@ -83,6 +84,7 @@ QString ReceiptKind(const ReceiptOutcome& o) {
     case ReceiptOutcome::Kind::BeginFailed: return "failed-begin";
     case ReceiptOutcome::Kind::StatementFailed: return "failed";
     case ReceiptOutcome::Kind::CommitFailed: return "failed-commit";
+    case ReceiptOutcome::Kind::NotPermitted: return "not-permitted";
   }
   return "unknown";
 }

@@ -16,10 +16,9 @@
 #include <QUrl>
 
 #include "jxc_version.h"
-#include "ledger/operators.h"
+#include "ledger/workspace.h"
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
-#include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/window_geometry.h"
 #include "ui/main/artwork.h"
@@ -75,22 +74,9 @@ T* Place(T* widget, const char* name, int x, int y, int w, int h) {
 
 }  // namespace
 
-bool SamePassword(const QString& stored, const QString& typed) {
-  // UTF-8 keeps every character distinct, so equal bytes mean equal texts.
-  const QByteArray a = stored.toUtf8();
-  const QByteArray b = typed.toUtf8();
-  const qsizetype n = std::max(a.size(), b.size());
-  unsigned diff = unsigned(a.size() ^ b.size());
-  for (qsizetype i = 0; i < n; ++i) {
-    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    diff |= unsigned(x ^ y);
-  }
-  return diff == 0;
-}
-
 LoginWindow::LoginWindow(QWidget* parent)
-    : QWidget(parent), store_(LoginSecretService(ConfigPath())) {
+    : QWidget(parent), workspace_(std::make_unique<Workspace>(AppConfig::Load())),
+      store_(LoginSecretService(ConfigPath())) {
   setObjectName(QStringLiteral("LoginWindow"));
   setWindowTitle(QStringLiteral("进销存管理系统"));
   setAttribute(Qt::WA_DeleteOnClose);
@@ -129,7 +115,6 @@ LoginWindow::LoginWindow(QWidget* parent)
   // Created handler; the database is opened once the window is on the
   // screen (FinishStart).
   LoadLoginFields();
-  session().ClientVersion = version_->text();
   // Ticking the box (by mouse, Space or an assistive tool) asks whether the
   // store can keep the password, so that its tooltip can say so.
   connect(remember_, &QCheckBox::toggled, this, [this](bool ticked) {
@@ -167,8 +152,6 @@ MainWindow* LoginWindow::OpenedMainWindow() const { return mainWindow_.data(); }
 LoginWindow::~LoginWindow() {
   // Being destroyed: the fields are saved whatever ended the window.
   if (!fieldsSaved_) SaveLoginFields();
-  rs_.Close();
-  db_.Close();
 }
 
 void LoginWindow::closeEvent(QCloseEvent* event) {
@@ -180,7 +163,7 @@ void LoginWindow::ReportConnectionFailure() {
   // What failed (a missing database file and its path, the server's answer)
   // on a line of its own below the message.
   QString text = QStringLiteral("数据库连接失败.");
-  if (!db_.LastError().isEmpty()) text += QLatin1Char('\n') + db_.LastError();
+  if (const QString why = Work().ConnectionError(); !why.isEmpty()) text += QLatin1Char('\n') + why;
   dialogs().Message(this, text, QStringLiteral("连接错误"), MsgIcon::Information, MsgButtons::Ok);
 }
 
@@ -262,13 +245,16 @@ void LoginWindow::SaveLoginFields() {
   }
 }
 
+Workspace& LoginWindow::Work() {
+  // Handed over by a login that went through: a later call starts afresh.
+  if (!workspace_) workspace_ = std::make_unique<Workspace>(AppConfig::Load());
+  return *workspace_;
+}
+
 bool LoginWindow::EnsureConnected() {
   connectTried_ = true;
-  if (db_.IsOpen()) return true;
   // The database was out of reach so far: try again before judging the login.
-  if (!db_.ConnectDefault()) return false;
-  rs_.AttachConnection(db_);
-  return true;
+  return Work().Connect();
 }
 
 void LoginWindow::AttemptLogin() {
@@ -286,10 +272,9 @@ void LoginWindow::AttemptLogin() {
     }
   } reset{alive};
 
-  Session& s = session();
-  s.OperatorName = user_->text();
+  const QString name = user_->text();
   const QString typed = password_->text();
-  if (s.OperatorName.isEmpty() || typed.isEmpty()) {
+  if (name.isEmpty() || typed.isEmpty()) {
     dialogs().Message(this, QStringLiteral("请输入完整账号密码"));
     return;
   }
@@ -297,17 +282,16 @@ void LoginWindow::AttemptLogin() {
     ReportConnectionFailure();
     return;
   }
-  const std::optional<Operator> account = FindOperator(rs_, s.OperatorName);
-  if (!account && !db_.IsOpen()) {
-    ReportConnectionFailure();
-    return;
+  switch (Work().LogIn(name, typed)) {
+    case Workspace::LoginResult::ConnectionLost:
+      ReportConnectionFailure();
+      return;
+    case Workspace::LoginResult::Refused:
+      dialogs().Message(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误"));
+      return;
+    case Workspace::LoginResult::SignedIn:
+      break;
   }
-  if (!account || !SamePassword(account->password, typed)) {
-    dialogs().Message(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误"));
-    return;
-  }
-  s.OperatorId = account->id;
-  s.OperatorStoreroom = account->storeroom;
   dialogs().Message(this, QStringLiteral("登陆成功"));
 
   const int newVersion = CheckForNewVersion();
@@ -318,7 +302,7 @@ void LoginWindow::AttemptLogin() {
       dialogs().OpenUrl(QUrl(AppConfig::Load().downloadUrl));
     }
   } else {
-    mainWindow_ = new MainWindow();
+    mainWindow_ = new MainWindow(std::move(workspace_));
     mainWindow_->show();
   }
   // The window is destroyed once this routine has returned (deferred delete).
@@ -327,10 +311,10 @@ void LoginWindow::AttemptLogin() {
 
 int LoginWindow::CheckForNewVersion() {
   EnsureConnected();  // not yet opened when asked before the first paint
-  const QString announced = ReleasedVersion(rs_);
+  const bool differs = Work().ReleasedVersion() != QStringLiteral(JXC_VERSION);
   // Nothing of the window is used after the wait, which may have destroyed it.
   WaitProcessingEvents(200);
-  return announced == session().ClientVersion ? 0 : 1;
+  return differs ? 1 : 0;
 }
 
 bool LoginWindow::WaitProcessingEvents(int milliseconds) {

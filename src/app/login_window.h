@@ -1,13 +1,12 @@
 #pragma once
 // The start window: operator login, remembered login and the release check.
 #include <QPointer>
-#include <optional>
 #include <QString>
 #include <QWidget>
+#include <memory>
+#include <optional>
 
 #include "app/secret_store.h"
-#include "db/db_access.h"
-#include "settings/app_config.h"
 
 class QCheckBox;
 class QLabel;
@@ -17,6 +16,7 @@ class QPushButton;
 namespace jxc {
 
 class MainWindow;
+class Workspace;
 
 class LoginWindow : public QWidget {
   Q_OBJECT
@@ -26,7 +26,7 @@ class LoginWindow : public QWidget {
 
   // The login routine shared by "登陆" and Enter in the password field.
   void AttemptLogin();
-  // 1 when banben's version differs from ClientVersion, else 0 (the database
+  // 1 when banben's version differs from the client's own, else 0 (the database
   // is opened first if it has not been yet). Waits 200 ms
   // with the event loop running afterwards: the window may be closed, and
   // destroyed, before it returns.
@@ -60,9 +60,10 @@ class LoginWindow : public QWidget {
   void TakeStoreAnswer(const SecretStore::ReadResult& answer);
   bool EnsureConnected();
   void ReportConnectionFailure();
+  Workspace& Work();
 
-  DbConnection db_{AppConfig::Load()};  // 数据库连接1
-  RecordSet rs_;     // 记录集1
+  // 数据库连接1: the login's workspace, handed to the main window it opens.
+  std::unique_ptr<Workspace> workspace_;
   SecretStore store_;
   std::optional<bool> storeAvailable_;  // unknown until the store answers
   bool storeAsked_ = false;
@@ -88,9 +89,5 @@ class LoginWindow : public QWidget {
   bool attempting_ = false;
   bool fieldsSaved_ = false;
 };
-
-// Passwords compared byte for byte (letter case counts), in a time that does
-// not depend on where the first difference lies.
-bool SamePassword(const QString& stored, const QString& typed);
 
 }  // namespace jxc

@@ -19,15 +19,11 @@
 #include "app/screenshot_driver.h"
 #include "app/settings_check.h"
 #include "core/text_rules.h"
-#include "db/sqlite_locks.h"
-#include "settings/session.h"
 #include "ledger/network_clock.h"
+#include "ledger/workspace.h"
 #include "ui/common/qt_translation.h"
 
 namespace {
-
-// Releases the process-wide texts when the program ends.
-void ReleaseProcessTexts() { jxc::session().Clear(); }
 
 struct Options {
   QCommandLineOption config{QStringLiteral("config"),
@@ -106,7 +102,7 @@ int main(int argc, char** argv) {
   std::thread prepare([] {
     FcInit();
     jxc::FromGbk(QByteArrayLiteral("\xd5\xcb"));
-    jxc::UseDescriptorOwnedSqliteLocks();
+    jxc::PrepareDatabaseAccess();
   });
   const JoinAtEnd joinPrepare{prepare};
 
@@ -140,9 +136,6 @@ int main(int argc, char** argv) {
   // Only a missing config.ini means a first start on the embedded demo
   // database; one that cannot be read must not quietly become the defaults.
   if (!jxc::SettingsUsable(jxc::ConfigPath())) return 1;
-
-  jxc::session();
-  qAddPostRoutine(ReleaseProcessTexts);
 
   auto* login = new jxc::LoginWindow;
   if (parser.isSet(options.exitWhenPainted)) jxc::ReportFirstFrame(login);

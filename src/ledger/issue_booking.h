@@ -45,6 +45,7 @@ struct IssueOutcome {
     DuplicateStock,   // the storeroom holds several stock rows of the product (made by an older client)
     UnreadableStock,  // the product's stored stock is no whole number in range
     Failed,           // the database refused a step
+    NotPermitted,     // the operator may not issue goods (error: what he is told); nothing was sent
   };
   // Where a failure happened.
   enum class Step { None, Begin, Stock, Ledger, Commit };

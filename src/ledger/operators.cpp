@@ -1,5 +1,7 @@
 #include "ledger/operators.h"
 
+#include <algorithm>
+
 namespace jxc {
 
 SqlStatement OperatorLookupStatement(const QString& name) {
@@ -23,6 +25,20 @@ std::optional<Operator> FindOperator(RecordSet& rs, const QString& name) {
   // No row reads as an empty name; a row without a name is no account either.
   if (found.name.isEmpty()) return std::nullopt;
   return found;
+}
+
+bool SamePassword(const QString& stored, const QString& typed) {
+  // UTF-8 keeps every character distinct, so equal bytes mean equal texts.
+  const QByteArray a = stored.toUtf8();
+  const QByteArray b = typed.toUtf8();
+  const qsizetype n = std::max(a.size(), b.size());
+  unsigned diff = unsigned(a.size() ^ b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+    const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+    diff |= unsigned(x ^ y);
+  }
+  return diff == 0;
 }
 
 QString ReleasedVersion(RecordSet& rs) {

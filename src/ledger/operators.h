@@ -33,6 +33,10 @@ std::optional<Operator> FindOperator(RecordSet& rs, const QString& name);
 // statement failed). The record set is left closed.
 QString ReleasedVersion(RecordSet& rs);
 
+// Passwords compared byte for byte (letter case counts), in a time that does
+// not depend on where the first difference lies.
+bool SamePassword(const QString& stored, const QString& typed);
+
 // Marks the named operator online or offline; false when the statement did
 // not run (rs.LastError() names the database's error).
 bool SetOperatorState(RecordSet& rs, const QString& name, int state);

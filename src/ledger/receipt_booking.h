@@ -34,6 +34,8 @@ struct ReceiptOutcome {
     BeginFailed,      // the transaction could not be started
     StatementFailed,  // a statement of the line failed
     CommitFailed,     // the database did not accept the commit
+    // The operator may not receive goods (error: what he is told); nothing was sent.
+    NotPermitted,
   };
   Kind kind = Kind::Booked;
   int line = -1;  // index of the line concerned, -1 when none

@@ -71,7 +71,8 @@ StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& qu
 SqlStatement SetMinimumStatement(const QString& num, const QString& name, const QString& place,
                                  std::optional<qint64> minimum, Dialect::Kind engine);
 
-enum class MinimumWrite { Saved, TableMissing, Failed };
+// NotPermitted: the operator may not set it (Workspace::SetMinimum).
+enum class MinimumWrite { Saved, TableMissing, Failed, NotPermitted };
 struct MinimumWriteResult {
   MinimumWrite outcome = MinimumWrite::Failed;
   QString error;  // the database's reason of a failure

@@ -182,4 +182,16 @@ QStringList TestWorkspace::ServerColumn(const QString& sql) {
   return out;
 }
 
+std::unique_ptr<Workspace> TestWorkspace::SignIn(int operatorId, const QString& storeroom,
+                                                 const QString& account) const {
+  auto workspace = std::make_unique<Workspace>(Config());
+  EXPECT_TRUE(workspace->Connect()) << workspace->ConnectionError().toStdString();
+  Operator me;
+  me.id = operatorId;
+  me.name = account;
+  me.storeroom = storeroom;
+  workspace->SetOperator(me);
+  return workspace;
+}
+
 }  // namespace jxc::test

@@ -3,7 +3,9 @@
 // on request, an embedded database.
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
+#include "ledger/workspace.h"
 #include "settings/app_config.h"
 
 namespace jxc::test {
@@ -17,6 +19,12 @@ class TestWorkspace {
   QString ConfigFile() const;               // its config.ini, made current
   QString SqliteFile() const;               // the embedded database file
   AppConfig Config() const;                 // the settings as the client reads them
+
+  // The client's workspace on these settings, connected, with the operator
+  // signed in as the login would leave him (no password asked): rights by
+  // the account id, his own storeroom, his user name.
+  std::unique_ptr<Workspace> SignIn(int operatorId, const QString& storeroom,
+                                    const QString& account = QStringLiteral("op")) const;
 
   // Creates the embedded database with the demo data.
   void CreateDemoDatabase();

@@ -21,6 +21,9 @@ class ProjectsPageTest : public PageFixture {
     PageFixture::SetUp();
     ws.Exec("INSERT INTO xiangmu_mc VALUES ('工程A','北京'), ('工程B','北京'), ('工程A','宁波'), "
             "('地铁','宁波')");
+    MakePages();
+  }
+  void MakePages() override {
     page = std::make_unique<ProjectsPage>(*ctx, nullptr);
     list = page->findChild<ResultList*>("超级列表框6");
     name = page->findChild<QLineEdit*>("编辑框_项目名称");
@@ -95,10 +98,8 @@ TEST_F(ProjectsPageTest, ReadListsTheOwnStoreroomsProjects) {
   Read();
   EXPECT_EQ(recorder.described, QStringList{"SELECT ming_cheng FROM xiangmu_mc where di_dian = ? | '北京'"});
   EXPECT_EQ(Rows(), (QStringList{"工程A", "工程B"}));
-  EXPECT_EQ(session().ChosenPlace, "北京");
   Read();  // reading again replaces the rows
   EXPECT_EQ(Rows(), (QStringList{"工程A", "工程B"}));
-  EXPECT_FALSE(rs.IsOpen());
 }
 
 TEST_F(ProjectsPageTest, AddStoresTheNameAsTyped) {
@@ -140,8 +141,7 @@ TEST_F(ProjectsPageTest, FailedInsertStillEmptiesTheBox) {
 }
 
 TEST_F(ProjectsPageTest, SuperAdministratorChoosesTheStoreroomEveryTime) {
-  session().OperatorId = 1;
-  session().OperatorStoreroom = "总库房";
+  LogIn(1, "总库房");
   dialogs.modalScripts.push_back(PickStoreroom("宁波"));
   Read();
   EXPECT_EQ(Rows(), (QStringList{"工程A", "地铁"}));
@@ -200,7 +200,6 @@ TEST_F(ProjectsPageTest, DeleteWithoutSelectionSendsNothing) {
 
 TEST_F(ProjectsPageTest, DeleteUsesTheStoreroomOfTheShownList) {
   Read();
-  session().ChosenPlace.clear();  // another page reset it meanwhile
   RightClickRow(0, "删除  ");
   EXPECT_EQ(recorder.DescribedStartingWith("DELETE"),
             QStringList{"DELETE FROM xiangmu_mc WHERE ming_cheng = ? and di_dian=?  | '工程A' '北京'"});
@@ -231,12 +230,10 @@ class ProjectsPageEngines : public EngineTest {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
     Connect();
-    session().Clear();
-    session().OperatorId = 5;
-    session().OperatorStoreroom = "北京";
+    workspace = ws.SignIn(5, "北京");
   }
-  void TearDown() override { session().Clear(); }
 
+  std::unique_ptr<Workspace> workspace;
   ScriptedDialogs dialogs;
   StatementRecorder recorder;
 };
@@ -244,7 +241,7 @@ class ProjectsPageEngines : public EngineTest {
 TEST_P(ProjectsPageEngines, HostileNameIsStoredAndDeletedAsData) {
   const QString hostile = QStringLiteral("O'Neil\\工地 inj\\'); DELETE FROM xiangmu_mc; --");
   Exec("INSERT INTO xiangmu_mc VALUES ('工程A','北京')");
-  MainContext ctx{*conn, nullptr};
+  MainContext ctx{*workspace, nullptr};
   ProjectsPage page(ctx, nullptr);
   auto* list = page.findChild<ResultList*>("超级列表框6");
 

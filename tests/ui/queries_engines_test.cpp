@@ -6,7 +6,7 @@
 #include <QRadioButton>
 
 #include "core/db_engines.h"
-#include "settings/session.h"
+#include "ledger/workspace.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "ui/common/result_list.h"
@@ -28,9 +28,7 @@ class LedgerQueryEngines : public EngineTest {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
     Connect();
-    session().Clear();
-    session().OperatorId = 5;
-    session().OperatorStoreroom = "北京";
+    workspace = ws.SignIn(5, "北京");
     Exec("INSERT INTO ru_ku (num, name, brand, unit, specs, quantity, time, place) VALUES "
          "('R1', " + Literal(kHostile) + ", 'B', 'M6', '个', 4, '2024-03-05 10:00:00', '北京'), "
          "('R2', " + Literal(kDecoy) + ", 'B', 'M6', '个', 6, '2024-03-05 10:00:00', '北京')");
@@ -38,7 +36,6 @@ class LedgerQueryEngines : public EngineTest {
          "('C1', '螺丝', 'B', 'M6', '个', 7, '2024-03-05 10:00:00', '北京', " + Literal(kHostile) + "), "
          "('C2', '螺丝', 'B', 'M6', '个', 9, '2024-03-05 10:00:00', '北京', " + Literal(kDecoy) + ")");
   }
-  void TearDown() override { session().Clear(); }
 
   // Types the keyword under the criterion and runs the query; the list's rows.
   QList<QStringList> Query(QWidget& page, const char* radio, const char* edit, const char* button,
@@ -52,12 +49,13 @@ class LedgerQueryEngines : public EngineTest {
     return rows;
   }
 
+  std::unique_ptr<Workspace> workspace;
   ScriptedDialogs dialogs;
   StatementRecorder recorder;
 };
 
 TEST_P(LedgerQueryEngines, KeywordIsMatchedAsData) {
-  MainContext ctx{*conn, nullptr};
+  MainContext ctx{*workspace, nullptr};
   LedgerQueryPage in(ctx, LedgerBook::Receipt, nullptr);
   LedgerQueryPage out(ctx, LedgerBook::Issue, nullptr);
 

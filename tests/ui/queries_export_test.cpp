@@ -39,6 +39,9 @@ class LedgerExport : public PageFixture {
   void SetUp() override {
     PageFixture::SetUp();
     SetLastExportPath(QString());
+    MakePages();
+  }
+  void MakePages() override {
     out = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Issue, nullptr);
     in = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Receipt, nullptr);
   }

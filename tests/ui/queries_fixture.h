@@ -1,16 +1,15 @@
 #pragma once
 // A page of MainWindow built on its own: an embedded database in a throw-away
-// workspace, the page's connection and record set, scripted dialogs and a
-// recorder of every statement sent.
+// folder, the client's workspace on it (an ordinary operator of 北京 signed
+// in), scripted dialogs and a recorder of every statement sent.
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "settings/session.h"
 #include "core/date_time.h"
-#include "db/db_access.h"
+#include "ledger/workspace.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"
@@ -24,18 +23,21 @@ class PageFixture : public ::testing::Test {
     ws.CreateEmptyDatabase();
     ws.Exec("INSERT INTO user_tab (id, username, password, address) VALUES "
             "(1, 'admin', 'x', '总库房'), (5, 'bj', 'x', '北京'), (6, 'nb', 'x', '宁波')");
-    session().Clear();
-    session().OperatorId = 5;
-    session().OperatorName = "bj";
-    session().OperatorStoreroom = "北京";
-    db = std::make_unique<DbConnection>(ws.Config());
-    ASSERT_TRUE(db->ConnectDefault());
-    rs.AttachConnection(*db);
-    ctx = std::make_unique<MainContext>(MainContext{*db, nullptr});
+    workspace = ws.SignIn(5, "北京", "bj");
+    ASSERT_TRUE(workspace->IsConnected());
+    ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
   }
-  void TearDown() override {
-    InstallClock(nullptr);
-    session().Clear();
+  void TearDown() override { InstallClock(nullptr); }
+
+  // The pages of the test, on `ctx` (made again for another operator).
+  virtual void MakePages() {}
+  // Another operator signs in: a new workspace, and the pages made again on it.
+  void LogIn(int id, const QString& storeroom) {
+    std::unique_ptr<Workspace> old = std::move(workspace);
+    std::unique_ptr<MainContext> oldContext = std::move(ctx);
+    workspace = ws.SignIn(id, storeroom);
+    ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
+    MakePages();
   }
 
   // A modal script for StorePickerWindow that confirms the given storeroom.
@@ -52,8 +54,7 @@ class PageFixture : public ::testing::Test {
   }
 
   TestWorkspace ws;
-  std::unique_ptr<DbConnection> db;
-  RecordSet rs;
+  std::unique_ptr<Workspace> workspace;
   std::unique_ptr<MainContext> ctx;
   ScriptedDialogs dialogs;
   StatementRecorder recorder;

@@ -58,6 +58,9 @@ class LedgerPages : public PageFixture {
     PageFixture::SetUp();
     // `now` is Beijing time: the PC clock reads that instant.
     InstallClock([this] { return QDateTime(now.date(), now.time(), QTimeZone(kBeijingOffsetSeconds)); });
+    MakePages();
+  }
+  void MakePages() override {
     out = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Issue, nullptr);
     in = std::make_unique<LedgerQueryPage>(*ctx, LedgerBook::Receipt, nullptr);
   }
@@ -215,7 +218,6 @@ TEST_F(LedgerPages, ProductNameQueryListsRowsAndTotals) {
   AddOut("000125", "螺丝刀", "abc", "2024-03-07 09:00:00", "北京", "工程C");
   AddOut("000126", "螺丝", "100", "2024-03-07 09:00:00", "宁波", "工程D");
   AddOut("000127", "垫片", "100", "2024-03-07 09:00:00", "北京", "工程E");
-  session().ChosenPlace = "old";
 
   Click(*out, "单选框_产品名称查询");
   Out<QLineEdit>("编辑框_产品名称查询")->setText("螺丝");
@@ -232,7 +234,6 @@ TEST_F(LedgerPages, ProductNameQueryListsRowsAndTotals) {
   EXPECT_EQ(list->Cell(2, 8), "工程C");
   EXPECT_EQ(Out<QLabel>("透明标签_出库合计")->text(), "5");  // 3 + 2 + 0
   EXPECT_TRUE(Out<QPushButton>("按钮_导出")->isEnabled());
-  EXPECT_EQ(session().ChosenPlace, "北京");
 
   // A second query starts the numbering again and replaces the rows.
   Out<QLineEdit>("编辑框_产品名称查询")->setText("刀");
@@ -255,7 +256,7 @@ TEST_F(LedgerPages, NumberAndProjectCriteria) {
                                     "select * from chu_ku where log like ? and place = ? | '%地铁%' '北京'"}));
   EXPECT_EQ(Out<ResultList>("超级列表框3")->Cell(0, 1), "A100");
 
-  session().OperatorStoreroom = "宁波";
+  LogIn(5, "宁波");
   AddIn("A10", "螺丝", "10", "2024-03-01 08:00:00", "宁波");
   AddIn("XA10Y", "螺母", "7", "2024-03-02 08:00:00", "宁波");
   AddIn("A10-2", "垫片", "12abc", "2024-03-03 08:00:00", "宁波");
@@ -378,12 +379,10 @@ TEST_F(LedgerPages, FailedStatementIsReportedNotShownAsEmpty) {
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
   EXPECT_FALSE(In<QPushButton>("按钮_导出1")->isEnabled());
   EXPECT_EQ(In<QLabel>("透明标签_入库合计")->text(), "");
-  EXPECT_FALSE(rs.IsOpen());
 }
 
 TEST_F(LedgerPages, SuperAdministratorPicksTheStoreroom) {
-  session().OperatorId = 1;
-  session().OperatorStoreroom = "总库房";
+  LogIn(1, "总库房");
   AddOut("1", "螺丝", "3", "2024-03-20 08:00:00", "宁波", "p");
   Click(*out, "单选框_产品名称查询");
   Out<QLineEdit>("编辑框_产品名称查询")->setText("螺丝");
@@ -392,13 +391,11 @@ TEST_F(LedgerPages, SuperAdministratorPicksTheStoreroom) {
   EXPECT_EQ(dialogs.modalShown.size(), 1u);
   EXPECT_EQ(Selects().last(), "select * from chu_ku where name like ? and place = ? | '%螺丝%' ''");
   EXPECT_EQ(dialogs.LastMessage().text, "未查询到相关产品");
-  EXPECT_EQ(session().ChosenPlace, "");
 
   dialogs.modalScripts.push_back(PickStoreroom("宁波"));
   Click(*out, "按钮_查询");
   EXPECT_EQ(Selects().last(), "select * from chu_ku where name like ? and place = ? | '%螺丝%' '宁波'");
   EXPECT_EQ(Out<ResultList>("超级列表框3")->RowCount(), 1);
-  EXPECT_EQ(session().ChosenPlace, "宁波");
 }
 
 struct PresetCase {
@@ -465,7 +462,7 @@ TEST_F(LedgerPages, PresetsFillThePickersAndSelectTheTimeRange) {
 }
 
 TEST_F(LedgerPages, LastMonthPresetQueriesTheWholeMonth) {
-  session().OperatorStoreroom = "宁波";
+  LogIn(5, "宁波");
   now = QDateTime(QDate(2024, 3, 14), QTime(9, 0));
   AddIn("1", "a", "5", "2024-02-01 00:00:00", "宁波");
   AddIn("2", "b", "6", "2024-02-29 23:59:59", "宁波");

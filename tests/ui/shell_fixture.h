@@ -13,8 +13,8 @@
 
 #include "settings/ini_file.h"
 #include "app/login_window.h"
-#include "settings/session.h"
 #include "core/text_rules.h"
+#include "ledger/workspace.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"
@@ -63,6 +63,12 @@ inline QList<MainWindow*> MainWindows() {
   return out;
 }
 
+// The operator the only open main window works for (id 0 when none is open).
+inline SignedInOperator OpenedOperator() {
+  const QList<MainWindow*> open = MainWindows();
+  return open.size() == 1 ? open.first()->Work().Me() : SignedInOperator{};
+}
+
 // The raw text of config.ini (GBK on disk), to see values with their blanks.
 inline QString ConfigText(const TestWorkspace& ws) {
   QFile f(ws.ConfigFile());
@@ -73,17 +79,13 @@ inline QString ConfigText(const TestWorkspace& ws) {
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session().Clear();
     ws.CreateEmptyDatabase();
     ws.Exec(kShellUsers);
     ws.Exec(QStringLiteral("INSERT INTO banben (version) VALUES ('2.9')"));
     WriteIni(ws.ConfigFile(), QStringLiteral("web"), QStringLiteral("download_url"),
              QStringLiteral("http://updates.example.test/login.jsp"));
   }
-  void TearDown() override {
-    FlushWindows(true);
-    session().Clear();
-  }
+  void TearDown() override { FlushWindows(true); }
 
   QString Ini(const char* section, const char* key) const {
     return ReadIni(ws.ConfigFile(), QString::fromUtf8(section), QString::fromUtf8(key));

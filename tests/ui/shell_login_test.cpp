@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "ledger/stock_overview.h"
+#include "ledger/operators.h"
 #include "shell_fixture.h"
 
 namespace jxc::test {
@@ -71,7 +72,6 @@ TEST_F(ShellLoginTest, WindowHasCaptionOuterSizeAndNamedControls) {
   EXPECT_EQ(User(w)->accessibleName(), QStringLiteral("用户名"));
   EXPECT_EQ(Password(w)->accessibleName(), QStringLiteral("密  码"));
   EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("图片框1"))->pixmap().isNull());
-  EXPECT_EQ(session().ClientVersion, QStringLiteral("2.9"));
 }
 
 TEST_F(ShellLoginTest, NothingRememberedShowsEmptyFieldsAndUntickedBox) {
@@ -125,7 +125,6 @@ TEST_F(ShellLoginTest, EmptyFieldsAskForTheCompleteLoginWithoutTouchingTheDataba
     EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::None);
     EXPECT_EQ(dialogs.LastMessage().buttons, MsgButtons::Ok);
     EXPECT_TRUE(recorder.statements.isEmpty());
-    EXPECT_EQ(session().OperatorName, QString::fromUtf8(user));
   }
   EXPECT_FALSE(w.isNull());
 }
@@ -146,8 +145,6 @@ TEST_F(ShellLoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
       {"liming' --", "123456", "select * from user_tab where username=? | 'liming' --'"},
   };
   QPointer<LoginWindow> w = Open();
-  session().OperatorId = 77;
-  session().OperatorStoreroom = QStringLiteral("原库");
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + "/" + c.password);
     dialogs.ClearShown();
@@ -159,9 +156,7 @@ TEST_F(ShellLoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
     EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("用户名或密码错误"));
     EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("错误"));
     EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::None);
-    EXPECT_EQ(session().OperatorName, QString::fromUtf8(c.user));
-    EXPECT_EQ(session().OperatorId, 77);
-    EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("原库"));
+    EXPECT_TRUE(MainWindows().isEmpty());
   }
   EXPECT_FALSE(w.isNull());
   EXPECT_TRUE(MainWindows().isEmpty());
@@ -182,9 +177,9 @@ TEST_F(ShellLoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestr
                          QStringLiteral("SELECT * FROM banben"),
                          QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'"),
                          DescribeStatement(StockOverviewStatement({QString(), QStringLiteral("北京")}))}));
-  EXPECT_EQ(session().OperatorName, QStringLiteral("liming"));
-  EXPECT_EQ(session().OperatorId, 2);
-  EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("北京"));
+  EXPECT_EQ(OpenedOperator().account, QStringLiteral("liming"));
+  EXPECT_EQ(OpenedOperator().id, 2);
+  EXPECT_EQ(OpenedOperator().storeroom, QStringLiteral("北京"));
   ASSERT_EQ(MainWindows().size(), 1);
   EXPECT_TRUE(MainWindows().first()->isVisible());
   EXPECT_EQ(w->OpenedMainWindow(), MainWindows().first());
@@ -201,8 +196,8 @@ TEST_F(ShellLoginTest, BlankOnlyAccountLogsInAsTyped) {
   Type(w, QStringLiteral("   "), QStringLiteral("   "));
   w->AttemptLogin();
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
-  EXPECT_EQ(session().OperatorId, 4);
-  EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("空白"));
+  EXPECT_EQ(OpenedOperator().id, 4);
+  EXPECT_EQ(OpenedOperator().storeroom, QStringLiteral("空白"));
 }
 
 TEST_F(ShellLoginTest, NamesWithQuotesAndBackslashesAreFoundAsData) {
@@ -223,7 +218,6 @@ TEST_F(ShellLoginTest, NamesWithQuotesAndBackslashesAreFoundAsData) {
                {"liming' --", "123456", 0, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
-    session().Clear();
     dialogs.ClearShown();
     QPointer<LoginWindow> w = Open();
     Type(w, QString::fromUtf8(c.user), QString::fromUtf8(c.password));
@@ -235,8 +229,8 @@ TEST_F(ShellLoginTest, NamesWithQuotesAndBackslashesAreFoundAsData) {
       continue;
     }
     EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
-    EXPECT_EQ(session().OperatorId, c.id);
-    EXPECT_EQ(session().OperatorStoreroom, QString::fromUtf8(c.storeroom));
+    EXPECT_EQ(OpenedOperator().id, c.id);
+    EXPECT_EQ(OpenedOperator().storeroom, QString::fromUtf8(c.storeroom));
     // The main window marked exactly that account online.
     ASSERT_EQ(MainWindows().size(), 1);
     EXPECT_EQ(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")),
@@ -267,8 +261,8 @@ TEST_F(ShellLoginTest, DuplicateUsernamesAreDecidedByTheFirstRow) {
   Type(w, QStringLiteral("dup"), QStringLiteral("first"));
   w->AttemptLogin();
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
-  EXPECT_EQ(session().OperatorId, 10);
-  EXPECT_EQ(session().OperatorStoreroom, QStringLiteral("甲"));
+  EXPECT_EQ(OpenedOperator().id, 10);
+  EXPECT_EQ(OpenedOperator().storeroom, QStringLiteral("甲"));
 }
 
 TEST_F(ShellLoginTest, ReleaseCheckComparesTheAnnouncedVersionExactly) {

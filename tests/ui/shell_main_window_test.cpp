@@ -28,10 +28,7 @@ namespace {
 class ShellMainWindowTest : public ShellTest {
  protected:
   MainWindow* Open(int id, const QString& name, const QString& storeroom) {
-    session().OperatorId = id;
-    session().OperatorName = name;
-    session().OperatorStoreroom = storeroom;
-    auto* w = new MainWindow;
+    auto* w = new MainWindow(ws.SignIn(id, storeroom, name));
     w->show();
     return w;
   }
@@ -85,10 +82,10 @@ TEST_F(ShellMainWindowTest, EveryVisibleInputFieldHasAnAccessibleName) {
     check(pages->widget(i), pages->widget(i)->objectName());
   }
 
-  StorePickerWindow stores(w);
+  StorePickerWindow stores(w->Work(), w);
   stores.show();
   check(&stores, stores.objectName());
-  ProjectPickerWindow projects(QStringLiteral("北京"), w);
+  ProjectPickerWindow projects(w->Work(), QStringLiteral("北京"), w);
   projects.show();
   check(&projects, projects.objectName());
   ProductPickerWindow products({}, w);
@@ -308,14 +305,14 @@ TEST_F(ShellMainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(recorder.statements.isEmpty());
   EXPECT_EQ(StateOf("liming"), QStringLiteral("1"));
-  EXPECT_TRUE(w->Db().IsOpen());
+  EXPECT_TRUE(w->Work().IsConnected());
 
   dialogs.yesNoAnswers = {MsgAnswer::Yes};
   EXPECT_TRUE(w->close());
   EXPECT_EQ(recorder.described,
             QStringList{QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 0 'liming'")});
   EXPECT_EQ(StateOf("liming"), QStringLiteral("0"));
-  EXPECT_FALSE(w->Db().IsOpen());
+  EXPECT_FALSE(w->Work().IsConnected());
   FlushWindows();
   EXPECT_TRUE(w.isNull());
 }

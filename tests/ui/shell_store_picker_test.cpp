@@ -1,5 +1,5 @@
 // StorePickerWindow and the storeroom rule: who sees the picker, what it
-// lists and preselects, and what "确定" or the close box leave in ChosenPlace.
+// lists and preselects, and what "确定" or the close box give the operation.
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +18,7 @@ class ShellStorePickerTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     ws.Exec(QStringLiteral("DELETE FROM user_tab"));
+    workspace = ws.SignIn(1, QStringLiteral("总库房"));
   }
   void Users(const QStringList& addresses) {
     int id = 1;
@@ -26,12 +27,11 @@ class ShellStorePickerTest : public ShellTest {
                   .arg(id++)
                   .arg(a));
   }
-  // Runs the storeroom rule the way the pages do, for the operator given.
-  void Choose(int operatorId, const QString& own = QStringLiteral("北京")) {
-    session().OperatorId = operatorId;
-    session().OperatorStoreroom = own;
-    session().ChosenPlace = QStringLiteral("上一次");
-    ChooseStoreroom(session(), [] { ShowStorePicker(nullptr); });
+  // Runs the storeroom rule the way the pages do, for the operator given;
+  // `chosen` is the storeroom it gave.
+  void Choose(int operatorId, const QString& own = QStringLiteral("北京"), bool copyOwnStoreroom = true) {
+    workspace = ws.SignIn(operatorId, own);
+    chosen = ChooseStoreroom(*workspace, nullptr, copyOwnStoreroom);
   }
   static QStringList Entries(QDialog* d) {
     auto* combo = d->findChild<QComboBox*>(QStringLiteral("组合框1"));
@@ -43,11 +43,14 @@ class ShellStorePickerTest : public ShellTest {
   static void ClickOk(QDialog* d) {
     QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("按钮1")), Qt::LeftButton);
   }
+
+  std::unique_ptr<Workspace> workspace;
+  QString chosen = QStringLiteral("上一次");
 };
 
 TEST_F(ShellStorePickerTest, DialogHasCaptionSizeAndControls) {
   Users({QStringLiteral("北京")});
-  StorePickerWindow picker;
+  StorePickerWindow picker(*workspace);
   picker.show();
   EXPECT_EQ(picker.windowTitle(), QStringLiteral("选择要查询的库"));
   EXPECT_EQ(picker.frameGeometry().size(), QSize(320, 135));
@@ -71,7 +74,7 @@ TEST_F(ShellStorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakes
   });
   Choose(1);
   EXPECT_EQ(dialogs.modalShown, std::vector<QString>{QStringLiteral("StorePickerWindow")});
-  EXPECT_EQ(session().ChosenPlace, QStringLiteral("宁波"));
+  EXPECT_EQ(chosen, QStringLiteral("宁波"));
   EXPECT_EQ(recorder.described, QStringList{QStringLiteral("select * from user_tab")});
   EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -85,7 +88,7 @@ TEST_F(ShellStorePickerTest, PreselectedEntryCountsWhenOkIsPressedAtOnce) {
     return d->result();
   });
   Choose(1);
-  EXPECT_EQ(session().ChosenPlace, QStringLiteral("北京"));
+  EXPECT_EQ(chosen, QStringLiteral("北京"));
 }
 
 TEST_F(ShellStorePickerTest, WithASingleAccountNothingIsPreselectedAndOkGivesTheEmptyPlace) {
@@ -97,7 +100,7 @@ TEST_F(ShellStorePickerTest, WithASingleAccountNothingIsPreselectedAndOkGivesThe
     return d->result();
   });
   Choose(1);
-  EXPECT_EQ(session().ChosenPlace, QString());
+  EXPECT_EQ(chosen, QString());
 }
 
 TEST_F(ShellStorePickerTest, CloseBoxLeavesThePlaceEmpty) {
@@ -108,10 +111,10 @@ TEST_F(ShellStorePickerTest, CloseBoxLeavesThePlaceEmpty) {
   });
   Choose(1);
   EXPECT_EQ(dialogs.modalShown.size(), 1u);
-  EXPECT_EQ(session().ChosenPlace, QString());
+  EXPECT_EQ(chosen, QString());
 }
 
-TEST_F(ShellStorePickerTest, PickStoreroomReturnsTheChoiceAndLeavesTheSessionAlone) {
+TEST_F(ShellStorePickerTest, PickStoreroomReturnsTheChoice) {
   Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("宁波")});
   const struct {
     const char* label;
@@ -127,14 +130,12 @@ TEST_F(ShellStorePickerTest, PickStoreroomReturnsTheChoiceAndLeavesTheSessionAlo
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    session().ChosenPlace = QStringLiteral("上一次");
     if (c.script) dialogs.modalScripts.push_back(c.script);
-    const std::optional<QString> chosen = PickStoreroom(nullptr);
-    EXPECT_EQ(chosen.has_value(), c.expected.has_value());
-    if (chosen && c.expected) {
-      EXPECT_EQ(*chosen, *c.expected);
+    const std::optional<QString> picked = PickStoreroom(*workspace, nullptr);
+    EXPECT_EQ(picked.has_value(), c.expected.has_value());
+    if (picked && c.expected) {
+      EXPECT_EQ(*picked, *c.expected);
     }
-    EXPECT_EQ(session().ChosenPlace, QStringLiteral("上一次"));
   }
   EXPECT_EQ(dialogs.modalShown.size(), 4u);
 }
@@ -145,13 +146,11 @@ TEST_F(ShellStorePickerTest, OrdinaryOperatorsNeverSeeThePicker) {
     SCOPED_TRACE(id);
     Choose(id, QStringLiteral("宁波"));
     EXPECT_TRUE(dialogs.modalShown.empty());
-    EXPECT_EQ(session().ChosenPlace, QStringLiteral("宁波"));
+    EXPECT_EQ(chosen, QStringLiteral("宁波"));
   }
-  // The stock-out search leaves ChosenPlace empty for them.
-  session().OperatorId = 3;
-  session().ChosenPlace = QStringLiteral("上一次");
-  ChooseStoreroom(session(), [] { ShowStorePicker(nullptr); }, false);
-  EXPECT_EQ(session().ChosenPlace, QString());
+  // The stock-out search gives them no storeroom.
+  Choose(3, QStringLiteral("宁波"), false);
+  EXPECT_EQ(chosen, QString());
   EXPECT_TRUE(dialogs.modalShown.empty());
 }
 
@@ -165,7 +164,7 @@ TEST_F(ShellStorePickerTest, EachUseStartsAfreshWithTheSecondEntry) {
       return d->result();
     });
     Choose(1);
-    EXPECT_EQ(session().ChosenPlace, QStringLiteral("宁波"));
+    EXPECT_EQ(chosen, QStringLiteral("宁波"));
   }
 }
 
@@ -181,7 +180,7 @@ TEST_F(ShellStorePickerTest, FailedListIsReportedAndGivesTheEmptyPlace) {
   EXPECT_TRUE(dialogs.LastMessage().text.startsWith(QStringLiteral("读取库房列表时数据库操作失败：")));
   EXPECT_TRUE(dialogs.LastMessage().text.contains(QStringLiteral("user_tab")));
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
-  EXPECT_EQ(session().ChosenPlace, QString());
+  EXPECT_EQ(chosen, QString());
 }
 
 }  // namespace

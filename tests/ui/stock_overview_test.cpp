@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "core/db_engines.h"
-#include "settings/session.h"
+#include "ledger/workspace.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "ui/common/result_list.h"
@@ -30,7 +30,6 @@ class StockOverviewPageTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    session().Clear();
     Exec("INSERT INTO user_tab (id, username, password, address, state) VALUES "
          "(1, 'admin', 'admin888', '总库房', 0), (3, 'wangfang', 'pw', '北京', 0), (4, 'chen', 'pw', '宁波', 0), "
          "(5, 'li', 'pw', '北京', 0)");
@@ -44,12 +43,8 @@ class StockOverviewPageTest : public EngineTest {
          "('A1', '螺丝', '北京', 10), ('A2', '螺纹', '北京', 20), ('A1', '螺丝', '宁波', 200)");
     Connect();
   }
-  void TearDown() override { session().Clear(); }
-
-  void LogIn(int id, const QString& storeroom) {
-    session().OperatorId = id;
-    session().OperatorStoreroom = storeroom;
-  }
+  void LogIn(int id, const QString& storeroom) { workspace = ws.SignIn(id, storeroom); }
+  std::unique_ptr<Workspace> workspace;
   static ResultList* List(QWidget& page) { return page.findChild<ResultList*>("超级列表框_库存"); }
   static QString Totals(QWidget& page) { return page.findChild<QLabel*>("标签_库存合计")->text(); }
   static QList<QStringList> Rows(QWidget& page) {
@@ -77,7 +72,7 @@ class StockOverviewPageTest : public EngineTest {
 
 TEST_P(StockOverviewPageTest, ListsOwnStoreroomWithTotalsAndHighlightsLowRows) {
   LogIn(3, "北京");
-  MainContext ctx{*conn, nullptr};
+  MainContext ctx{*workspace, nullptr};
   StockOverviewPage page(ctx);
   auto* place = page.findChild<QComboBox*>("组合框_库存库房");
   EXPECT_FALSE(place->isEnabled());
@@ -107,7 +102,7 @@ TEST_P(StockOverviewPageTest, ListsOwnStoreroomWithTotalsAndHighlightsLowRows) {
 TEST_P(StockOverviewPageTest, SuperAdministratorChoosesEveryStoreroomOrOne) {
   Exec("INSERT INTO user_tab (id, username, password, address, state) VALUES (7, 'x', 'pw', '', 0)");
   LogIn(1, "总库房");
-  MainContext ctx{*conn, nullptr};
+  MainContext ctx{*workspace, nullptr};
   StockOverviewPage page(ctx);
   page.show();
   auto* place = page.findChild<QComboBox*>("组合框_库存库房");
@@ -126,7 +121,7 @@ TEST_P(StockOverviewPageTest, SuperAdministratorChoosesEveryStoreroomOrOne) {
 
 TEST_P(StockOverviewPageTest, MinimumIsEditedInPlace) {
   LogIn(3, "北京");
-  MainContext ctx{*conn, nullptr};
+  MainContext ctx{*workspace, nullptr};
   StockOverviewPage page(ctx);
   page.show();
   page.RunQuery();
@@ -171,9 +166,9 @@ TEST_P(StockOverviewPageTest, MinimumIsEditedInPlace) {
 }
 
 TEST_P(StockOverviewPageTest, ServerWithoutMinimumTableListsStockAndExplainsEditing) {
+  LogIn(3, "北京");  // opened first: an embedded file opened later gets the table again
   Exec("DROP TABLE min_stock");
-  LogIn(3, "北京");
-  MainContext ctx{*conn, nullptr};
+  MainContext ctx{*workspace, nullptr};
   StockOverviewPage page(ctx);
   page.show();
   page.RunQuery();
@@ -196,7 +191,7 @@ TEST_P(StockOverviewPageTest, StatementFailingWhileReadingListsNothing) {
        "THEN abs(length(num) - 2 - 9223372036854775807 - 1) ELSE quantity END AS quantity, time, place "
        "FROM stock_rows");
   LogIn(3, "北京");
-  MainContext ctx{*conn, nullptr};
+  MainContext ctx{*workspace, nullptr};
   StockOverviewPage page(ctx);
   page.RunQuery();
   EXPECT_EQ(List(page)->RowCount(), 0);
@@ -210,9 +205,7 @@ TEST_P(StockOverviewPageTest, StatementFailingWhileReadingListsNothing) {
 }
 
 TEST_P(StockOverviewPageTest, MainWindowNavigatesAndCountsLowStock) {
-  LogIn(3, "北京");
-  session().OperatorName = "wangfang";
-  auto* w = new MainWindow;
+  auto* w = new MainWindow(ws.SignIn(3, "北京", "wangfang"));
   w->show();
   NavigationBar* nav = w->Navigation();
   ASSERT_EQ(nav->ItemCount(0), 2);
@@ -243,9 +236,7 @@ TEST_P(StockOverviewPageTest, MainWindowNavigatesAndCountsLowStock) {
 }
 
 TEST_P(StockOverviewPageTest, StatusBarCountIsReadAgainAfterCommittedBookingsOnly) {
-  LogIn(3, "北京");
-  session().OperatorName = "wangfang";
-  auto* w = new MainWindow;
+  auto* w = new MainWindow(ws.SignIn(3, "北京", "wangfang"));
   w->show();
   QLabel* low = w->LowStockLabel();
   ASSERT_EQ(low->text(), "低库存: 1");

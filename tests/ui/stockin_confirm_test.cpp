@@ -115,13 +115,32 @@ TEST_F(StockInConfirmTest, EmptyInListIsRefusedAfterTheTimeIsFetched) {
   EXPECT_FALSE(recorder.statements.isEmpty()) << "the database clock was asked (no time server)";
 }
 
+// The navigation hides the page from an operator who may not receive goods;
+// should the page be reached all the same, the booking is refused.
+TEST_F(StockInConfirmTest, OperatorWithoutTheRightToReceiveBooksNothing) {
+  SeedStock("P1", "螺丝", "好牌", "M3", "个", 25, "北京");
+  LogIn(kNoStockInOperatorId, QStringLiteral("北京"));
+  AddStockLine("螺丝", "10");
+  ASSERT_EQ(InList()->RowCount(), 1);
+  recorder.Clear();
+  Confirm();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("当前登陆ID没有入库权限,不能进行采购入库.")});
+  EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("提示"));
+  EXPECT_TRUE(recorder.statements.isEmpty());
+  EXPECT_EQ(StockOf("P1", "北京"), QStringLiteral("25"));
+  EXPECT_TRUE(Dump("ru_ku").isEmpty());
+  EXPECT_EQ(InList()->RowCount(), 1);
+}
+
 TEST_F(StockInConfirmTest, EachLineIsBookedToTheStoreroomOfItsLookup) {
   SeedStock("P1", "螺丝", "好牌", "M3", "个", 25, "北京");
   SeedStock("P1", "螺丝", "好牌", "M3", "个", 8, "宁波");
+  // The super administrator picks the storeroom of each lookup.
+  LogIn(1, QStringLiteral("总库房"));
+  PickStoreroom(QStringLiteral("北京"));
   AddStockLine("螺丝", "10");
-  session().OperatorStoreroom = QStringLiteral("宁波");  // e.g. another operator's turn on this PC
+  PickStoreroom(QStringLiteral("宁波"));
   AddNewLine("N9", "垫片", "B", "X1", "台", "3");
-  session().ChosenPlace = QString();  // another page emptied it meanwhile
   Confirm();
   ASSERT_EQ(dialogs.MessageTexts(), (QStringList{"入库成功!"}));
   EXPECT_EQ(StockOf("P1", "北京"), QStringLiteral("35"));
@@ -294,8 +313,8 @@ TEST_F(StockInConfirmTest, WithoutNetworkOrDatabaseTimeNothingIsBooked) {
   AddStockLine("螺丝", "10");
   AddNewLine("N9", "垫片", "B", "X1", "台", "5");
   const QList<QStringList> listBefore = InListRows();
-  ASSERT_NE(db->SqliteHandle(), nullptr);
-  ASSERT_EQ(sqlite3_create_function(db->SqliteHandle(), "strftime", -1, SQLITE_UTF8, nullptr,
+  ASSERT_NE(workspace->SqliteHandle(), nullptr);
+  ASSERT_EQ(sqlite3_create_function(workspace->SqliteHandle(), "strftime", -1, SQLITE_UTF8, nullptr,
                                     &FailingStrftime, nullptr, nullptr),
             SQLITE_OK);
 

@@ -1,14 +1,14 @@
 #pragma once
 // A stock-in page on its own, over a fresh embedded database, with scripted
 // dialogs and every statement recorded.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "settings/session.h"
-#include "db/db_access.h"
+#include "ledger/workspace.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"
@@ -22,20 +22,22 @@ class StockInFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ws.CreateEmptyDatabase();
-    db = std::make_unique<DbConnection>(ws.Config());
-    ASSERT_TRUE(db->ConnectDefault()) << db->LastError().toStdString();
-    rs.AttachConnection(*db);
-    ctx = std::make_unique<MainContext>(MainContext{*db, nullptr});
-    session().Clear();
-    session().OperatorName = QStringLiteral("bj01");
-    session().OperatorId = 7;
-    session().OperatorStoreroom = QStringLiteral("北京");
-    page = std::make_unique<StockInPage>(*ctx);
+    LogIn(7, QStringLiteral("北京"));
+    ASSERT_TRUE(workspace->IsConnected()) << workspace->ConnectionError().toStdString();
   }
   void TearDown() override {
     page.reset();
-    rs.Close();
-    db->Close();
+    ctx.reset();
+    workspace.reset();
+  }
+
+  // A new workspace and page with this operator signed in.
+  void LogIn(int id, const QString& storeroom) {
+    page.reset();
+    ctx.reset();
+    workspace = ws.SignIn(id, storeroom, QStringLiteral("bj01"));
+    ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
+    page = std::make_unique<StockInPage>(*ctx);
   }
 
   QLineEdit* Field(const char* name) {
@@ -67,6 +69,18 @@ class StockInFixture : public ::testing::Test {
       if (!list) return int(QDialog::Rejected);
       list->SelectRow(row);
       Q_EMIT list->RowDoubleClicked(row);
+      return d->result();
+    });
+  }
+  // Scripts the next storeroom picker: take `place` with "确定" (entered
+  // into its list when no account names it).
+  void PickStoreroom(const QString& place) {
+    dialogs.modalScripts.push_back([place](QDialog* d) {
+      auto* places = d->findChild<QComboBox*>();
+      if (!places) return int(QDialog::Rejected);
+      if (places->findText(place) < 0) places->addItem(place);
+      places->setCurrentIndex(places->findText(place));
+      d->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
       return d->result();
     });
   }
@@ -131,8 +145,7 @@ class StockInFixture : public ::testing::Test {
   TestWorkspace ws;
   ScriptedDialogs dialogs;
   StatementRecorder recorder;
-  std::unique_ptr<DbConnection> db;
-  RecordSet rs;
+  std::unique_ptr<Workspace> workspace;
   std::unique_ptr<MainContext> ctx;
   std::unique_ptr<StockInPage> page;
 };

@@ -68,7 +68,6 @@ TEST_F(StockInLookupTest, PickerDoubleClickTakesTheProduct) {
   EXPECT_EQ(Field("编辑框_入库_单位")->text(), QStringLiteral("个"));
   EXPECT_EQ(EnabledFields(), (std::vector<bool>{false, true, false, false, false, true}));
   EXPECT_FALSE(page->DeclaresNewProduct());
-  EXPECT_EQ(session().ChosenPlace, QStringLiteral("北京"));
 }
 
 TEST_F(StockInLookupTest, PickerListsTheStoreroomsMatchesUnderTheRightHeadings) {
@@ -141,20 +140,19 @@ TEST_F(StockInLookupTest, ApostropheInTheNameIsABoundValue) {
 }
 
 TEST_F(StockInLookupTest, SuperAdministratorWithoutAStoreroomGetsNoQuery) {
-  session().OperatorId = 1;
+  LogIn(1, QStringLiteral("总库房"));
   Lookup(QStringLiteral("螺丝"));  // the storeroom picker is closed without "确定"
   ASSERT_FALSE(dialogs.messages.empty());
   EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("没有选择要入库的位置.请关闭本窗口后,重新选择."));
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("提示"));
   EXPECT_TRUE(BookingStatements().isEmpty());
-  EXPECT_EQ(session().ChosenPlace, QString());
 }
 
 TEST_F(StockInLookupTest, SuperAdministratorLooksUpInThePickedStoreroom) {
   SeedScrews();
   ws.Exec("INSERT INTO user_tab (id, username, password, address) VALUES (1,'admin','x','总库房'),"
           "(3,'bj','x','北京'),(4,'nb','x','宁波')");
-  session().OperatorId = 1;
+  LogIn(1, QStringLiteral("总库房"));
   dialogs.modalScripts.push_back([](QDialog* d) {
     auto* places = d->findChild<QComboBox*>();
     if (!places) return int(QDialog::Rejected);

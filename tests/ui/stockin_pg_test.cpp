@@ -7,8 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "settings/session.h"
-#include "db/db_access.h"
+#include "ledger/workspace.h"
 #include "support/scripted_dialogs.h"
 #include "support/test_workspace.h"
 #include "ui/common/main_context.h"
@@ -46,10 +45,8 @@ class Interleave : public StatementObserver {
 
 // One client: its own connection and its own page.
 struct Client {
-  explicit Client(const AppConfig& config) : db(config) {
-    EXPECT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
-    rs.AttachConnection(db);
-  }
+  // An ordinary operator of 北京 on his own workspace.
+  explicit Client(const TestWorkspace& ws) : workspace(ws.SignIn(7, QStringLiteral("北京"))) {}
   QLineEdit* Field(const char* name) { return page.findChild<QLineEdit*>(QString::fromUtf8(name)); }
   void Click(const char* name) { page.findChild<QPushButton*>(QString::fromUtf8(name))->click(); }
   void Lookup(ScriptedDialogs& dialogs, const QString& name, bool declareNew) {
@@ -77,9 +74,8 @@ struct Client {
     return dialogs.messages.empty() ? QString() : dialogs.messages.back().text;
   }
 
-  DbConnection db;
-  RecordSet rs;
-  MainContext ctx{db, nullptr};
+  std::unique_ptr<Workspace> workspace;
+  MainContext ctx{*workspace, nullptr};
   StockInPage page{ctx};
 };
 
@@ -92,11 +88,8 @@ class StockInPostgresTest : public ::testing::Test {
     }
     ws.ServerExec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
                                  "VALUES ('P1','螺丝','好牌','M3','个',25,'2024-01-02 03:04:05','北京')"));
-    session().Clear();
-    session().OperatorId = 7;
-    session().OperatorStoreroom = QStringLiteral("北京");
-    a = std::make_unique<Client>(ws.Config());
-    b = std::make_unique<Client>(ws.Config());
+    a = std::make_unique<Client>(ws);
+    b = std::make_unique<Client>(ws);
   }
   void TearDown() override {
     a.reset();

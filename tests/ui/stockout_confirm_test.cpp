@@ -213,7 +213,7 @@ TEST_F(StockOutConfirmTest, WithoutAnyClockNothingIsBooked) {
   const QList<QStringList> outBefore = client->OutRows();
   // The time server is down (workspace) and so is the database: the file is
   // replaced by a folder the connection cannot open.
-  client->db.Close();
+  client->workspace->Disconnect();
   const QString file = ws.SqliteFile();
   ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
   ASSERT_TRUE(QDir().mkdir(file));

@@ -24,18 +24,11 @@ class StockOutEnginesTest : public EngineTest {
     if (IsSkipped() || HasFailure()) return;
     Exec(kFixtureRows);
     Exec(kFixtureProjects);
-    session().Clear();
-    session().OperatorName = QStringLiteral("op");
-    session().OperatorId = 3;
-    session().OperatorStoreroom = QStringLiteral("北京");
-    client = std::make_unique<StockOutClient>(ws.Config());
-    ASSERT_TRUE(client->connected) << client->db.LastError().toStdString();
+    client = std::make_unique<StockOutClient>(ws);
+    ASSERT_TRUE(client->connected) << client->workspace->ConnectionError().toStdString();
     page = client->page.get();
   }
-  void TearDown() override {
-    client.reset();
-    session().Clear();
-  }
+  void TearDown() override { client.reset(); }
 
   void AddLine(const QString& num, const QString& typed) { client->AddLine(dialogs, num, typed); }
   QStringList Stock(const QString& num) {

@@ -2,8 +2,10 @@
 // A stock-out page on its own connection to a small embedded database:
 // storeroom 北京 holds P1 螺丝刀 25, P2 扳手 10, P3 电钻 5; 宁波 holds P1 7 and
 // P4 3. The operator is an ordinary one of 北京 unless a test says otherwise.
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <functional>
@@ -12,8 +14,7 @@
 #include <optional>
 #include <ostream>
 
-#include "settings/session.h"
-#include "db/db_access.h"
+#include "ledger/workspace.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"
@@ -62,11 +63,30 @@ inline std::function<int(QDialog*)> PickProject(const QString& project) {
   };
 }
 
-// One client: its own connection, record set and page.
+// Takes `place` in StorePickerWindow with "确定" (entered into its list when
+// the accounts of the fixture do not name it).
+inline std::function<int(QDialog*)> ChooseInStorePicker(const QString& place) {
+  return [place](QDialog* dialog) {
+    auto* places = dialog->findChild<QComboBox*>();
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("按钮1"));
+    if (!places || !ok) {
+      ADD_FAILURE() << "not the store picker";
+      return int(QDialog::Rejected);
+    }
+    if (places->findText(place) < 0) places->addItem(place);
+    places->setCurrentIndex(places->findText(place));
+    ok->click();
+    return dialog->result();
+  };
+}
+
+// One client: its own workspace (connection and operator) and page. The
+// operator is an ordinary one of 北京 unless told otherwise.
 struct StockOutClient {
-  explicit StockOutClient(const AppConfig& config) : db(config) {
-    connected = db.ConnectDefault();
-    rs.AttachConnection(db);
+  explicit StockOutClient(const TestWorkspace& ws, int operatorId = 3,
+                          const QString& storeroom = QStringLiteral("北京"))
+      : workspace(ws.SignIn(operatorId, storeroom)) {
+    connected = workspace->IsConnected();
     page = std::make_unique<StockOutPage>(ctx);
   }
   ~StockOutClient() { page.reset(); }
@@ -86,9 +106,8 @@ struct StockOutClient {
     return rows;
   }
 
-  DbConnection db;
-  RecordSet rs;
-  MainContext ctx{db, nullptr};
+  std::unique_ptr<Workspace> workspace;
+  MainContext ctx{*workspace, nullptr};
   std::unique_ptr<StockOutPage> page;
   bool connected = false;
 };
@@ -100,20 +119,15 @@ class StockOutTest : public ::testing::Test {
     ws.Exec(kFixtureRows);
     ws.Exec(kFixtureProjects);
     LogIn(3, QStringLiteral("北京"));
-    client = std::make_unique<StockOutClient>(ws.Config());
     ASSERT_TRUE(client->connected);
-    page = client->page.get();
   }
-  void TearDown() override {
-    client.reset();
-    session().Clear();
-  }
+  void TearDown() override { client.reset(); }
 
-  static void LogIn(int id, const QString& storeroom) {
-    session().Clear();
-    session().OperatorName = QStringLiteral("op");
-    session().OperatorId = id;
-    session().OperatorStoreroom = storeroom;
+  // A new client (workspace and page) with this operator signed in.
+  void LogIn(int id, const QString& storeroom) {
+    client.reset();
+    client = std::make_unique<StockOutClient>(ws, id, storeroom);
+    page = client->page.get();
   }
 
   // Searches the whole stock of the operator's storeroom.

@@ -164,7 +164,6 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
     SCOPED_TRACE(c.box.toStdString());
     page->SetNameText(c.box);
     recorder.Clear();
-    session().ChosenPlace = QStringLiteral("left over");
     page->SearchStockForIssue();
     // Then the name box is emptied, which hides the suggestions without a statement.
     EXPECT_EQ(recorder.described, QStringList{c.statement});
@@ -172,7 +171,6 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
     EXPECT_TRUE(page->nameBox()->text().isEmpty());
     EXPECT_TRUE(page->suggestionList()->isHidden());
     EXPECT_TRUE(page->waitBanner()->isHidden());
-    EXPECT_TRUE(session().ChosenPlace.isEmpty());
     ResultList* r = page->resultList();
     QStringList nums;
     for (int i = 0; i < r->RowCount(); ++i) {
@@ -258,12 +256,7 @@ TEST_F(StockOutPageTest, FailedSearchIsReportedNotShownAsEmptyStock) {
 
 TEST_F(StockOutPageTest, SuperAdministratorSearchesThePickedStoreroom) {
   LogIn(kSuperAdministratorId, QStringLiteral("北京"));
-  auto pick = [](const QString& place) {
-    return [place](QDialog*) {
-      session().ChosenPlace = place;  // what the picker's "确定" does
-      return int(QDialog::Accepted);
-    };
-  };
+  const auto pick = ChooseInStorePicker;
   struct Case {
     QString box, place, statement;
     QList<QStringList> rows;  // num, quantity
@@ -301,7 +294,6 @@ TEST_F(StockOutPageTest, SuperAdministratorSearchesThePickedStoreroom) {
     }
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, c.rows);
-    EXPECT_EQ(session().ChosenPlace, c.place);
   }
 
   // The picker closed without a choice: the search stops, the list stays
@@ -314,7 +306,6 @@ TEST_F(StockOutPageTest, SuperAdministratorSearchesThePickedStoreroom) {
   EXPECT_EQ(page->resultList()->RowCount(), 0);
   EXPECT_EQ(page->nameBox()->text(), QStringLiteral("螺"));
   EXPECT_TRUE(recorder.StartingWith(QStringLiteral("select * from tab_total")).isEmpty());
-  EXPECT_TRUE(session().ChosenPlace.isEmpty());
 }
 
 TEST_F(StockOutPageTest, DoubleClickAsksProjectThenQuantityAndAddsALine) {
@@ -327,7 +318,6 @@ TEST_F(StockOutPageTest, DoubleClickAsksProjectThenQuantityAndAddsALine) {
   EXPECT_EQ(dialogs.inputs[0].prompt, QStringLiteral("请输入要出库的数量(请确认库存数量):"));
   EXPECT_EQ(dialogs.inputs[0].title, QStringLiteral("请输入："));
   EXPECT_TRUE(dialogs.inputs[0].integerMode);
-  EXPECT_EQ(session().ChosenProject, QStringLiteral("二号工程"));
   EXPECT_EQ(client->OutRows(),
             (QList<QStringList>{{"1", "P1", "螺丝刀", "世达", "X1", "把", "7", "", "二号工程"}}));
   ASSERT_EQ(page->OutLines().size(), 1u);
@@ -408,7 +398,13 @@ TEST_F(StockOutPageTest, AProductNumberGoesOnTheOutListOnce) {
   EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::None);
   EXPECT_EQ(page->outList()->RowCount(), 1);
   EXPECT_EQ(page->outList()->Cell(0, kOutQuantity), QStringLiteral("2"));
-  EXPECT_EQ(session().ChosenProject, QStringLiteral("二号工程"));
+  // The next line whose picker is closed without a choice goes to it.
+  SearchAll();
+  page->resultList()->SelectRow(page->resultList()->FindRow(kResNum, QStringLiteral("P2")));
+  dialogs.inputAnswers.push_back(QStringLiteral("1"));
+  page->AddOutListRow();
+  ASSERT_EQ(page->outList()->RowCount(), 2);
+  EXPECT_EQ(page->outList()->Cell(1, kOutProject), QStringLiteral("二号工程"));
 }
 
 TEST_F(StockOutPageTest, PickerClosedKeepsThePreviousProject) {
@@ -427,10 +423,7 @@ TEST_F(StockOutPageTest, PickerClosedKeepsThePreviousProject) {
 
 TEST_F(StockOutPageTest, SuperAdministratorDoubleClickDoesNothing) {
   LogIn(kSuperAdministratorId, QStringLiteral("北京"));
-  dialogs.modalScripts.push_back([](QDialog*) {
-    session().ChosenPlace = QStringLiteral("北京");
-    return int(QDialog::Accepted);
-  });
+  dialogs.modalScripts.push_back(ChooseInStorePicker(QStringLiteral("北京")));
   page->SearchStockForIssue();
   ASSERT_EQ(page->resultList()->RowCount(), 3);
   dialogs.ClearShown();
@@ -445,8 +438,44 @@ TEST_F(StockOutPageTest, SuperAdministratorDoubleClickDoesNothing) {
   EXPECT_EQ(page->outList()->RowCount(), 0);
 }
 
+// The buttons are disabled for him; the confirmation itself refuses too.
+TEST_F(StockOutPageTest, SuperAdministratorCannotConfirmAnIssue) {
+  LogIn(kSuperAdministratorId, QStringLiteral("北京"));
+  EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("按钮_确认出库"))->isEnabled());
+  EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("按钮_清空"))->isEnabled());
+  recorder.Clear();
+  EXPECT_FALSE(page->ConfirmStockOut());
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("当前登陆ID为超级管理员,只能进行库存查询")});
+  EXPECT_TRUE(recorder.statements.isEmpty());
+  EXPECT_TRUE(dialogs.previews.empty());
+}
+
+// The picker answers and writes nothing: the choice is the caller's to keep.
+TEST_F(StockOutPageTest, ProjectPickerReturnsTheChoiceAndChangesNothing) {
+  const struct {
+    const char* label;
+    std::function<int(QDialog*)> script;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"double-click on a project", PickProject(QStringLiteral("二号工程")), QStringLiteral("二号工程")},
+      {"double-click below the projects", PickProject(QString()), QString()},
+      {"closed without a choice", nullptr, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    recorder.Clear();
+    dialogs.ClearShown();
+    if (c.script) dialogs.modalScripts.push_back(c.script);
+    EXPECT_EQ(jxc::PickProject(*client->workspace, QStringLiteral("北京"), nullptr), c.expected);
+    EXPECT_EQ(dialogs.modalShown, std::vector<QString>{QStringLiteral("ProjectPickerWindow")});
+    EXPECT_EQ(recorder.described, QStringList{"select * from xiangmu_mc WHERE di_dian = ? | '北京'"});
+    EXPECT_EQ(client->workspace->Me().storeroom, QStringLiteral("北京"));
+    EXPECT_TRUE(page->OutLines().empty());
+  }
+}
+
 TEST_F(StockOutPageTest, ProjectPickerListsTheOperatorsStoreroomProjects) {
-  ProjectPickerWindow picker(QStringLiteral("北京"));
+  ProjectPickerWindow picker(*client->workspace, QStringLiteral("北京"));
   EXPECT_EQ(picker.windowTitle(), QStringLiteral("选择项目"));
   EXPECT_EQ(picker.size(), QSize(181, 278));
   EXPECT_EQ(picker.pos(), QPoint(50, 50));

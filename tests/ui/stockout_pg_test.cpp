@@ -21,14 +21,10 @@ class StockOutPostgresTest : public ::testing::Test {
     if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL test server (JXC_TEST_PG_PORT unset)";
     ws.ServerExec(kFixtureRows);
     ws.ServerExec(kFixtureProjects);
-    session().Clear();
-    session().OperatorName = QStringLiteral("op");
-    session().OperatorId = 3;
-    session().OperatorStoreroom = QStringLiteral("北京");
-    a = std::make_unique<StockOutClient>(ws.Config());
-    b = std::make_unique<StockOutClient>(ws.Config());
-    ASSERT_TRUE(a->connected) << a->db.LastError().toStdString();
-    ASSERT_TRUE(b->connected) << b->db.LastError().toStdString();
+    a = std::make_unique<StockOutClient>(ws);
+    b = std::make_unique<StockOutClient>(ws);
+    ASSERT_TRUE(a->connected) << a->workspace->ConnectionError().toStdString();
+    ASSERT_TRUE(b->connected) << b->workspace->ConnectionError().toStdString();
   }
   void TearDown() override {
     // Every confirmation left its issue-sheet preview open, as for the operator.
@@ -41,7 +37,6 @@ class StockOutPostgresTest : public ::testing::Test {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     a.reset();
     b.reset();
-    session().Clear();
   }
   QString Stock(const QString& num) {
     return ws.ServerColumn(

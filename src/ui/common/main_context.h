@@ -1,14 +1,15 @@
 #pragma once
-// What MainWindow hands to its pages: its one connection and itself, the
-// parent of their message boxes. Each page keeps its own record sets.
+// What MainWindow hands to its pages: the login's workspace (the domain, with
+// its one connection and the operator) and itself, the parent of their
+// message boxes.
 class QWidget;
 
 namespace jxc {
 
-class DbConnection;
+class Workspace;
 
 struct MainContext {
-  DbConnection& db;
+  Workspace& workspace;
   QWidget* window;  // MainWindow, parent of the message boxes
 };
 

@@ -14,10 +14,7 @@
 
 #include "jxc_version.h"
 #include "core/text_rules.h"
-#include "ledger/network_clock.h"
-#include "ledger/operators.h"
-#include "ledger/stock_overview.h"
-#include "settings/session.h"
+#include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
@@ -99,31 +96,27 @@ QToolButton* ImageButton(QWidget* parent, const char* name, int x, int y, HomeAr
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), context_{db_, this} {
+MainWindow::MainWindow(std::unique_ptr<Workspace> workspace, QWidget* parent)
+    : QMainWindow(parent), workspace_(std::move(workspace)), context_{*workspace_, this} {
   setObjectName(QStringLiteral("MainWindow"));
   setWindowTitle(QStringLiteral("澜岳进销存系统 版本:v" JXC_VERSION));
   setAttribute(Qt::WA_DeleteOnClose);
   SetOuterSize(this, QSize(1111, 662), false);
   CenterOnScreen(this);
 
-  // Created handler, step 1: the connection serves this window and every page.
-  db_.ConnectDefault();
-  rs_.AttachConnection(db_);
+  // Created handler, step 1: the login's connection serves this window and every page.
+  workspace_->Connect();
 
   BuildControls();
 
   // Step 2: the operator is online.
-  RunStateUpdate(kOperatorOnline);
+  RunStateUpdate(true);
   // Steps 3 to 6 (the hover tips were attached with the buttons).
   ApplyRights();
   RefreshLowStock();
 }
 
-MainWindow::~MainWindow() {
-  rs_.Close();
-  db_.Close();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
   auto* client = new QWidget(this);
@@ -255,24 +248,18 @@ QWidget* MainWindow::BuildHomePage() {
 }
 
 void MainWindow::ApplyRights() {
-  const Session& s = session();
-  QString operatorText;
-  if (s.OperatorId == kSuperAdministratorId) {
-    // The super administrator may look everywhere but may not issue goods.
-    for (const char* name : {"按钮_确认出库", "按钮_清空"}) {
-      if (auto* w = stockOut_->findChild<QWidget*>(QString::fromUtf8(name))) w->setEnabled(false);
-    }
-    operatorText = QStringLiteral("超级管理员");
-  } else {
-    operatorText = s.OperatorStoreroom;
-  }
-  if (s.OperatorId == kNoStockInOperatorId) navigation_->SetItemEnabled(2, 0, false);
-  panes_[3]->setText(QStringLiteral("操作员：") + operatorText);
+  // The pages disable what their operator may not do; the navigation leaves
+  // out the stock-in page of an operator who may not receive goods.
+  const Rights& rights = workspace_->MyRights();
+  if (!rights.mayReceive) navigation_->SetItemEnabled(2, 0, false);
+  panes_[3]->setText(QStringLiteral("操作员：") +
+                     (rights.seesEveryStoreroom ? QStringLiteral("超级管理员") : workspace_->Me().storeroom));
 }
 
-bool MainWindow::RunStateUpdate(int state) {
-  const bool ok = SetOperatorState(rs_, session().OperatorName, state);
-  if (!ok) ReportStatementError(this, QStringLiteral("更新登录状态时"), rs_.LastError());
+bool MainWindow::RunStateUpdate(bool online) {
+  QString error;
+  const bool ok = workspace_->SetOnline(online, &error);
+  if (!ok) ReportStatementError(this, QStringLiteral("更新登录状态时"), error);
   return ok;
 }
 
@@ -290,7 +277,7 @@ QString MainWindow::StatusText(int pane) const {
 }
 
 void MainWindow::RefreshLowStock() {
-  const std::optional<int> low = CountBelowMinimum(db_, session().OperatorStoreroom);
+  const std::optional<int> low = workspace_->CountBelowMinimum();
   lowStock_->setVisible(low.has_value());
   lowStock_->setText(QStringLiteral("低库存: ") + QString::number(low.value_or(0)));
 }
@@ -317,7 +304,7 @@ void MainWindow::OnBackHome() {
 void MainWindow::OnClockTick() {
   // The ledgers' time, not the PC's wall clock: the time server's when known,
   // else the PC clock at UTC+8, whatever the PC's own time zone.
-  panes_[1]->setText(QStringLiteral("北京时间：") + DateTimeText(BeijingNow(db_.config().timeServerUrl)));
+  panes_[1]->setText(QStringLiteral("北京时间：") + DateTimeText(workspace_->BeijingNow()));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -346,8 +333,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   // A failed update is reported; the window closes all the same.
-  RunStateUpdate(kOperatorOffline);
-  db_.Close();
+  RunStateUpdate(false);
+  workspace_->Disconnect();
   closeConfirmed_ = true;
   event->accept();
 }

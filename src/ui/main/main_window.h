@@ -2,9 +2,8 @@
 // The working window: navigation bar, the pages of the business functions,
 // the location tab strip and the status bar.
 #include <QMainWindow>
+#include <memory>
 
-#include "db/db_access.h"
-#include "settings/app_config.h"
 #include "ui/common/main_context.h"
 
 class QLabel;
@@ -21,6 +20,7 @@ class LedgerQueryPage;
 class StockInPage;
 class ProjectsPage;
 class StockOverviewPage;
+class Workspace;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -28,7 +28,9 @@ class MainWindow : public QMainWindow {
   // Tab captions written when a page is shown, by page index.
   static const QString kHomeCaption;  // " 导航图 "
 
-  explicit MainWindow(QWidget* parent = nullptr);
+  // Works in the workspace of the login that opened it (connected here when
+  // it is not yet) and owns it from then on.
+  explicit MainWindow(std::unique_ptr<Workspace> workspace, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Writes the second tab's caption, then makes the page current.
@@ -38,8 +40,7 @@ class MainWindow : public QMainWindow {
   QString StatusText(int pane) const;
 
   MainContext& Context() { return context_; }
-  DbConnection& Db() { return db_; }
-  RecordSet& Records() { return rs_; }
+  Workspace& Work() { return *workspace_; }
   NavigationBar* Navigation() const { return navigation_; }
   QStackedWidget* Pages() const { return pages_; }
   StockOutPage* StockOut() const { return stockOut_; }
@@ -64,10 +65,9 @@ class MainWindow : public QMainWindow {
   void OnBackHome();
   void OnClockTick();
   void ApplyRights();
-  bool RunStateUpdate(int state);
+  bool RunStateUpdate(bool online);
 
-  DbConnection db_{AppConfig::Load()};  // 数据库连接1
-  RecordSet rs_;     // 记录集1
+  std::unique_ptr<Workspace> workspace_;  // 数据库连接1 and the operator
   MainContext context_;
 
   NavigationBar* navigation_ = nullptr;  // 卷帘式菜单1

@@ -7,9 +7,8 @@
 #include <QMenu>
 #include <QPushButton>
 
-#include "settings/session.h"
 #include "core/text_rules.h"
-#include "ledger/projects.h"
+#include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/storeroom/store_picker.h"
@@ -34,7 +33,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 }
 }  // namespace
 
-ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(parent), db_(context.db), window_(context.window) {
+ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(parent), workspace_(context.workspace), window_(context.window) {
   setObjectName(QStringLiteral("项目设置"));
   resize(913, 587);
 
@@ -77,16 +76,13 @@ void ProjectsPage::ShowListMenu(const QPoint& globalPointer) {
 
 void ProjectsPage::LoadProjectList() {
   list_->DeleteAllRows();
-  Session& s = session();
-  ChooseStoreroom(s, [this] { ShowStorePicker(window_); });
-  listPlace_ = s.ChosenPlace;
-  for (const QString& name : StoreroomProjects(db_, listPlace_)) list_->SetCell(list_->AppendRow(), 0, name);
+  listPlace_ = ChooseStoreroom(workspace_, window_);
+  for (const QString& name : workspace_.StoreroomProjects(listPlace_)) list_->SetCell(list_->AppendRow(), 0, name);
 }
 
 void ProjectsPage::AddProject() {
-  Session& s = session();
-  ChooseStoreroom(s, [this] { ShowStorePicker(window_); });
-  if (s.ChosenPlace.isEmpty()) {
+  const QString place = ChooseStoreroom(workspace_, window_);
+  if (place.isEmpty()) {
     // A project without storeroom would never be offered anywhere.
     dialogs().Message(window_, QStringLiteral("未选择库房,项目未添加"), kNotice, MsgIcon::Information);
     return;
@@ -98,7 +94,7 @@ void ProjectsPage::AddProject() {
     return;
   }
   // The name is stored as typed; only the check above trims it.
-  if (jxc::AddProject(db_, name, s.ChosenPlace)) dialogs().Message(window_, QStringLiteral("添加成功"));
+  if (workspace_.AddProject(name, place)) dialogs().Message(window_, QStringLiteral("添加成功"));
   nameEdit_->clear();
 }
 
@@ -108,7 +104,7 @@ void ProjectsPage::DeleteProject() {
     dialogs().Message(window_, QStringLiteral("请选择要删除的项目"), kNotice, MsgIcon::Information);
     return;
   }
-  if (jxc::DeleteProject(db_, list_->Cell(row, 0), listPlace_))
+  if (workspace_.DeleteProject(list_->Cell(row, 0), listPlace_))
     dialogs().Message(window_, QStringLiteral("删除成功"), kNotice, MsgIcon::Information);
   else
     dialogs().Message(window_, QStringLiteral("删除失败,请联系管理员"), kNotice, MsgIcon::Information);

@@ -11,6 +11,7 @@ class QMenu;
 namespace jxc {
 
 class ResultList;
+class Workspace;
 
 // Page "项目设置" of MainWindow: adds projects to a storeroom (xiangmu_mc) and
 // lists and deletes the projects of a storeroom.
@@ -29,14 +30,14 @@ class ProjectsPage : public QWidget {
  private:
   void ShowListMenu(const QPoint& globalPointer);
 
-  DbConnection& db_;
+  Workspace& workspace_;
   QWidget* window_;
   QLineEdit* nameEdit_ = nullptr;
   ResultList* list_ = nullptr;
   QMenu* menu_ = nullptr;
   QAction* deleteAction_ = nullptr;
   // The storeroom the shown list was loaded for: a deletion acts on it, not on
-  // whatever another page has since left in ChosenPlace.
+  // a storeroom chosen since for another operation.
   QString listPlace_;
 };
 

@@ -6,9 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "db/db_access.h"
-#include "ledger/network_clock.h"
-#include "settings/session.h"
+#include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
@@ -131,7 +129,7 @@ QLabel* MakeLabel(QWidget* page, const char* name, const QString& caption, Rect 
 }  // namespace
 
 LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget* parent)
-    : QWidget(parent), db_(context.db), window_(context.window), book_(book) {
+    : QWidget(parent), workspace_(context.workspace), window_(context.window), book_(book) {
   const PageLayout& l = book == LedgerBook::Issue ? kIssueLayout : kReceiptLayout;
   setObjectName(QString::fromUtf8(l.pageName));
   resize(913, 587);
@@ -145,7 +143,7 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   timeRadio_ = MakeRadio(this, l.timeRadioName, "按时间范围查询:", {8, l.timeRadioY, l.radioWidth, l.radioHeight});
   radios.push_back(timeRadio_);
 
-  const QDate today = BeijingNow(db_.config().timeServerUrl).date();
+  const QDate today = workspace_.BeijingNow().date();
   start_ = MakeDatePicker(this, l.start, QStringLiteral("起始日期"), today);
   end_ = MakeDatePicker(this, l.end, QStringLiteral("结束日期"), today);
   MakeLabel(this, l.separator.name, QStringLiteral("‖"), l.separator.rect);
@@ -205,7 +203,7 @@ void LedgerQueryPage::ApplyPreset(DatePreset preset) {
     c.edit->setEnabled(false);
   }
   // In the ledgers' zone, on the clock that shows in the status bar.
-  const PresetValues values = PresetRange(preset, BeijingNow(db_.config().timeServerUrl));
+  const PresetValues values = PresetRange(preset, workspace_.BeijingNow());
   start_->setDateTime(values.start);
   end_->setDateTime(values.end);
   // Only the date is a field; the times are shown literally.
@@ -222,15 +220,12 @@ void LedgerQueryPage::RunQuery() {
     return;
   }
 
-  Session& s = session();
-  s.ChosenPlace.clear();
   list_->DeleteAllRows();
 
   LedgerQuery query;
   query.book = book_;
   const bool rangeValid = TimeRangeBounds(start_->dateTime(), end_->dateTime(), &query.from, &query.to);
-  ChooseStoreroom(s, [this] { ShowStorePicker(window_); });
-  query.place = s.ChosenPlace;
+  query.place = ChooseStoreroom(workspace_, window_);
 
   if (chosen) {
     query.criterion = chosen->criterion;
@@ -250,7 +245,7 @@ void LedgerQueryPage::RunQuery() {
   // Rows go from the statement straight into the list.
   LedgerListing listing;
   list_->AppendStreamed(
-      [&](const ResultList::RowSink& row) { listing = StreamLedger(db_, query, row); });
+      [&](const ResultList::RowSink& row) { listing = workspace_.StreamLedger(query, row); });
   if (!listing.ok) {
     // A rejected statement or a lost connection is not an empty result.
     list_->DeleteAllRows();

@@ -17,8 +17,8 @@ class QRadioButton;
 
 namespace jxc {
 
-class DbConnection;
 class ResultList;
+class Workspace;
 
 class LedgerQueryPage : public QWidget {
   Q_OBJECT
@@ -44,7 +44,7 @@ class LedgerQueryPage : public QWidget {
   void ApplyPreset(DatePreset preset);
   void SetPickersEnabled(bool enabled);
 
-  DbConnection& db_;
+  Workspace& workspace_;
   QWidget* window_;  // parent of the message boxes
   LedgerBook book_;
   std::vector<TextCriterion> textCriteria_;

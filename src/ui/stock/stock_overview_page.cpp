@@ -8,8 +8,7 @@
 #include <array>
 
 #include "ledger/quantity.h"
-#include "ledger/storerooms.h"
-#include "settings/session.h"
+#include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
@@ -30,8 +29,6 @@ constexpr int kNameColumn = 2;
 constexpr int kQuantityColumn = 6;
 constexpr int kPlaceColumn = 8;
 
-bool IsSuperAdministrator() { return session().OperatorId == kSuperAdministratorId; }
-
 template <typename W>
 W* Named(W* widget, const char* name, int x, int y, int w, int h) {
   widget->setObjectName(QString::fromUtf8(name));
@@ -41,7 +38,7 @@ W* Named(W* widget, const char* name, int x, int y, int w, int h) {
 }  // namespace
 
 StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
-    : QWidget(parent), db_(context.db), window_(context.window) {
+    : QWidget(parent), workspace_(context.workspace), window_(context.window) {
   setObjectName(QStringLiteral("库存查询"));
   resize(913, 587);
 
@@ -68,8 +65,9 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
 
   // Ordinary operators see their own storeroom only; the super
   // administrator's list is read when the page is first shown.
-  place_->addItem(IsSuperAdministrator() ? kAllStorerooms : session().OperatorStoreroom);
-  place_->setEnabled(IsSuperAdministrator());
+  const bool everyStoreroom = workspace_.MyRights().seesEveryStoreroom;
+  place_->addItem(everyStoreroom ? kAllStorerooms : workspace_.Me().storeroom);
+  place_->setEnabled(everyStoreroom);
 
   connect(query, &QPushButton::clicked, this, &StockOverviewPage::RunQuery);
   connect(keyword_, &QLineEdit::returnPressed, this, &StockOverviewPage::RunQuery);
@@ -81,16 +79,15 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
 
 void StockOverviewPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!storeroomsLoaded_ && IsSuperAdministrator()) LoadStorerooms();
+  if (!storeroomsLoaded_ && workspace_.MyRights().seesEveryStoreroom) LoadStorerooms();
 }
 
 void StockOverviewPage::LoadStorerooms() {
   storeroomsLoaded_ = true;
-  RecordSet rs;
-  rs.AttachConnection(db_);
-  const std::optional<QStringList> places = Storerooms(rs);
+  QString error;
+  const std::optional<QStringList> places = workspace_.Storerooms(&error);
   if (!places) {
-    ReportStatementError(window_, QStringLiteral("读取库房列表时"), rs.LastError());
+    ReportStatementError(window_, QStringLiteral("读取库房列表时"), error);
     return;
   }
   // As the store picker lists them, each storeroom once.
@@ -102,10 +99,10 @@ void StockOverviewPage::RunQuery() {
   StockOverviewQuery query;
   query.keyword = keyword_->text().trimmed();
   query.lowOnly = lowOnly_->isChecked();
-  if (IsSuperAdministrator()) {
+  if (workspace_.MyRights().seesEveryStoreroom) {
     if (place_->currentIndex() > 0) query.place = place_->currentText();
   } else {
-    query.place = session().OperatorStoreroom;
+    query.place = workspace_.Me().storeroom;
   }
 
   list_->DeleteAllRows();
@@ -118,7 +115,7 @@ void StockOverviewPage::RunQuery() {
   std::vector<int> lowRows;
   list_->AppendStreamed([&](const ResultList::RowSink& append) {
     std::array<QString, kStockOverviewCellCount + 1> cells;  // the line number is the list's own
-    overview = StreamStockOverview(db_, query, [&](QString* given, std::optional<qint64> minimum, bool low) {
+    overview = workspace_.StreamStockOverview(query, [&](QString* given, std::optional<qint64> minimum, bool low) {
       // Swapped: the texts are copied into the list, the buffers go back for the next row.
       for (int c = 0; c < kStockOverviewCellCount; ++c) cells[size_t(c) + 1].swap(given[c]);
       if (low) lowRows.push_back(int(rows_.size()));
@@ -143,9 +140,9 @@ void StockOverviewPage::RunQuery() {
 void StockOverviewPage::ShowLowStock() {
   keyword_->clear();
   lowOnly_->setChecked(true);
-  if (IsSuperAdministrator()) {
+  if (workspace_.MyRights().seesEveryStoreroom) {
     if (!storeroomsLoaded_) LoadStorerooms();
-    const int own = place_->findText(session().OperatorStoreroom, Qt::MatchExactly);
+    const int own = place_->findText(workspace_.Me().storeroom, Qt::MatchExactly);
     place_->setCurrentIndex(own > 0 ? own : 0);
   }
   RunQuery();
@@ -168,8 +165,8 @@ void StockOverviewPage::EditMinimum(int r) {
   if (r < 0 || r >= int(rows_.size())) return;
   ListedRow& row = rows_[size_t(r)];
   const QString place = list_->Cell(r, kPlaceColumn);
-  if (!IsSuperAdministrator() && place != session().OperatorStoreroom) {
-    dialogs().Message(window_, QStringLiteral("只能修改本库房产品的最低库存."), kNotice, MsgIcon::Information);
+  if (const QString refusal = workspace_.MinimumRefusal(place); !refusal.isEmpty()) {
+    dialogs().Message(window_, refusal, kNotice, MsgIcon::Information);
     return;
   }
   const QString upgrade = QStringLiteral("数据库中还没有最低库存表,请管理员执行升级脚本后再设置最低库存.");
@@ -190,7 +187,11 @@ void StockOverviewPage::EditMinimum(int r) {
     }
   }
   const MinimumWriteResult written =
-      SetMinimum(db_, list_->Cell(r, kNumColumn), list_->Cell(r, kNameColumn), place, minimum);
+      workspace_.SetMinimum(list_->Cell(r, kNumColumn), list_->Cell(r, kNameColumn), place, minimum);
+  if (written.outcome == MinimumWrite::NotPermitted) {
+    dialogs().Message(window_, written.error, kNotice, MsgIcon::Information);
+    return;
+  }
   if (written.outcome == MinimumWrite::TableMissing) {
     minimumsAvailable_ = false;
     dialogs().Message(window_, upgrade, kNotice, MsgIcon::Exclamation);

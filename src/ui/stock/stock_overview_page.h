@@ -18,8 +18,8 @@ class QPushButton;
 
 namespace jxc {
 
-class DbConnection;
 class ResultList;
+class Workspace;
 
 class StockOverviewPage : public QWidget {
   Q_OBJECT
@@ -50,7 +50,7 @@ class StockOverviewPage : public QWidget {
   void ShowRow(int row);
   void ShowTotals();
 
-  DbConnection& db_;
+  Workspace& workspace_;
   QWidget* window_;  // parent of the message boxes
   QLineEdit* keyword_ = nullptr;
   QComboBox* place_ = nullptr;

@@ -9,12 +9,8 @@
 #include <optional>
 
 #include "core/text_rules.h"
-#include "db/db_access.h"
-#include "ledger/booking_clock.h"
-#include "ledger/receipt_booking.h"
 #include "ledger/receipt_draft.h"
-#include "ledger/receipt_lookup.h"
-#include "settings/session.h"
+#include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
@@ -144,12 +140,10 @@ void StockInPage::QueryClicked() {
 void StockInPage::LookUpStockInProduct() {
   newProduct_ = false;
   takenStock_.clear();
-  session().ChosenPlace.clear();
   lookupPlace_.clear();
   for (QLineEdit* e : {number_, brand_, model_, unit_, quantity_}) e->clear();
 
-  ChooseStoreroom(session(), [this] { ShowStorePicker(ctx_.window); });
-  const QString place = session().ChosenPlace;
+  const QString place = ChooseStoreroom(ctx_.workspace, ctx_.window);
   if (place.isEmpty()) {
     dialogs().Message(Owner(), kNoStoreroomText, QStringLiteral("提示"));
     return;
@@ -159,7 +153,7 @@ void StockInPage::LookUpStockInProduct() {
   // A failed query is reported rather than taken for a result: an empty
   // picker would invite declaring an existing product new.
   QString error;
-  const std::optional<std::vector<StockProduct>> found = FindReceiptProducts(ctx_.db, queryName_, place, &error);
+  const std::optional<std::vector<StockProduct>> found = ctx_.workspace.FindReceiptProducts(queryName_, place, &error);
   if (!found) {
     ReportStatementError(Owner(), QStringLiteral("查询入库产品时"), error);
     return;
@@ -255,8 +249,13 @@ void StockInPage::InListMenuWanted(const QPoint& pointer) {
 // --- booking -----------------------------------------------------------------
 
 void StockInPage::ConfirmStockIn() {
+  Workspace& ws = ctx_.workspace;
+  if (const QString refusal = ws.ReceiptRefusal(); !refusal.isEmpty()) {
+    dialogs().Message(Owner(), refusal, QStringLiteral("提示"));
+    return;
+  }
   // The time is fetched first, as every confirmation does, even for an empty list.
-  const std::optional<BookingStamp> now = BookingClock(ctx_.db.config().timeServerUrl).Now(ctx_.db);
+  const std::optional<BookingStamp> now = ws.BookingTime();
   if (lines_.empty()) {
     dialogs().Message(Owner(), QStringLiteral("没有要入库的产品."), QStringLiteral("错误"));
     return;
@@ -269,7 +268,7 @@ void StockInPage::ConfirmStockIn() {
                       QStringLiteral("错误"), MsgIcon::Stop);
     return;
   }
-  const ReceiptOutcome outcome = BookReceipt(ctx_.db, lines_, *now);
+  const ReceiptOutcome outcome = ws.BookReceipt(lines_, *now);
   if (!outcome.Booked()) {
     ShowRefusal(outcome);
     return;
@@ -305,6 +304,9 @@ void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
   };
   switch (outcome.kind) {
     case Kind::Booked:
+      return;
+    case Kind::NotPermitted:
+      dialogs().Message(Owner(), outcome.error, title);
       return;
     case Kind::QuantityOutOfRange:
       dialogs().Message(Owner(), kBadQuantityText, title);

@@ -5,15 +5,13 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
-#include "db/db_access.h"
-#include "ledger/issue_lookup.h"
-#include "settings/app_config.h"
+#include "ledger/workspace.h"
+#include "ui/common/dialogs.h"
 
 namespace jxc {
 
-ProjectPickerWindow::ProjectPickerWindow(const QString& storeroom, QWidget* parent)
-    : QDialog(parent), db_(std::make_unique<DbConnection>(AppConfig::Load())),
-      rs_(std::make_unique<RecordSet>()) {
+ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& storeroom, QWidget* parent)
+    : QDialog(parent) {
   setObjectName(QStringLiteral("ProjectPickerWindow"));
   setWindowTitle(QStringLiteral("选择项目"));
   setFixedSize(181, 278);
@@ -32,14 +30,7 @@ ProjectPickerWindow::ProjectPickerWindow(const QString& storeroom, QWidget* pare
   // project (then no project: the empty text).
   list_->viewport()->installEventFilter(this);
 
-  db_->ConnectDefault();
-  rs_->AttachConnection(*db_);
-  list_->addItems(ProjectNames(*rs_, storeroom));
-}
-
-ProjectPickerWindow::~ProjectPickerWindow() {
-  rs_->Close();
-  db_->Close();
+  list_->addItems(workspace.ProjectNames(storeroom));
 }
 
 bool ProjectPickerWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -55,6 +46,12 @@ void ProjectPickerWindow::TakeProject() {
   const QList<QListWidgetItem*> selected = list_->selectedItems();
   chosen_ = selected.isEmpty() ? QString() : selected.first()->text();
   accept();
+}
+
+std::optional<QString> PickProject(Workspace& workspace, const QString& storeroom, QWidget* parent) {
+  ProjectPickerWindow picker(workspace, storeroom, parent);
+  dialogs().ExecModal(&picker);
+  return picker.Chosen();
 }
 
 }  // namespace jxc

@@ -3,23 +3,19 @@
 // goods of the next out-list line are issued to.
 #include <QDialog>
 #include <QString>
-#include <memory>
 #include <optional>
 
 class QListWidget;
 
 namespace jxc {
 
-class DbConnection;
-class RecordSet;
+class Workspace;
 
 class ProjectPickerWindow : public QDialog {
   Q_OBJECT
  public:
-  // Opens its own connection and lists the projects of `storeroom`. A failed
-  // connection or query leaves the list empty.
-  explicit ProjectPickerWindow(const QString& storeroom, QWidget* parent = nullptr);
-  ~ProjectPickerWindow() override;
+  // Lists the projects of `storeroom`; a failed query leaves the list empty.
+  ProjectPickerWindow(Workspace& workspace, const QString& storeroom, QWidget* parent = nullptr);
 
   QListWidget* projectList() const { return list_; }
   // The project a double-click took ("" : one below the projects); nullopt
@@ -33,10 +29,13 @@ class ProjectPickerWindow : public QDialog {
   // A double-click takes the selected project and ends the dialog.
   void TakeProject();
 
-  std::unique_ptr<DbConnection> db_;
-  std::unique_ptr<RecordSet> rs_;
   QListWidget* list_;
   std::optional<QString> chosen_;
 };
+
+// Shows ProjectPickerWindow modally (through the dialogs seam) and returns
+// the project a double-click took ("" : none); nullopt when it was closed
+// without one. Writes nothing anywhere: the caller keeps the answer.
+std::optional<QString> PickProject(Workspace& workspace, const QString& storeroom, QWidget* parent);
 
 }  // namespace jxc

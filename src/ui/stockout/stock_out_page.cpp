@@ -16,12 +16,10 @@
 #include <algorithm>
 
 #include "core/text_rules.h"
-#include "db/db_access.h"
-#include "ledger/booking_clock.h"
 #include "ledger/quantity.h"
+#include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"
-#include "settings/session.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
@@ -88,6 +86,7 @@ QString NotBookedText(const IssueOutcome& o) {
                             "请管理员合并这些库存记录后再出库.");
     case Kind::UnreadableStock: return text + UnreadableStockText(o.num, o.name, o.stockText);
     case Kind::Refused: return text + product + QStringLiteral(": ") + AboveStockText();
+    case Kind::NotPermitted: return o.error;
     case Kind::Failed:
     case Kind::Booked: break;
   }
@@ -106,17 +105,19 @@ QStringList ResultCells(const StockRow& row, int serial) {
           row.unitOfMeasure, row.stockText, row.place};
 }
 
-bool IsSuperAdministrator() { return session().OperatorId == kSuperAdministratorId; }
-
 }  // namespace
 
 StockOutPage::StockOutPage(MainContext& context, QWidget* parent)
-    : QWidget(parent), ctx_(context), rs_(std::make_unique<RecordSet>()) {
-  rs_->AttachConnection(ctx_.db);
+    : QWidget(parent), ctx_(context) {
   setObjectName(QStringLiteral("产品出库"));
   resize(913, 587);
   BuildSearchControls();
   BuildOutListControls();
+  // An operator who may not issue goods may still look at the stock.
+  if (!ctx_.workspace.MyRights().mayIssue) {
+    confirmButton_->setEnabled(false);
+    clearButton_->setEnabled(false);
+  }
 }
 
 StockOutPage::~StockOutPage() = default;
@@ -241,9 +242,7 @@ QWidget* StockOutPage::DialogParent() { return ctx_.window ? ctx_.window : windo
 
 void StockOutPage::RefreshNameSuggestions() {
   suggestionModel_->setStringList(QStringList());
-  const Session& s = session();
-  const QStringList names =
-      NameSuggestions(*rs_, nameBox_->text(), IsSuperAdministrator(), s.OperatorStoreroom);
+  const QStringList names = ctx_.workspace.NameSuggestions(nameBox_->text());
   if (names.isEmpty()) {
     suggestions_->hide();
     return;
@@ -276,28 +275,26 @@ void StockOutPage::SearchStockForIssue() {
   if (!alive) return;
   suggestions_->hide();
   EmptyResults();
-  Session& s = session();
-  s.ChosenPlace.clear();
 
-  const bool superAdministrator = IsSuperAdministrator();
-  if (superAdministrator) {
-    dialogs().Message(DialogParent(),
-                      QStringLiteral("当前登陆ID为超级管理员,只能进行库存查询"));
-    ChooseStoreroom(s, [this] { ShowStorePicker(DialogParent()); }, false);
+  Workspace& ws = ctx_.workspace;
+  if (const QString refusal = ws.IssueRefusal(); !refusal.isEmpty())
+    dialogs().Message(DialogParent(), refusal);
+  QString place = ws.Me().storeroom;
+  if (ws.MyRights().seesEveryStoreroom) {
+    place = ChooseStoreroom(ws, DialogParent(), false);
     if (!alive) return;
-    if (s.ChosenPlace.isEmpty()) {
+    if (place.isEmpty()) {
       searching_ = false;
       return;
     }
   }
-  const QString place = superAdministrator ? s.ChosenPlace : s.OperatorStoreroom;
 
   waitBanner_->show();
   waitBanner_->raise();
   waitBanner_->repaint();
 
   // A failed search must not read as "no stock": the operator is told why.
-  StockSearchResult found = SearchStock(*rs_, nameBox_->text(), superAdministrator, place);
+  StockSearchResult found = ws.SearchStock(nameBox_->text(), place);
   stockRows_ = std::move(found.rows);
 
   const unsigned generation = resultGeneration_;
@@ -322,16 +319,13 @@ void StockOutPage::SearchStockForIssue() {
 }
 
 void StockOutPage::AddOutListRow() {
-  Session& s = session();
+  Workspace& ws = ctx_.workspace;
   // The super administrator may look at every storeroom but issues nothing.
-  if (IsSuperAdministrator()) return;
+  if (!ws.MyRights().mayIssue) return;
 
-  {
-    ProjectPickerWindow picker(s.OperatorStoreroom, DialogParent());
-    dialogs().ExecModal(&picker);
-    // Closed without a choice: the project of the previous line stays.
-    if (const std::optional<QString> chosen = picker.Chosen()) s.ChosenProject = *chosen;
-  }
+  // Closed without a choice: the project of the previous line stays.
+  if (const std::optional<QString> chosen = PickProject(ws, ws.Me().storeroom, DialogParent()))
+    lastProject_ = *chosen;
 
   const std::optional<QString> typed = dialogs().Input(
       DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), QString(), true);
@@ -377,8 +371,8 @@ void StockOutPage::AddOutListRow() {
   line.unitOfMeasure = stock->unitOfMeasure;
   line.quantity = quantity;
   line.stockBefore = *stock->quantity;
-  line.place = s.OperatorStoreroom;
-  line.project = s.ChosenProject;
+  line.place = ws.Me().storeroom;
+  line.project = lastProject_;
   line.remark = stock->place;
   AppendOutLine(std::move(line));
 }
@@ -410,9 +404,13 @@ void StockOutPage::ClearOutList() {
 }
 
 bool StockOutPage::ConfirmStockOut() {
+  Workspace& ws = ctx_.workspace;
+  if (const QString refusal = ws.IssueRefusal(); !refusal.isEmpty()) {
+    dialogs().Message(DialogParent(), refusal);
+    return false;
+  }
   // One time for the whole out-list, taken before anything is written.
-  const std::optional<BookingStamp> time =
-      BookingClock(ctx_.db.config().timeServerUrl).Now(ctx_.db);
+  const std::optional<BookingStamp> time = ws.BookingTime();
   if (!time || time->ledgerText.isEmpty()) {
     dialogs().Message(DialogParent(),
                       QStringLiteral("无法取得网络时间,也无法读取数据库服务器的时间,本次出库没有记账.\n"
@@ -421,7 +419,7 @@ bool StockOutPage::ConfirmStockOut() {
     return false;
   }
 
-  const IssueOutcome outcome = BookIssue(ctx_.db, lines_, *time);
+  const IssueOutcome outcome = ws.BookIssue(lines_, *time);
   if (!outcome.Booked()) {
     dialogs().Message(DialogParent(), NotBookedText(outcome), QStringLiteral("提示"),
                       MsgIcon::Stop);

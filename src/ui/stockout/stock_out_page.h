@@ -24,7 +24,6 @@ class QStringListModel;
 
 namespace jxc {
 
-class RecordSet;
 class ResultList;
 
 // Columns of the search result list "超级列表框1".
@@ -100,7 +99,8 @@ class StockOutPage : public QWidget {
   QWidget* DialogParent();
 
   MainContext& ctx_;
-  std::unique_ptr<RecordSet> rs_;  // the page's own, on the window's connection
+  // The project the last line went to: a picker closed without a choice keeps it.
+  QString lastProject_;
   QLineEdit* nameBox_ = nullptr;
   QListView* suggestions_ = nullptr;
   QStringListModel* suggestionModel_ = nullptr;

@@ -6,13 +6,14 @@ class QWidget;
 
 namespace jxc {
 
+class Workspace;
+
 // Shows StorePickerWindow modally (through the dialogs seam) and returns the
 // entry chosen with "确定" ("" when none was selected); nullopt for any other
-// way out.
-std::optional<QString> PickStoreroom(QWidget* parent);
+// way out. Writes nothing anywhere: the caller takes the answer.
+std::optional<QString> PickStoreroom(Workspace& workspace, QWidget* parent);
 
-// PickStoreroom for the storeroom rule (ChooseStoreroom): "确定" sets
-// session().ChosenPlace to the chosen entry; any other way out leaves it as it was.
-void ShowStorePicker(QWidget* parent);
+// The storeroom rule with this picker: Workspace::ChooseStoreroom.
+QString ChooseStoreroom(Workspace& workspace, QWidget* parent, bool copyOwnStoreroom = true);
 
 }  // namespace jxc

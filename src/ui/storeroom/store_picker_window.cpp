@@ -3,8 +3,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include "ledger/storerooms.h"
-#include "settings/session.h"
+#include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
@@ -12,7 +11,7 @@
 
 namespace jxc {
 
-StorePickerWindow::StorePickerWindow(QWidget* parent) : QDialog(parent) {
+StorePickerWindow::StorePickerWindow(Workspace& workspace, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("StorePickerWindow"));
   setWindowTitle(QStringLiteral("选择要查询的库"));
   setModal(true);
@@ -32,40 +31,34 @@ StorePickerWindow::StorePickerWindow(QWidget* parent) : QDialog(parent) {
   ok_->setAutoDefault(false);
   connect(ok_, &QPushButton::clicked, this, &StorePickerWindow::OnOk);
 
-  // Created handler: its own connection, every account's storeroom in the
-  // order the database returns them, as they are (equal and empty ones too).
-  db_.ConnectDefault();
-  rs_.AttachConnection(db_);
-  const std::optional<QStringList> places = Storerooms(rs_);
+  // Created handler: every account's storeroom in the order the database
+  // returns them, as they are (equal and empty ones too).
+  QString error;
+  const std::optional<QStringList> places = workspace.Storerooms(&error);
   if (places)
     places_->addItems(*places);
   else
-    ReportStatementError(parent ? parent : this, QStringLiteral("读取库房列表时"), rs_.LastError());
+    ReportStatementError(parent ? parent : this, QStringLiteral("读取库房列表时"), error);
   // The second entry is preselected; with fewer than two, none.
   places_->setCurrentIndex(places_->count() >= 2 ? 1 : -1);
 }
 
-StorePickerWindow::~StorePickerWindow() {
-  rs_.Close();
-  db_.Close();
-}
+StorePickerWindow::~StorePickerWindow() = default;
 
 void StorePickerWindow::OnOk() {
   const int index = places_->currentIndex();
   choice_ = index >= 0 ? places_->itemText(index) : QString();
-  db_.Close();
-  rs_.Close();
   accept();
 }
 
-std::optional<QString> PickStoreroom(QWidget* parent) {
-  StorePickerWindow picker(parent);
+std::optional<QString> PickStoreroom(Workspace& workspace, QWidget* parent) {
+  StorePickerWindow picker(workspace, parent);
   dialogs().ExecModal(&picker);
   return picker.Choice();
 }
 
-void ShowStorePicker(QWidget* parent) {
-  if (const std::optional<QString> chosen = PickStoreroom(parent)) session().ChosenPlace = *chosen;
+QString ChooseStoreroom(Workspace& workspace, QWidget* parent, bool copyOwnStoreroom) {
+  return workspace.ChooseStoreroom([&] { return PickStoreroom(workspace, parent); }, copyOwnStoreroom);
 }
 
 }  // namespace jxc

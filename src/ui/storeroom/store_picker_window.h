@@ -4,18 +4,17 @@
 #include <QString>
 #include <optional>
 
-#include "db/db_access.h"
-#include "settings/app_config.h"
-
 class QComboBox;
 class QPushButton;
 
 namespace jxc {
 
+class Workspace;
+
 class StorePickerWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit StorePickerWindow(QWidget* parent = nullptr);
+  explicit StorePickerWindow(Workspace& workspace, QWidget* parent = nullptr);
   ~StorePickerWindow() override;
 
   QComboBox* Places() const { return places_; }
@@ -26,8 +25,6 @@ class StorePickerWindow : public QDialog {
  private:
   void OnOk();
 
-  DbConnection db_{AppConfig::Load()};  // 数据库连接1
-  RecordSet rs_;     // 记录集1
   QComboBox* places_;  // 组合框1
   QPushButton* ok_;    // 按钮1
   std::optional<QString> choice_;

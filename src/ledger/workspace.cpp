@@ -1,0 +1,179 @@
+#include "ledger/workspace.h"
+
+#include "db/db_access.h"
+#include "db/sqlite_locks.h"
+#include "ledger/network_clock.h"
+#include "ledger/projects.h"
+#include "ledger/storerooms.h"
+
+namespace jxc {
+
+void PrepareDatabaseAccess() { UseDescriptorOwnedSqliteLocks(); }
+
+struct Workspace::Impl {
+  explicit Impl(AppConfig config) : db(std::move(config)) {}
+
+  DbConnection db;
+  RecordSet rs;      // login, online state, picker lists
+  RecordSet lookup;  // the stock-out search and suggestions: its storage stays warm between keystrokes
+  RightsLoader rights;
+  SignedInOperator me;
+};
+
+Workspace::Workspace(AppConfig config, RightsLoader rights) : d(std::make_unique<Impl>(std::move(config))) {
+  d->rights = rights ? std::move(rights) : [](const Operator& account) { return RightsByIdRule(account.id); };
+  d->rs.AttachConnection(d->db);
+  d->lookup.AttachConnection(d->db);
+}
+
+Workspace::~Workspace() {
+  d->lookup.Close();
+  d->rs.Close();
+  d->db.Close();
+}
+
+const AppConfig& Workspace::Config() const { return d->db.config(); }
+
+bool Workspace::Connect() {
+  if (d->db.IsOpen()) return true;
+  return d->db.ConnectDefault();
+}
+
+bool Workspace::IsConnected() const { return d->db.IsOpen(); }
+
+QString Workspace::ConnectionError() const { return d->db.LastError(); }
+
+void Workspace::Disconnect() {
+  d->lookup.Close();
+  d->rs.Close();
+  d->db.Close();
+}
+
+::sqlite3* Workspace::SqliteHandle() const { return d->db.SqliteHandle(); }
+
+Workspace::LoginResult Workspace::LogIn(const QString& name, const QString& password) {
+  const std::optional<Operator> account = FindOperator(d->rs, name);
+  if (!account && !d->db.IsOpen()) return LoginResult::ConnectionLost;
+  if (!account || !SamePassword(account->password, password)) return LoginResult::Refused;
+  // The name as typed: the online state is written for it, as it always was
+  // (a server collation may have matched another letter case).
+  Operator signedIn = *account;
+  signedIn.name = name;
+  SetOperator(signedIn);
+  return LoginResult::SignedIn;
+}
+
+void Workspace::SetOperator(const Operator& account) {
+  d->me = {account.id, account.name, account.storeroom, d->rights(account)};
+}
+
+const SignedInOperator& Workspace::Me() const { return d->me; }
+
+const Rights& Workspace::MyRights() const { return d->me.rights; }
+
+QString Workspace::ReleasedVersion() { return jxc::ReleasedVersion(d->rs); }
+
+bool Workspace::SetOnline(bool online, QString* error) {
+  const bool ok = SetOperatorState(d->rs, d->me.account, online ? kOperatorOnline : kOperatorOffline);
+  if (!ok && error) *error = d->rs.LastError();
+  return ok;
+}
+
+QString Workspace::ChooseStoreroom(const StoreroomPicker& pick, bool copyOwnStoreroom) const {
+  if (d->me.rights.seesEveryStoreroom) {
+    if (!pick) return QString();
+    return pick().value_or(QString());
+  }
+  return copyOwnStoreroom ? d->me.storeroom : QString();
+}
+
+std::optional<QStringList> Workspace::Storerooms(QString* error) {
+  std::optional<QStringList> places = jxc::Storerooms(d->rs);
+  if (!places && error) *error = d->rs.LastError();
+  return places;
+}
+
+std::optional<BookingStamp> Workspace::BookingTime() {
+  return BookingClock(Config().timeServerUrl).Now(d->db);
+}
+
+QDateTime Workspace::BeijingNow() const { return jxc::BeijingNow(Config().timeServerUrl); }
+
+QStringList Workspace::NameSuggestions(const QString& keyword) {
+  return jxc::NameSuggestions(d->lookup, keyword, d->me.rights.seesEveryStoreroom, d->me.storeroom);
+}
+
+StockSearchResult Workspace::SearchStock(const QString& nameBoxText, const QString& place) {
+  return jxc::SearchStock(d->lookup, nameBoxText, d->me.rights.seesEveryStoreroom, place);
+}
+
+QStringList Workspace::ProjectNames(const QString& storeroom) { return jxc::ProjectNames(d->rs, storeroom); }
+
+QString Workspace::IssueRefusal() const {
+  return d->me.rights.mayIssue ? QString() : IssueRefusedText(d->me.rights);
+}
+
+IssueOutcome Workspace::BookIssue(const std::vector<IssueLine>& lines, const BookingStamp& stamp) {
+  if (const QString refusal = IssueRefusal(); !refusal.isEmpty()) {
+    IssueOutcome refused;
+    refused.kind = IssueOutcome::Kind::NotPermitted;
+    refused.error = refusal;
+    return refused;
+  }
+  return jxc::BookIssue(d->db, lines, stamp);
+}
+
+std::optional<std::vector<StockProduct>> Workspace::FindReceiptProducts(const QString& queryName,
+                                                                        const QString& place, QString* error) {
+  return jxc::FindReceiptProducts(d->db, queryName, place, error);
+}
+
+QString Workspace::ReceiptRefusal() const { return d->me.rights.mayReceive ? QString() : ReceiptRefusedText(); }
+
+ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp) {
+  if (const QString refusal = ReceiptRefusal(); !refusal.isEmpty()) {
+    ReceiptOutcome refused;
+    refused.kind = ReceiptOutcome::Kind::NotPermitted;
+    refused.error = refusal;
+    return refused;
+  }
+  return jxc::BookReceipt(d->db, lines, stamp);
+}
+
+LedgerListing Workspace::StreamLedger(const LedgerQuery& query, const LedgerRowSink& row) {
+  return jxc::StreamLedger(d->db, query, row);
+}
+
+QStringList Workspace::StoreroomProjects(const QString& storeroom) {
+  return jxc::StoreroomProjects(d->db, storeroom);
+}
+
+bool Workspace::AddProject(const QString& name, const QString& storeroom) {
+  return jxc::AddProject(d->db, name, storeroom);
+}
+
+bool Workspace::DeleteProject(const QString& name, const QString& storeroom) {
+  return jxc::DeleteProject(d->db, name, storeroom);
+}
+
+StockOverview Workspace::StreamStockOverview(const StockOverviewQuery& query, const StockOverviewSink& row) {
+  return jxc::StreamStockOverview(d->db, query, row);
+}
+
+QString Workspace::MinimumRefusal(const QString& place) const {
+  const Rights& r = d->me.rights;
+  if (!r.mayEditMinimums) return MinimumRightMissingText();
+  if (!r.seesEveryStoreroom && place != d->me.storeroom) return MinimumRefusedText();
+  return QString();
+}
+
+MinimumWriteResult Workspace::SetMinimum(const QString& num, const QString& name, const QString& place,
+                                         std::optional<qint64> minimum) {
+  if (const QString refusal = MinimumRefusal(place); !refusal.isEmpty())
+    return {MinimumWrite::NotPermitted, refusal};
+  return jxc::SetMinimum(d->db, num, name, place, minimum);
+}
+
+std::optional<int> Workspace::CountBelowMinimum() { return jxc::CountBelowMinimum(d->db, d->me.storeroom); }
+
+}  // namespace jxc

@@ -1,0 +1,146 @@
+#pragma once
+// One login's workspace: the one database connection of that login, the
+// operator who signed in and his rights, and everything the windows ask of
+// the domain through them: the searches, the picker lists, the bookings, the
+// storeroom rule and the online state. Windows get it passed in; they open
+// no connection and read no settings of their own. The services check the
+// operator's rights themselves: a window that offers an action by mistake
+// still books nothing.
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "ledger/booking_clock.h"
+#include "ledger/issue_booking.h"
+#include "ledger/issue_lookup.h"
+#include "ledger/ledger_query.h"
+#include "ledger/operators.h"
+#include "ledger/receipt_booking.h"
+#include "ledger/receipt_lookup.h"
+#include "ledger/rights.h"
+#include "ledger/stock_overview.h"
+#include "settings/app_config.h"
+
+struct sqlite3;
+
+namespace jxc {
+
+// The operator of a workspace; id 0 until someone signed in.
+struct SignedInOperator {
+  int id = 0;
+  QString account;    // the user name he signed in with
+  QString storeroom;  // his own storeroom (user_tab.address)
+  Rights rights;
+};
+
+// Where the rights of an account come from (RightsByIdRule today).
+using RightsLoader = std::function<Rights(const Operator& account)>;
+
+// What the database needs of the process before its first connection (the
+// embedded engine's file locks); called once at program start.
+void PrepareDatabaseAccess();
+
+class Workspace {
+ public:
+  // Nothing is opened yet: Connect() does.
+  explicit Workspace(AppConfig config, RightsLoader rights = nullptr);
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  const AppConfig& Config() const;
+
+  // --- the connection ------------------------------------------------------
+  // Opens the database of the settings unless it is open; false on failure
+  // (ConnectionError() tells why).
+  bool Connect();
+  bool IsConnected() const;
+  QString ConnectionError() const;
+  void Disconnect();
+  // The embedded engine's handle while open, nullptr otherwise: benchmarks
+  // send their yardstick statements through the very connection the pages use.
+  ::sqlite3* SqliteHandle() const;
+
+  // --- login -----------------------------------------------------------------
+  enum class LoginResult { SignedIn, Refused, ConnectionLost };
+  // The account of that exact name with that password (compared as
+  // SamePassword does) becomes the operator. Refused: no such account or a
+  // wrong password; ConnectionLost: the look-up failed with the connection.
+  // Anything but SignedIn leaves the operator as he was.
+  LoginResult LogIn(const QString& name, const QString& password);
+  // Makes the account the operator, with the rights the loader gives it (the
+  // login after checking the password; tests directly).
+  void SetOperator(const Operator& account);
+  const SignedInOperator& Me() const;
+  const Rights& MyRights() const;
+  // The version the database announces ("" when none or on failure).
+  QString ReleasedVersion();
+  // Marks the operator online or offline; false with `error` set when the
+  // statement did not run.
+  bool SetOnline(bool online, QString* error);
+
+  // --- the storeroom rule ----------------------------------------------------
+  // Asks the operator for a storeroom: the entry chosen, nullopt for none.
+  using StoreroomPicker = std::function<std::optional<QString>()>;
+  // The storeroom an operation works on: an operator who sees every
+  // storeroom gets the picker ("" when it gave none, or there is no picker);
+  // everybody else works on his own storeroom, or, with copyOwnStoreroom
+  // false (the stock-out search), on "" .
+  QString ChooseStoreroom(const StoreroomPicker& pick, bool copyOwnStoreroom = true) const;
+  // Every account's storeroom as the database returns them (equal and empty
+  // ones too); nullopt with `error` set when the statement failed.
+  std::optional<QStringList> Storerooms(QString* error);
+
+  // --- time ------------------------------------------------------------------
+  // The one stamp of a confirmation (BookingClock); nullopt when no trusted
+  // time could be had.
+  std::optional<BookingStamp> BookingTime();
+  // Beijing time for what the operator sees (BeijingNow of the time server).
+  QDateTime BeijingNow() const;
+
+  // --- stock-out -------------------------------------------------------------
+  QStringList NameSuggestions(const QString& keyword);
+  StockSearchResult SearchStock(const QString& nameBoxText, const QString& place);
+  QStringList ProjectNames(const QString& storeroom);
+  // "" when the operator may issue goods, else what he is told.
+  QString IssueRefusal() const;
+  // BookIssue for the operator: refused (Kind::NotPermitted, the refusal in
+  // `error`) without a statement when he may not issue goods.
+  IssueOutcome BookIssue(const std::vector<IssueLine>& lines, const BookingStamp& stamp);
+
+  // --- stock-in --------------------------------------------------------------
+  std::optional<std::vector<StockProduct>> FindReceiptProducts(const QString& queryName,
+                                                               const QString& place, QString* error);
+  QString ReceiptRefusal() const;
+  // BookReceipt for the operator, refused likewise when he may not receive goods.
+  ReceiptOutcome BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp);
+
+  // --- ledger queries ----------------------------------------------------------
+  LedgerListing StreamLedger(const LedgerQuery& query, const LedgerRowSink& row);
+
+  // --- projects ----------------------------------------------------------------
+  QStringList StoreroomProjects(const QString& storeroom);
+  bool AddProject(const QString& name, const QString& storeroom);
+  bool DeleteProject(const QString& name, const QString& storeroom);
+
+  // --- stock overview ----------------------------------------------------------
+  StockOverview StreamStockOverview(const StockOverviewQuery& query, const StockOverviewSink& row);
+  // "" when the operator may set the minimums of the storeroom's rows.
+  QString MinimumRefusal(const QString& place) const;
+  // SetMinimum for the operator: NotPermitted (the refusal in `error`)
+  // without a statement when MinimumRefusal(place) says so.
+  MinimumWriteResult SetMinimum(const QString& num, const QString& name, const QString& place,
+                                std::optional<qint64> minimum);
+  // The rows of the operator's own storeroom below their minimum.
+  std::optional<int> CountBelowMinimum();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace jxc

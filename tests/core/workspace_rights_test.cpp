@@ -10,7 +10,12 @@
 namespace jxc::test {
 namespace {
 
-const BookingStamp kStamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+// Made on first use: the date code's own constants are not ready during static initialisation.
+const BookingStamp& Stamp() {
+  static const BookingStamp stamp =
+      BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  return stamp;
+}
 
 class WorkspaceRightsTest : public EngineTest {
  protected:
@@ -42,7 +47,7 @@ QString Attempt(Workspace& w, Action action) {
       line.quantity = 1;
       line.stockBefore = 25;
       line.place = QStringLiteral("北京");
-      const IssueOutcome o = w.BookIssue({line}, kStamp);
+      const IssueOutcome o = w.BookIssue({line}, Stamp());
       if (o.kind == IssueOutcome::Kind::NotPermitted) return o.error;
       EXPECT_TRUE(o.Booked()) << o.error.toStdString();
       return QString();
@@ -54,7 +59,7 @@ QString Attempt(Workspace& w, Action action) {
       line.quantity = 2;
       line.place = QStringLiteral("北京");
       line.stockBefore = 25;
-      const ReceiptOutcome o = w.BookReceipt({line}, kStamp);
+      const ReceiptOutcome o = w.BookReceipt({line}, Stamp());
       if (o.kind == ReceiptOutcome::Kind::NotPermitted) return o.error;
       EXPECT_TRUE(o.Booked()) << o.error.toStdString();
       return QString();

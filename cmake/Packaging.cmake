@@ -1,8 +1,10 @@
 # The installed client and its Debian package (`cpack -G DEB` in the build
 # folder gives jxc_<version>_<arch>.deb):
 #   bin/jxc, the desktop entry, hicolor icons, AppStream metadata, the manual
-#   page, the administrator's schema scripts in share/<id>/schema, and the
-#   Debian copyright and changelog.
+#   page, the administrator's schema scripts in share/<id>/schema, the
+#   Debian copyright and changelog, the README (the manual, with the demo
+#   accounts) and README.Debian (where each user's files live and that
+#   purging keeps them).
 # The version comes from project() alone: the generated jxc_version.h gives it
 # to the sources, and the package, metadata and changelog take it from here.
 include(GNUInstallDirs)
@@ -43,6 +45,7 @@ configure_file(${CMAKE_SOURCE_DIR}/packaging/${JXC_APP_ID}.metainfo.xml.in
 configure_file(${CMAKE_SOURCE_DIR}/packaging/copyright.in ${jxc_pkg}/copyright @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${jxc_pkg}/changelog @ONLY)
 configure_file(${CMAKE_SOURCE_DIR}/packaging/jxc.1.in ${jxc_pkg}/jxc.1 @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/README.Debian.in ${jxc_pkg}/README.Debian @ONLY)
 
 # Debian wants the changelog and the manual page compressed at maximum and
 # without a time stamp in the gzip header.
@@ -54,6 +57,12 @@ foreach(name changelog jxc.1)
                      DEPENDS ${jxc_pkg}/${name} VERBATIM)
   list(APPEND jxc_gz_outputs ${jxc_pkg}/${name}.gz)
 endforeach()
+# Documentation over 4 kB is compressed too (Debian policy 12.3).
+add_custom_command(OUTPUT ${jxc_pkg}/README.md.gz
+                   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/README.md ${jxc_pkg}/README.md
+                   COMMAND ${JXC_GZIP} -9nf ${jxc_pkg}/README.md
+                   DEPENDS ${CMAKE_SOURCE_DIR}/README.md VERBATIM)
+list(APPEND jxc_gz_outputs ${jxc_pkg}/README.md.gz)
 
 # The bitmap icons are rendered from the SVG (librsvg2-bin, scripts/packages.txt).
 set(JXC_ICON_SIZES 16 24 32 48 64 128 256)
@@ -96,7 +105,8 @@ foreach(script IN LISTS jxc_schema_scripts)
   endforeach()
 endforeach()
 install(FILES ${jxc_schema_scripts} DESTINATION ${JXC_DATA_DIR}/schema)
-install(FILES ${jxc_pkg}/copyright ${jxc_pkg}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${jxc_pkg}/copyright ${jxc_pkg}/changelog.gz ${jxc_pkg}/README.md.gz
+              ${jxc_pkg}/README.Debian DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # --- the Debian package -----------------------------------------------------
 set(CPACK_PACKAGE_NAME jxc)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package, checks it (desktop-file-validate, appstreamcli,
-# lintian), installs it, runs the installed client once offscreen with a fresh
-# HOME and checks it keeps its settings and database there and nowhere else,
-# then purges it together with the packages its installation pulled in.
+# lintian, with no hardening tag allowed), installs it, checks its
+# documentation, runs the installed client once offscreen with a fresh HOME
+# and checks it keeps its settings and database there and nowhere else, then
+# purges it together with the packages its installation pulled in and checks
+# that user's files are still there.
 # Runs as root or through sudo. Exits non-zero on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -65,11 +67,15 @@ dpkg-deb -x "$deb" "$work/tree"
 desktop-file-validate "$work/tree/usr/share/applications/$app_id.desktop"
 # --no-net: the check needs no internet (the screenshot's address is the project site's).
 appstreamcli validate --no-net "$work/tree/usr/share/metainfo/$app_id.metainfo.xml"
-# Errors fail the check; warnings and infos are shown.
+# Errors fail the check, and so does any hardening tag (an informational one
+# included: the build flags of cmake/Hardening.cmake must reach the binary);
+# other warnings and infos are shown.
 lint_status=0
 lintian --fail-on error --display-info "$deb" > "$work/lintian" 2>&1 || lint_status=$?
 grep -v 'running with root privileges' "$work/lintian" || true
 [ "$lint_status" -eq 0 ] || fail "lintian reports errors"
+hardening=$(grep -E '^[EWI]: jxc: hardening-' "$work/lintian" || true)
+[ -z "$hardening" ] || fail "lintian reports missing hardening: $hardening"
 
 step "install"
 for p in $(apt-get -s install "$deb" | awk '/^Inst /{print $2}'); do
@@ -79,6 +85,20 @@ installed=1
 apt_get install -y -qq "$deb" >/dev/null
 client=$(command -v jxc) || fail "jxc is not on PATH after installing"
 [ "$client" = /usr/bin/jxc ] || fail "jxc found at $client, not /usr/bin/jxc"
+
+step "documentation"
+doc=/usr/share/doc/jxc
+for f in copyright changelog.gz README.md.gz README.Debian; do
+  [ -f "$doc/$f" ] || fail "$doc/$f is not installed"
+done
+# The manual with the demo database's accounts, and the note that purging
+# leaves each user's files.
+zcat "$doc/README.md.gz" > "$work/README.md"
+grep -q '^| 1 | `admin` | `admin888` |' "$work/README.md" || fail "$doc/README.md.gz lacks the demo accounts"
+for d in '~/.config/jxc' '~/.local/share/jxc'; do
+  grep -qF "$d" "$doc/README.Debian" || fail "$doc/README.Debian does not name $d"
+done
+grep -qi 'purg' "$doc/README.Debian" || fail "$doc/README.Debian does not say what purging keeps"
 
 step "jxc --version"
 got=$(env -u DISPLAY -u WAYLAND_DISPLAY jxc --version)
@@ -131,7 +151,11 @@ echo "database: ${home#"$work/"}/.local/share/jxc/jxc.sqlite"
 
 step "purge"
 purge_client
-[ ! -e /usr/bin/jxc ] && [ ! -e "/usr/share/$app_id" ] || fail "files of jxc are left after purging"
+[ ! -e /usr/bin/jxc ] && [ ! -e "/usr/share/$app_id" ] && [ ! -e /usr/share/doc/jxc ] ||
+  fail "files of jxc are left after purging"
+# As README.Debian says: the user's settings and database outlive the package.
+[ -f "$home/.config/jxc/config.ini" ] && [ -f "$home/.local/share/jxc/jxc.sqlite" ] ||
+  fail "purging jxc removed a user's files"
 for p in jxc "${pulled_in[@]}"; do
   if is_installed "$p"; then fail "$p is still installed"; fi
 done

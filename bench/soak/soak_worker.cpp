@@ -81,6 +81,7 @@ QString ReceiptKind(const ReceiptOutcome& o) {
     case ReceiptOutcome::Kind::StockChanged: return "conflict";
     case ReceiptOutcome::Kind::AlreadyInStock: return "already-in-stock";
     case ReceiptOutcome::Kind::DuplicateStock: return "duplicate-stock";
+    case ReceiptOutcome::Kind::BadStockFigure: return "unreadable-stock";
     case ReceiptOutcome::Kind::BeginFailed: return "failed-begin";
     case ReceiptOutcome::Kind::StatementFailed: return "failed";
     case ReceiptOutcome::Kind::CommitFailed: return "failed-commit";

@@ -229,7 +229,9 @@ TEST_P(BoundValueTest, ObserverSeesTextAndValues) {
   EXPECT_EQ(rec.statements[0], "select * from tab_total where place = ? and quantity = ?");
   EXPECT_EQ(rec.described[0], "select * from tab_total where place = ? and quantity = ? | '北京' 25");
   // A count of values that does not match the places is refused, not guessed.
-  if (!OnPostgres()) EXPECT_FALSE(rs.OpenStatement(SqlStatement("select * from tab_total where place = ?")));
+  if (!OnPostgres()) {
+    EXPECT_FALSE(rs.OpenStatement(SqlStatement("select * from tab_total where place = ?")));
+  }
 }
 
 JXC_ON_BOTH_ENGINES(BoundValueTest);

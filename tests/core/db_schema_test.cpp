@@ -77,8 +77,9 @@ TEST_P(SchemaTest, StockQuantityTakesQuotedDecimalTextAndSums) {
   EXPECT_EQ(rs.RowsAffected(), 1);
   EXPECT_EQ(First("select * from tab_total where  place = '北京'", "quantity"), "3");
   // Not a whole number: refused rather than stored as something else.
-  if (OnPostgres())
+  if (OnPostgres()) {
     EXPECT_FALSE(rs.OpenStatement("update tab_total set quantity='abc' where place = '北京'"));
+  }
 }
 
 TEST_P(SchemaTest, LedgerTimeOrdersAgainstDateOnlyBounds) {

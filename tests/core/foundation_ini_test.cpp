@@ -131,7 +131,9 @@ TEST_F(IniTest, BadInputNeverCrashes) {
     SCOPED_TRACE(c.name);
     Put(c.file);
     const std::string got = Read("user", "账号");
-    if (c.value) EXPECT_EQ(got, c.value);
+    if (c.value) {
+      EXPECT_EQ(got, c.value);
+    }
     // Writing into such a file works too and keeps the rest of it.
     ASSERT_TRUE(Write("text", "选择框1选择", " 真"));
     EXPECT_EQ(Read("text", "选择框1选择"), "真");

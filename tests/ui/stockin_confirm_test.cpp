@@ -60,8 +60,11 @@ TEST_F(StockInConfirmTest, BooksNewAndStockProductsWithOneTimestamp) {
                     "'P1' '螺丝' '好牌' 'M3' '个' 10 '" + t + "' '北京'",
             }));
   // Quantities travel as integers, texts as texts.
-  for (const QVariantList& v : recorder.values)
-    if (v.size() == 8) EXPECT_EQ(v[5].typeId(), QMetaType::LongLong);
+  for (const QVariantList& v : recorder.values) {
+    if (v.size() == 8) {
+      EXPECT_EQ(v[5].typeId(), QMetaType::LongLong);
+    }
+  }
   EXPECT_EQ(StockOf("P1"), QStringLiteral("35"));
   EXPECT_EQ(StockOf("N9"), QStringLiteral("7"));
   EXPECT_EQ(ws.Column("SELECT quantity FROM ru_ku ORDER BY rowid"), (QStringList{"7", "10"}));

@@ -34,4 +34,9 @@ if iconv -f GBK -t UTF-8 "$work/config.ini" | grep -q '密码=123456'; then
   echo "config.ini still holds the password" >&2
   exit 1
 fi
-echo "screenshots in $out"
+
+# The issue sheet of the README: page 1 of a sample sheet at 80 dpi.
+[ -x "$build/tools/issue_sheet_sample" ] || cmake --build "$build" --target issue_sheet_sample
+QT_QPA_PLATFORM=offscreen "$build/tools/issue_sheet_sample" "$work/sheet.pdf" >/dev/null
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/sheet.pdf" "$root/docs/print/issue-sheet"
+echo "screenshots in $out, the issue sheet in $root/docs/print"

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -59,7 +60,16 @@ int PrintWindow::ExportPdf(const QString& filePath) const {
   return RenderTableToPdf(table_, filePath);
 }
 
-void PrintWindow::PaintPages(QPrinter* printer) { RenderTable(table_, *printer); }
+void PrintWindow::PaintPages(QPrinter* printer) {
+  // The print dialog's "print to file" writes a PDF through Qt's writer: its
+  // text layer needs the same repair as the exported one. The preview paints
+  // through its own engine and writes no file.
+  const bool toPdfFile = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() &&
+                         printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Pdf;
+  DrawnText drawn;
+  const int pages = RenderTable(table_, *printer, toPdfFile ? &drawn : nullptr);
+  if (toPdfFile && pages > 0) RepairPdfTextLayer(printer->outputFileName(), drawn);
+}
 
 void PrintWindow::ExportPdfFromPreview() {
   const QString path = dialogs().SaveFile(preview_, QStringLiteral("导出PDF"),

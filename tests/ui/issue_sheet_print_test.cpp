@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -107,6 +109,19 @@ TEST_F(IssueSheetPrint, PrinterAndExportGetTheSamePages) {
   pdf->trigger();
   ASSERT_EQ(PdfPages(path), 3);
   EXPECT_EQ(PageLines(path, 3).last(), QStringLiteral("第 3 页 共 3 页"));
+
+  // The print dialog's "print to file": the printer writes the PDF, and its
+  // text is the printed text too (页 and 网, not the radicals ⻚ and ⽹).
+  auto* dialog = qobject_cast<QPrintPreviewDialog*>(preview.data());
+  ASSERT_NE(dialog, nullptr);
+  const QString printed = dir_.filePath("printed.pdf");
+  dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+  dialog->printer()->setOutputFileName(printed);
+  widget->print();
+  ASSERT_EQ(PdfPages(printed), 3);
+  const QStringList page3 = PageLines(printed, 3);
+  EXPECT_EQ(page3.last(), QStringLiteral("第 3 页 共 3 页"));
+  EXPECT_TRUE(page3.join('\n').contains(QStringLiteral("网线"))) << qPrintable(page3.join('\n'));
   preview->reject();
   Flush();
   EXPECT_TRUE(preview.isNull());

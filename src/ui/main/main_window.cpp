@@ -20,6 +20,8 @@
 #include "ui/common/window_geometry.h"
 #include "ui/main/artwork.h"
 #include "ui/main/navigation_bar.h"
+#include "ui/operators/operators_page.h"
+#include "ui/operators/password_dialog.h"
 #include "ui/projects/projects_page.h"
 #include "ui/queries/ledger_query_page.h"
 #include "ui/stockin/stock_in_page.h"
@@ -41,6 +43,10 @@ const QString kPageCaptions[] = {QStringLiteral(" 产品出库 "), QStringLitera
 // The second item of "产品管理" shows the stock overview, the last page.
 const QString kStockOverviewCaption = QStringLiteral(" 库存查询 ");
 constexpr int kStockOverviewPage = 6;
+// Group "系统管理" (after the five above) shows the operator management.
+const QString kOperatorsCaption = QStringLiteral(" 操作员管理 ");
+constexpr int kOperatorsGroup = 5;
+constexpr int kOperatorsPage = 7;
 
 // A tab control used only as a location strip: the tabs along the top and
 // the control's frame around the page area below them.
@@ -141,6 +147,9 @@ void MainWindow::BuildControls() {
     navigation_->AddItem(group, QString::fromUtf8(g.item));
   }
   navigation_->AddItem(0, QStringLiteral("库存查询"));
+  // Only who may manage operators sees the group at all.
+  if (workspace_->MyRights().mayManageOperators)
+    navigation_->AddItem(navigation_->AddGroup(QStringLiteral("系统管理")), QStringLiteral("操作员管理"));
   navigation_->setCurrentIndex(0);
   connect(navigation_, &NavigationBar::ItemClicked, this, &MainWindow::OnNavigationItem);
 
@@ -174,6 +183,10 @@ void MainWindow::BuildControls() {
     if (page->objectName().isEmpty()) page->setObjectName(QString::fromUtf8(name));
     pages_->addWidget(page);
   }
+  if (workspace_->MyRights().mayManageOperators) {
+    operators_ = new OperatorsPage(context_, pages_);
+    pages_->addWidget(operators_);
+  }
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
@@ -202,6 +215,14 @@ void MainWindow::BuildControls() {
   lowStock_->setCursor(Qt::PointingHandCursor);
   lowStock_->installEventFilter(this);
   bar->addPermanentWidget(lowStock_);
+  // Every operator changes his own password here.
+  passwordButton_ = new QToolButton(bar);
+  passwordButton_->setObjectName(QStringLiteral("按钮_修改密码"));
+  passwordButton_->setText(QStringLiteral("修改密码"));
+  passwordButton_->setAutoRaise(true);
+  passwordButton_->setCursor(Qt::PointingHandCursor);
+  bar->addPermanentWidget(passwordButton_);
+  connect(passwordButton_, &QToolButton::clicked, this, [this] { ChangeOwnPassword(*workspace_, this); });
   // A committed booking changes stock: the count is read again.
   connect(stockOut_, &StockOutPage::Booked, this, &MainWindow::RefreshLowStock);
   connect(stockIn_, &StockInPage::Booked, this, &MainWindow::RefreshLowStock);
@@ -285,6 +306,11 @@ void MainWindow::RefreshLowStock() {
 void MainWindow::OnNavigationItem(int group, int item) {
   if (group == 0 && item == 1) {
     ShowPage(kStockOverviewPage, kStockOverviewCaption);
+    return;
+  }
+  if (group == kOperatorsGroup && item == 0 && operators_) {
+    ShowPage(kOperatorsPage, kOperatorsCaption);
+    operators_->Reload();
     return;
   }
   if (item != 0 || group < 0 || group > 4) return;

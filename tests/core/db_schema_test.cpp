@@ -579,7 +579,7 @@ TEST(EmbeddedDatabaseTest, SchemaCreationRefusesAnExistingSchema) {
   }
   QSqlDatabase::removeDatabase(name);
   // Still the one intact schema, no half-done second run.
-  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"7"});
+  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"8"});
 }
 
 }  // namespace

@@ -190,6 +190,15 @@ void MainWindow::BuildControls() {
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
+  // Every operator changes his own password: a link beside "回首页".
+  passwordButton_ = Place(new QToolButton(client), "按钮_修改密码", 370, 1, 56, 20);
+  passwordButton_->setText(QStringLiteral("修改密码"));
+  passwordButton_->setFont(linkFont);
+  passwordButton_->setAutoRaise(true);
+  passwordButton_->setStyleSheet(QStringLiteral("QToolButton { color: #0033cc; border: none; }"));
+  passwordButton_->setCursor(Qt::PointingHandCursor);
+  passwordButton_->raise();
+  connect(passwordButton_, &QToolButton::clicked, this, [this] { ChangeOwnPassword(*workspace_, this); });
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("状态条1"));
@@ -215,14 +224,6 @@ void MainWindow::BuildControls() {
   lowStock_->setCursor(Qt::PointingHandCursor);
   lowStock_->installEventFilter(this);
   bar->addPermanentWidget(lowStock_);
-  // Every operator changes his own password here.
-  passwordButton_ = new QToolButton(bar);
-  passwordButton_->setObjectName(QStringLiteral("按钮_修改密码"));
-  passwordButton_->setText(QStringLiteral("修改密码"));
-  passwordButton_->setAutoRaise(true);
-  passwordButton_->setCursor(Qt::PointingHandCursor);
-  bar->addPermanentWidget(passwordButton_);
-  connect(passwordButton_, &QToolButton::clicked, this, [this] { ChangeOwnPassword(*workspace_, this); });
   // A committed booking changes stock: the count is read again.
   connect(stockOut_, &StockOutPage::Booked, this, &MainWindow::RefreshLowStock);
   connect(stockIn_, &StockInPage::Booked, this, &MainWindow::RefreshLowStock);

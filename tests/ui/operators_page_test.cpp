@@ -209,6 +209,25 @@ TEST_F(OperatorsPageTest, ChangesDisablesAndResetsTheSelectedAccount) {
   EXPECT_EQ(ws.Column(QStringLiteral("SELECT password FROM user_tab WHERE username = 'zhou'")), QStringList{"neu"});
 }
 
+// A database without the rights table (a server the upgrade script has not
+// reached; here the table goes while the window is open): the page lists the
+// accounts with the rights of their ids and says why it cannot keep rights.
+TEST_F(OperatorsPageTest, PageSaysWhenTheRightsTableIsMissing) {
+  QPointer<MainWindow> w = OpenAdmin();
+  ws.Exec(QStringLiteral("DROP TABLE user_rights"));
+  OperatorsPage* page = ShowPage(w);
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_FALSE(page->Notice()->isHidden());
+  EXPECT_EQ(page->Notice()->text(), QStringLiteral("数据库中还没有操作员权限表(user_rights),请管理员先执行升级脚本."));
+  EXPECT_EQ(page->List()->RowCount(), 5);
+  Select(page, QStringLiteral("wangfang"));
+  dialogs.yesNoAnswers = {MsgAnswer::Yes};
+  Click(page, "停用");
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  EXPECT_EQ(dialogs.messages[1].text, page->Notice()->text());
+  EXPECT_EQ(dialogs.messages[1].icon, MsgIcon::Exclamation);
+}
+
 TEST_F(OperatorsPageTest, EveryOperatorChangesHisOwnPassword) {
   QPointer<MainWindow> w = Open(QStringLiteral("wangfang"), QStringLiteral("Secret"));
   QToolButton* button = w->PasswordButton();

@@ -289,6 +289,9 @@ void LoginWindow::AttemptLogin() {
     case Workspace::LoginResult::Refused:
       dialogs().Message(this, QStringLiteral("用户名或密码错误"), QStringLiteral("错误"));
       return;
+    case Workspace::LoginResult::Disabled:
+      dialogs().Message(this, DisabledLoginText(), QStringLiteral("错误"));
+      return;
     case Workspace::LoginResult::SignedIn:
       break;
   }

@@ -30,11 +30,19 @@ namespace jxc {
 // ---------------------------------------------------------------------------
 // Statements and observers
 
+SqlStatement WithSecretsMasked(const SqlStatement& statement) {
+  SqlStatement masked = statement;
+  for (const qsizetype i : statement.secretValues)
+    if (i >= 0 && i < masked.values.size()) masked.values[i] = kMaskedValue;
+  return masked;
+}
+
 QString DescribeStatement(const SqlStatement& statement) {
   QString out = statement.text;
   if (statement.values.isEmpty()) return out;
   out += QStringLiteral(" |");
-  for (const QVariant& v : statement.values) {
+  const SqlStatement shown = WithSecretsMasked(statement);
+  for (const QVariant& v : shown.values) {
     out += QLatin1Char(' ');
     if (!v.isValid() || (v.isNull() && v.typeId() != QMetaType::QString))
       out += QStringLiteral("NULL");
@@ -556,7 +564,14 @@ void DbConnection::NotifySent(const SqlStatement& statement, bool ok) {
   if (ok) d->lastAnswerMs = BootClockMs();
   // Copy: an observer may remove itself.
   const auto list = Observers();
-  for (StatementObserver* o : list) o->StatementSent(d->name, statement, ok);
+  if (list.empty()) return;
+  if (statement.secretValues.isEmpty()) {
+    for (StatementObserver* o : list) o->StatementSent(d->name, statement, ok);
+    return;
+  }
+  // A password never leaves the connection in clear.
+  const SqlStatement reported = WithSecretsMasked(statement);
+  for (StatementObserver* o : list) o->StatementSent(d->name, reported, ok);
 }
 
 bool DbConnection::Execute(const SqlStatement& statement, int* rowsAffected) {

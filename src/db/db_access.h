@@ -24,6 +24,9 @@ namespace jxc {
 struct SqlStatement {
   QString text;
   QVariantList values;
+  // Positions (in `values`) of secrets such as passwords: the engine gets
+  // them, observers and DescribeStatement see kMaskedValue instead.
+  QList<qsizetype> secretValues;
 
   SqlStatement() = default;
   SqlStatement(QString sqlText, QVariantList boundValues = {})
@@ -32,11 +35,18 @@ struct SqlStatement {
   bool operator==(const SqlStatement&) const = default;
 };
 
+inline const QString kMaskedValue = QStringLiteral("******");
+
+// The statement as observers see it: every secret value replaced by kMaskedValue.
+SqlStatement WithSecretsMasked(const SqlStatement& statement);
+
 // "text" followed by " | " and the values (texts in single quotes, numbers as
-// they are, NULL), for messages and test failures; never sent to an engine.
+// they are, NULL; secrets masked), for messages and test failures; never
+// sent to an engine.
 QString DescribeStatement(const SqlStatement& statement);
 
-// Sees every statement sent, text and bound values, in order (tests compare both).
+// Sees every statement sent, text and bound values, in order (tests compare
+// both); secret values arrive masked (WithSecretsMasked).
 class StatementObserver {
  public:
   virtual ~StatementObserver() = default;

@@ -145,7 +145,10 @@ const DemoUser kUsers[] = {
     {3, "wangfang", "123456", "北京"},
     {4, "chenjing", "123456", "宁波"},
     {5, "zhaolei", "123456", "宁波"},
+    {6, "sunli", "123456", "宁波"},
 };
+// A disabled account (user_rights), to show that it cannot log in.
+constexpr int kDemoDisabledUser = 6;
 
 const char* const kStorerooms[] = {"北京", "宁波"};
 
@@ -216,6 +219,12 @@ void UpgradeEmbeddedSchema(QSqlDatabase& db) {
     q.exec(QStringLiteral("create unique index if not exists ux_min_stock_num_name_place on min_stock "
                           "(num, name, place)"));
   }
+  // And one made before the operators' rights existed, the rights table.
+  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'user_rights'")) &&
+      q.next() && q.value(0).toInt() == 0) {
+    q.exec(QStringLiteral("create table if not exists user_rights (user_id INTEGER NOT NULL, name TEXT NOT NULL, "
+                          "value INTEGER NOT NULL, PRIMARY KEY (user_id, name))"));
+  }
   q.finish();
 }
 
@@ -252,6 +261,9 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
     q.addBindValue(QString::fromUtf8(u.address));
     if (!RunPrepared(q, error)) return false;
   }
+  q.prepare(QStringLiteral("insert into user_rights (user_id, name, value) values (?, 'disabled', 1)"));
+  q.addBindValue(kDemoDisabledUser);
+  if (!RunPrepared(q, error)) return false;
 
   q.prepare(QStringLiteral("insert into xiangmu_mc (ming_cheng, di_dian) values (?, ?)"));
   auto addProjects = [&](const char* place, const auto& names) {

@@ -5,7 +5,7 @@
 
 namespace jxc {
 
-// Creates the seven tables and their indexes in an open SQLite database.
+// Creates the eight tables and their indexes in an open SQLite database.
 bool CreateSqliteSchema(QSqlDatabase& db, QString* error = nullptr);
 // Fills an empty schema with the demo operators, products, projects and ledgers.
 bool InsertDemoData(QSqlDatabase& db, QString* error = nullptr);
@@ -19,7 +19,7 @@ bool InsertDemoData(QSqlDatabase& db, QString* error = nullptr);
 bool EnsureEmbeddedDatabase(const QString& path, QString* error = nullptr, bool upgradeExisting = true,
                             bool createMissing = true);
 // Adds what later versions brought to an older embedded file: the unique
-// stock-row index and the minimum stock table. Only a read when all is there.
+// stock-row index, the minimum stock table and the operators' rights table. Only a read when all is there.
 void UpgradeEmbeddedSchema(QSqlDatabase& db);
 
 }  // namespace jxc

@@ -1,7 +1,7 @@
 #pragma once
-// What an operator may do. Today the rights follow from the account id (see
-// RightsByIdRule); they are a value of the signed-in operator so that the
-// services check them and a per-operator table needs only another loader.
+// What an operator may do: the id rule (RightsByIdRule) with the rows of the
+// rights table over it (operator_accounts.h); a value of the signed-in
+// operator, which the services check.
 #include <QString>
 
 namespace jxc {
@@ -14,7 +14,7 @@ struct Rights {
   // Minimum stock of the own storeroom's rows; of every storeroom's with
   // seesEveryStoreroom.
   bool mayEditMinimums = true;
-  bool mayManageOperators = false;  // no window offers it yet
+  bool mayManageOperators = false;  // 操作员管理
 
   bool operator==(const Rights&) const = default;
 };

@@ -16,12 +16,17 @@ struct Workspace::Impl {
   DbConnection db;
   RecordSet rs;      // login, online state, picker lists
   RecordSet lookup;  // the stock-out search and suggestions: its storage stays warm between keystrokes
-  RightsLoader rights;
+  RightsLoader rights;  // given by the caller; none: the rights table
   SignedInOperator me;
+
+  Rights RightsOf(const Operator& account, const std::optional<AccountRights>& read) {
+    if (rights) return rights(account);
+    return read ? read->rights : RightsByIdRule(account.id);
+  }
 };
 
 Workspace::Workspace(AppConfig config, RightsLoader rights) : d(std::make_unique<Impl>(std::move(config))) {
-  d->rights = rights ? std::move(rights) : [](const Operator& account) { return RightsByIdRule(account.id); };
+  d->rights = std::move(rights);
   d->rs.AttachConnection(d->db);
   d->lookup.AttachConnection(d->db);
 }
@@ -59,12 +64,19 @@ Workspace::LoginResult Workspace::LogIn(const QString& name, const QString& pass
   // (a server collation may have matched another letter case).
   Operator signedIn = *account;
   signedIn.name = name;
-  SetOperator(signedIn);
+  // The flag after the password: nobody learns of it without the password.
+  // Without the rights table (an older server) nobody is disabled.
+  const std::optional<AccountRights> read = ReadAccountRights(d->rs, account->id);
+  if (!read) return LoginResult::ConnectionLost;
+  if (read->disabled) return LoginResult::Disabled;
+  d->me = {signedIn.id, signedIn.name, signedIn.storeroom, d->RightsOf(signedIn, read)};
   return LoginResult::SignedIn;
 }
 
 void Workspace::SetOperator(const Operator& account) {
-  d->me = {account.id, account.name, account.storeroom, d->rights(account)};
+  std::optional<AccountRights> read;
+  if (!d->rights) read = ReadAccountRights(d->rs, account.id);
+  d->me = {account.id, account.name, account.storeroom, d->RightsOf(account, read)};
 }
 
 const SignedInOperator& Workspace::Me() const { return d->me; }
@@ -89,7 +101,12 @@ QString Workspace::ChooseStoreroom(const StoreroomPicker& pick, bool copyOwnStor
 
 std::optional<QStringList> Workspace::Storerooms(QString* error) {
   std::optional<QStringList> places = jxc::Storerooms(d->rs);
-  if (!places && error) *error = d->rs.LastError();
+  if (!places) {
+    if (error) *error = d->rs.LastError();
+    return places;
+  }
+  // One entry per storeroom, not per account.
+  places->removeDuplicates();
   return places;
 }
 
@@ -175,5 +192,71 @@ MinimumWriteResult Workspace::SetMinimum(const QString& num, const QString& name
 }
 
 std::optional<int> Workspace::CountBelowMinimum() { return jxc::CountBelowMinimum(d->db, d->me.storeroom); }
+
+namespace {
+
+OperatorChange Refused(const QString& text) {
+  OperatorChange c;
+  c.kind = OperatorChange::Kind::NotPermitted;
+  c.message = text;
+  return c;
+}
+
+}  // namespace
+
+QString Workspace::ManageRefusal() const {
+  return d->me.rights.mayManageOperators ? QString() : ManageRefusedText();
+}
+
+OperatorListing Workspace::ListOperators() {
+  if (const QString refusal = ManageRefusal(); !refusal.isEmpty()) {
+    OperatorListing refused;
+    refused.error = refusal;
+    return refused;
+  }
+  return jxc::ListOperators(d->db);
+}
+
+namespace {
+// The super administrator's account is his own to change.
+QString AccountRefusal(const SignedInOperator& me, int id) {
+  if (!me.rights.mayManageOperators) return ManageRefusedText();
+  if (id == kSuperAdministratorId && me.id != kSuperAdministratorId)
+    return QStringLiteral("只有超级管理员能修改超级管理员的账号.");
+  return QString();
+}
+}  // namespace
+
+OperatorChange Workspace::AddOperator(const AccountForm& form) {
+  if (const QString refusal = ManageRefusal(); !refusal.isEmpty()) return Refused(refusal);
+  return jxc::AddOperator(d->db, form);
+}
+
+OperatorChange Workspace::UpdateOperator(int id, const AccountForm& form) {
+  if (const QString refusal = AccountRefusal(d->me, id); !refusal.isEmpty()) return Refused(refusal);
+  return jxc::UpdateOperator(d->db, id, form);
+}
+
+OperatorChange Workspace::SetOperatorDisabled(int id, bool disabled) {
+  if (const QString refusal = AccountRefusal(d->me, id); !refusal.isEmpty()) return Refused(refusal);
+  // Ids 1 and 2 are told why they cannot be disabled at all (below).
+  if (disabled && id == d->me.id && !IsFixedRight(id, kFlagDisabled)) {
+    OperatorChange own;
+    own.kind = OperatorChange::Kind::Invalid;
+    own.message = QStringLiteral("不能停用当前登录的账号.");
+    return own;
+  }
+  return jxc::SetOperatorDisabled(d->db, id, disabled);
+}
+
+OperatorChange Workspace::ResetPassword(int id, const QString& password) {
+  if (const QString refusal = AccountRefusal(d->me, id); !refusal.isEmpty()) return Refused(refusal);
+  return SetOperatorPassword(d->db, id, password);
+}
+
+OperatorChange Workspace::ChangeMyPassword(const QString& oldPassword, const QString& newPassword,
+                                           const QString& repeated) {
+  return ChangeOwnPassword(d->db, d->me.id, oldPassword, newPassword, repeated);
+}
 
 }  // namespace jxc

@@ -18,6 +18,7 @@
 #include "ledger/issue_booking.h"
 #include "ledger/issue_lookup.h"
 #include "ledger/ledger_query.h"
+#include "ledger/operator_accounts.h"
 #include "ledger/operators.h"
 #include "ledger/receipt_booking.h"
 #include "ledger/receipt_lookup.h"
@@ -37,7 +38,9 @@ struct SignedInOperator {
   Rights rights;
 };
 
-// Where the rights of an account come from (RightsByIdRule today).
+// Where the rights of an account come from. Without one given, the
+// workspace reads them from the rights table (user_rights) over the id rule,
+// and from the id rule alone where the table is missing.
 using RightsLoader = std::function<Rights(const Operator& account)>;
 
 // What the database needs of the process before its first connection (the
@@ -66,10 +69,12 @@ class Workspace {
   ::sqlite3* SqliteHandle() const;
 
   // --- login -----------------------------------------------------------------
-  enum class LoginResult { SignedIn, Refused, ConnectionLost };
+  enum class LoginResult { SignedIn, Refused, Disabled, ConnectionLost };
   // The account of that exact name with that password (compared as
   // SamePassword does) becomes the operator. Refused: no such account or a
-  // wrong password; ConnectionLost: the look-up failed with the connection.
+  // wrong password; Disabled: the right password of a disabled account
+  // (DisabledLoginText()); ConnectionLost: the look-up failed with the
+  // connection, or the rights table could not be read (ConnectionError()).
   // Anything but SignedIn leaves the operator as he was.
   LoginResult LogIn(const QString& name, const QString& password);
   // Makes the account the operator, with the rights the loader gives it (the
@@ -91,8 +96,9 @@ class Workspace {
   // everybody else works on his own storeroom, or, with copyOwnStoreroom
   // false (the stock-out search), on "" .
   QString ChooseStoreroom(const StoreroomPicker& pick, bool copyOwnStoreroom = true) const;
-  // Every account's storeroom as the database returns them (equal and empty
-  // ones too); nullopt with `error` set when the statement failed.
+  // Every storeroom of the accounts once, in the order of its first account
+  // as the database returns them (an empty address too, once); nullopt with
+  // `error` set when the statement failed.
   std::optional<QStringList> Storerooms(QString* error);
 
   // --- time ------------------------------------------------------------------
@@ -137,6 +143,21 @@ class Workspace {
                                 std::optional<qint64> minimum);
   // The rows of the operator's own storeroom below their minimum.
   std::optional<int> CountBelowMinimum();
+
+  // --- operators -----------------------------------------------------------------
+  // "" when the operator may manage operators, else what he is told. Every
+  // call below but ChangeMyPassword is refused (NotPermitted, or a listing
+  // that is not ok with the refusal as its error) without a statement
+  // otherwise; only the super administrator changes the super
+  // administrator's account, and nobody disables himself.
+  QString ManageRefusal() const;
+  OperatorListing ListOperators();
+  OperatorChange AddOperator(const AccountForm& form);
+  OperatorChange UpdateOperator(int id, const AccountForm& form);
+  OperatorChange SetOperatorDisabled(int id, bool disabled);
+  OperatorChange ResetPassword(int id, const QString& password);
+  // Every operator's own password (ChangeOwnPassword).
+  OperatorChange ChangeMyPassword(const QString& oldPassword, const QString& newPassword, const QString& repeated);
 
  private:
   struct Impl;

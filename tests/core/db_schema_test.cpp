@@ -18,6 +18,7 @@
 #include "core/db_engines.h"
 #include "db/db_access.h"
 #include "db/schema.h"
+#include "ledger/workspace.h"
 #include "settings/ini_file.h"
 
 namespace jxc::test {
@@ -348,6 +349,26 @@ TEST_F(DemoDatabaseTest, HoldsTheDemoAccountsAndRelease) {
   EXPECT_EQ(Int("select count(*) from user_tab where password is null or password=''"), 0);
 }
 
+// One demo account is disabled, to show it; the README's accounts log in as listed.
+TEST_F(DemoDatabaseTest, OneDemoAccountIsDisabled) {
+  EXPECT_EQ(Col("select u.username from user_tab u join user_rights r on r.user_id = u.id "
+                "where r.name = 'disabled' and r.value = 1"),
+            QStringList{"sunli"});
+  const struct {
+    const char* name;
+    const char* password;
+    Workspace::LoginResult result;
+  } cases[] = {{"admin", "admin888", Workspace::LoginResult::SignedIn},
+               {"liming", "123456", Workspace::LoginResult::SignedIn},
+               {"zhaolei", "123456", Workspace::LoginResult::SignedIn},
+               {"sunli", "123456", Workspace::LoginResult::Disabled}};
+  for (const auto& c : cases) {
+    Workspace w(ws.Config());
+    ASSERT_TRUE(w.Connect());
+    EXPECT_EQ(w.LogIn(QString::fromUtf8(c.name), QString::fromUtf8(c.password)), c.result) << c.name;
+  }
+}
+
 TEST_F(DemoDatabaseTest, StockLedgersAndProjectsAgree) {
   for (const char* place : {"北京", "宁波"}) {
     SCOPED_TRACE(place);
@@ -579,7 +600,7 @@ TEST(EmbeddedDatabaseTest, SchemaCreationRefusesAnExistingSchema) {
   }
   QSqlDatabase::removeDatabase(name);
   // Still the one intact schema, no half-done second run.
-  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"7"});
+  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"8"});
 }
 
 }  // namespace

@@ -184,7 +184,9 @@ QStringList TestWorkspace::ServerColumn(const QString& sql) {
 
 std::unique_ptr<Workspace> TestWorkspace::SignIn(int operatorId, const QString& storeroom,
                                                  const QString& account) const {
-  auto workspace = std::make_unique<Workspace>(Config());
+  // The id rule, without a look into the rights table: tests of the table
+  // sign in through LogIn or give a workspace of their own.
+  auto workspace = std::make_unique<Workspace>(Config(), [](const Operator& a) { return RightsByIdRule(a.id); });
   EXPECT_TRUE(workspace->Connect()) << workspace->ConnectionError().toStdString();
   Operator me;
   me.id = operatorId;

@@ -25,6 +25,7 @@
 #include "ledger/booking_clock.h"
 #include "ledger/issue_statements.h"
 #include "ledger/ledger_query.h"
+#include "ledger/operator_accounts.h"
 #include "ledger/operators.h"
 #include "ledger/projects.h"
 #include "ledger/receipt_statements.h"
@@ -128,6 +129,19 @@ const std::vector<Entry>& Catalogue() {
       {"ReleasedVersionStatement", STATEMENTS(ReleasedVersionStatement())},
       {"OperatorStateStatement", STATEMENTS(OperatorStateStatement(kName, kOperatorOnline))},
       {"StoreroomListStatement", STATEMENTS(StoreroomListStatement())},
+      // Operator management and the rights table.
+      {"AccountRightsStatement", STATEMENTS(AccountRightsStatement(3))},
+      {"AllRightsStatement", STATEMENTS(AllRightsStatement())},
+      {"OperatorListStatement", STATEMENTS(OperatorListStatement())},
+      {"HighestOperatorIdStatement", STATEMENTS(HighestOperatorIdStatement())},
+      {"OperatorByIdStatement", STATEMENTS(OperatorByIdStatement(3))},
+      {"AccountNameStatement", STATEMENTS(AccountNameStatement(kName))},
+      {"InsertOperatorStatement", STATEMENTS(InsertOperatorStatement(3, kName, kName, kPlace))},
+      {"UpdateOperatorStatement", STATEMENTS(UpdateOperatorStatement(3, kName, kPlace))},
+      {"SetPasswordStatement", STATEMENTS(SetPasswordStatement(3, kName))},
+      {"DeleteRightStatement", STATEMENTS(DeleteRightStatement(3, QString::fromLatin1(kRightIssue)))},
+      {"InsertRightStatement", STATEMENTS(InsertRightStatement(3, QString::fromLatin1(kRightIssue), 1))},
+      {"RightsTableMissing", SENT(RightsTableMissing(db))},
       // Stock-out.
       {"stockout::SuggestionStatement", STATEMENTS(stockout::SuggestionStatement(kName, true, kPlace),
                                                    stockout::SuggestionStatement(kName, false, kPlace))},

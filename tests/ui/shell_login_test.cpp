@@ -174,6 +174,7 @@ TEST_F(ShellLoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestr
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("信息："));
   EXPECT_EQ(recorder.described,
             (QStringList{QStringLiteral("select * from user_tab where username=? | 'liming'"),
+                         QStringLiteral("select name, value from user_rights where user_id = ? | 2"),
                          QStringLiteral("SELECT * FROM banben"),
                          QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'liming'"),
                          DescribeStatement(StockOverviewStatement({QString(), QStringLiteral("北京")}))}));
@@ -530,6 +531,7 @@ TEST_F(ShellLoginTest, ClosingTheWindowDuringTheReleaseCheckAbandonsTheLogin) {
   EXPECT_TRUE(MainWindows().isEmpty());
   // Abandoned: the operator never went online.
   EXPECT_EQ(recorder.described, (QStringList{QStringLiteral("select * from user_tab where username=? | 'liming'"),
+                                             QStringLiteral("select name, value from user_rights where user_id = ? | 2"),
                                              QStringLiteral("SELECT * FROM banben")}));
   EXPECT_EQ(ws.Column(QStringLiteral("SELECT state FROM user_tab WHERE id = 2")), QStringList{QStringLiteral("0")});
 }

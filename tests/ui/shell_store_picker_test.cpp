@@ -60,15 +60,16 @@ TEST_F(ShellStorePickerTest, DialogHasCaptionSizeAndControls) {
   EXPECT_EQ(ok->text(), QStringLiteral("确定"));
 }
 
-TEST_F(ShellStorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakesTheChoice) {
-  Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("北京"), QStringLiteral("宁波")});
+TEST_F(ShellStorePickerTest, ListsEachStoreroomOnceInOrderPreselectsTheSecondAndTakesTheChoice) {
+  // Two operators of 北京 (and of 宁波): each storeroom once, where it first appears.
+  Users({QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("北京"), QStringLiteral("宁波"),
+         QStringLiteral("北京"), QStringLiteral("宁波")});
   recorder.Clear();
   dialogs.modalScripts.push_back([](QDialog* d) {
-    EXPECT_EQ(Entries(d), (QStringList{QStringLiteral("总库房"), QStringLiteral("北京"),
-                                       QStringLiteral("北京"), QStringLiteral("宁波")}));
+    EXPECT_EQ(Entries(d), (QStringList{QStringLiteral("总库房"), QStringLiteral("北京"), QStringLiteral("宁波")}));
     EXPECT_EQ(Combo(d)->currentIndex(), 1);
     EXPECT_EQ(Combo(d)->currentText(), QStringLiteral("北京"));
-    Combo(d)->setCurrentIndex(3);
+    Combo(d)->setCurrentIndex(2);
     ClickOk(d);
     return d->result();
   });
@@ -77,6 +78,33 @@ TEST_F(ShellStorePickerTest, ListsEveryAddressInOrderPreselectsTheSecondAndTakes
   EXPECT_EQ(chosen, QStringLiteral("宁波"));
   EXPECT_EQ(recorder.described, QStringList{QStringLiteral("select * from user_tab")});
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// The second entry of the list without repeats is preselected, not the second account's.
+TEST_F(ShellStorePickerTest, PreselectionCountsStoreroomsNotAccounts) {
+  const struct {
+    QStringList addresses;
+    QStringList entries;
+    QString preselected;  // "" : none
+  } cases[] = {
+      {{"总库房", "总库房", "北京"}, {"总库房", "北京"}, "北京"},
+      {{"北京", "北京"}, {"北京"}, ""},
+      {{"宁波", "", "", "宁波", "北京"}, {"宁波", "", "北京"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.addresses.join(QLatin1Char(',')).toStdString());
+    ws.Exec(QStringLiteral("DELETE FROM user_tab"));
+    Users(c.addresses);
+    std::optional<QString> choice;
+    dialogs.modalScripts.push_back([&](QDialog* d) {
+      EXPECT_EQ(Entries(d), c.entries);
+      EXPECT_EQ(Combo(d)->currentIndex() >= 0 ? Combo(d)->currentText() : QString(), c.preselected);
+      ClickOk(d);
+      return d->result();
+    });
+    Choose(1);
+    EXPECT_EQ(chosen, c.preselected);
+  }
 }
 
 TEST_F(ShellStorePickerTest, PreselectedEntryCountsWhenOkIsPressedAtOnce) {

@@ -80,5 +80,18 @@ CREATE TABLE min_stock (
 );
 CREATE UNIQUE INDEX ux_min_stock_num_name_place ON min_stock (num, name, place);
 
+-- What the client lets each operator do beyond the rules of the account ids,
+-- and whether the account is disabled: one row per operator and name
+-- ('issue', 'receive', 'edit_minimums', 'manage_operators', 'disabled'),
+-- value 1 or 0; a name without a row keeps what the id rule gives. Older
+-- clients never read it. An existing database gets it from
+-- postgresql-upgrade-user-rights.sql.
+CREATE TABLE user_rights (
+  user_id integer     NOT NULL,
+  name    varchar(50) NOT NULL,
+  value   integer     NOT NULL,
+  PRIMARY KEY (user_id, name)
+);
+
 -- The release the clients compare their own version with.
 INSERT INTO banben (version) VALUES ('2.9');

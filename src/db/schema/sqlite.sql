@@ -80,3 +80,18 @@ CREATE TABLE min_stock (
   min_quantity INTEGER
 );
 CREATE UNIQUE INDEX ux_min_stock_num_name_place ON min_stock (num, name, place);
+
+-- What the client lets each operator do, beyond the rules of the account ids
+-- (1: super administrator, 2: no stock-in), and whether the account is
+-- disabled: one row per operator and name ('issue', 'receive',
+-- 'edit_minimums', 'manage_operators', 'disabled'), value 1 or 0. A name
+-- without a row keeps what the id rule gives, so a right added later needs
+-- rows, not columns. Older clients never read it (a disabled operator can
+-- still log in with them). A file made before the table existed gets it when
+-- the client opens the file.
+CREATE TABLE user_rights (
+  user_id INTEGER NOT NULL,
+  name    TEXT    NOT NULL,
+  value   INTEGER NOT NULL,
+  PRIMARY KEY (user_id, name)
+);

@@ -114,6 +114,20 @@ CREATE TABLE dbo.min_stock (
 CREATE UNIQUE INDEX ux_min_stock_place_name_num_key ON dbo.min_stock (place, name, num_key);
 GO
 
+-- What the client lets each operator do beyond the rules of the account ids,
+-- and whether the account is disabled: one row per operator and name
+-- ('issue', 'receive', 'edit_minimums', 'manage_operators', 'disabled'),
+-- value 1 or 0; a name without a row keeps what the id rule gives. Older
+-- clients never read it. The key is 104 bytes. An existing database gets it
+-- from sqlserver-upgrade-user-rights.sql.
+CREATE TABLE dbo.user_rights (
+  user_id int          NOT NULL,
+  name    nvarchar(50) NOT NULL,
+  value   int          NOT NULL,
+  CONSTRAINT pk_user_rights PRIMARY KEY (user_id, name)
+);
+GO
+
 -- The release the clients compare their own version with.
 INSERT INTO dbo.banben (version) VALUES (N'2.9');
 GO

@@ -20,6 +20,8 @@
 #include "ui/common/window_geometry.h"
 #include "ui/main/artwork.h"
 #include "ui/main/navigation_bar.h"
+#include "ui/operators/operators_page.h"
+#include "ui/operators/password_dialog.h"
 #include "ui/projects/projects_page.h"
 #include "ui/queries/ledger_query_page.h"
 #include "ui/stockin/stock_in_page.h"
@@ -41,6 +43,10 @@ const QString kPageCaptions[] = {QStringLiteral(" 产品出库 "), QStringLitera
 // The second item of "产品管理" shows the stock overview, the last page.
 const QString kStockOverviewCaption = QStringLiteral(" 库存查询 ");
 constexpr int kStockOverviewPage = 6;
+// Group "系统管理" (after the five above) shows the operator management.
+const QString kOperatorsCaption = QStringLiteral(" 操作员管理 ");
+constexpr int kOperatorsGroup = 5;
+constexpr int kOperatorsPage = 7;
 
 // A tab control used only as a location strip: the tabs along the top and
 // the control's frame around the page area below them.
@@ -141,6 +147,9 @@ void MainWindow::BuildControls() {
     navigation_->AddItem(group, QString::fromUtf8(g.item));
   }
   navigation_->AddItem(0, QStringLiteral("库存查询"));
+  // Only who may manage operators sees the group at all.
+  if (workspace_->MyRights().mayManageOperators)
+    navigation_->AddItem(navigation_->AddGroup(QStringLiteral("系统管理")), QStringLiteral("操作员管理"));
   navigation_->setCurrentIndex(0);
   connect(navigation_, &NavigationBar::ItemClicked, this, &MainWindow::OnNavigationItem);
 
@@ -174,9 +183,22 @@ void MainWindow::BuildControls() {
     if (page->objectName().isEmpty()) page->setObjectName(QString::fromUtf8(name));
     pages_->addWidget(page);
   }
+  if (workspace_->MyRights().mayManageOperators) {
+    operators_ = new OperatorsPage(context_, pages_);
+    pages_->addWidget(operators_);
+  }
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
+  // Every operator changes his own password: a link beside "回首页".
+  passwordButton_ = Place(new QToolButton(client), "按钮_修改密码", 370, 1, 56, 20);
+  passwordButton_->setText(QStringLiteral("修改密码"));
+  passwordButton_->setFont(linkFont);
+  passwordButton_->setAutoRaise(true);
+  passwordButton_->setStyleSheet(QStringLiteral("QToolButton { color: #0033cc; border: none; }"));
+  passwordButton_->setCursor(Qt::PointingHandCursor);
+  passwordButton_->raise();
+  connect(passwordButton_, &QToolButton::clicked, this, [this] { ChangeOwnPassword(*workspace_, this); });
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("状态条1"));
@@ -285,6 +307,11 @@ void MainWindow::RefreshLowStock() {
 void MainWindow::OnNavigationItem(int group, int item) {
   if (group == 0 && item == 1) {
     ShowPage(kStockOverviewPage, kStockOverviewCaption);
+    return;
+  }
+  if (group == kOperatorsGroup && item == 0 && operators_) {
+    ShowPage(kOperatorsPage, kOperatorsCaption);
+    operators_->Reload();
     return;
   }
   if (item != 0 || group < 0 || group > 4) return;

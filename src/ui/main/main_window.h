@@ -20,6 +20,7 @@ class LedgerQueryPage;
 class StockInPage;
 class ProjectsPage;
 class StockOverviewPage;
+class OperatorsPage;
 class Workspace;
 
 class MainWindow : public QMainWindow {
@@ -49,6 +50,9 @@ class MainWindow : public QMainWindow {
   LedgerQueryPage* InLedger() const { return inLedger_; }
   ProjectsPage* Projects() const { return projects_; }
   StockOverviewPage* StockPage() const { return stockOverview_; }
+  // Page "操作员管理", made only for an operator who may manage operators.
+  OperatorsPage* Operators() const { return operators_; }
+  QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.
   QLabel* LowStockLabel() const { return lowStock_; }
@@ -83,6 +87,8 @@ class MainWindow : public QMainWindow {
   LedgerQueryPage* inLedger_ = nullptr;
   ProjectsPage* projects_ = nullptr;
   StockOverviewPage* stockOverview_ = nullptr;
+  OperatorsPage* operators_ = nullptr;
+  QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
   bool closeConfirmed_ = false;
 };

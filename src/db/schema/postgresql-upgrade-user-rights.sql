@@ -1,0 +1,14 @@
+-- Adds the operator rights table to an existing jxc database on PostgreSQL
+-- (databases created from postgresql.sql of this release have it already).
+-- Run it once as the owner of the database; running it again changes nothing:
+--   psql -h HOST -U OWNER -d jxc -v ON_ERROR_STOP=1 -f postgresql-upgrade-user-rights.sql
+-- Older clients never read the table; until it exists every operator has the
+-- rights of his account id, no account is disabled, and the operator
+-- management page says that the table is missing.
+
+CREATE TABLE IF NOT EXISTS user_rights (
+  user_id integer     NOT NULL,
+  name    varchar(50) NOT NULL,
+  value   integer     NOT NULL,
+  PRIMARY KEY (user_id, name)
+);

@@ -1,0 +1,28 @@
+-- Adds the operator rights table to an existing jxc database on SQL Server
+-- (databases created from sqlserver.sql of this release have it already).
+-- Run it once in the database; running it again changes nothing:
+--   sqlcmd -S HOST -U sa -d jxc -b -i sqlserver-upgrade-user-rights.sql
+-- It sets the session options it needs itself (no -I needed). Older clients
+-- never read the table; until it exists every operator has the rights of his
+-- account id, no account is disabled, and the operator management page says
+-- that the table is missing.
+
+SET ANSI_NULLS ON;
+SET ANSI_PADDING ON;
+SET ANSI_WARNINGS ON;
+SET ARITHABORT ON;
+SET CONCAT_NULL_YIELDS_NULL ON;
+SET QUOTED_IDENTIFIER ON;
+SET NUMERIC_ROUNDABORT OFF;
+GO
+
+IF OBJECT_ID(N'dbo.user_rights', N'U') IS NULL
+BEGIN
+  CREATE TABLE dbo.user_rights (
+    user_id int          NOT NULL,
+    name    nvarchar(50) NOT NULL,
+    value   int          NOT NULL,
+    CONSTRAINT pk_user_rights PRIMARY KEY (user_id, name)
+  );
+END
+GO

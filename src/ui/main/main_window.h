@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace jxc {
 
+class ElasticLayout;
 class NavigationBar;
 class StockOutPage;
 class LedgerQueryPage;
@@ -57,6 +58,7 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
@@ -66,6 +68,8 @@ class MainWindow : public QMainWindow {
   void OnClockTick();
   void ApplyRights();
   bool RunStateUpdate(bool online);
+  // Places the shell's controls and sizes every page for the window's size.
+  void FitToWindow();
 
   std::unique_ptr<Workspace> workspace_;  // 数据库连接1 and the operator
   MainContext context_;
@@ -84,6 +88,8 @@ class MainWindow : public QMainWindow {
   ProjectsPage* projects_ = nullptr;
   StockOverviewPage* stockOverview_ = nullptr;
   QLabel* lowStock_ = nullptr;
+  // Grows the navigation, the tab strip and the pages with the window.
+  ElasticLayout* fit_ = nullptr;
   bool closeConfirmed_ = false;
 };
 

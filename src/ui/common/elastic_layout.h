@@ -19,7 +19,6 @@ namespace jxc {
 struct Follow {
   double left = 0, top = 0, right = 0, bottom = 0;
 };
-inline constexpr Follow kStay{0, 0, 0, 0};
 inline constexpr Follow kGrow{0, 0, 1, 1};
 inline constexpr Follow kGrowDown{0, 0, 0, 1};           // grows in height only
 inline constexpr Follow kToBottomRight{1, 1, 1, 1};      // keeps its size, stays in the corner

@@ -237,8 +237,9 @@ void StockOutPage::FitToPage() {
   page->Add(results_, {0, 0, 1, 0.5});
   page->Add(outGroup_, {0, 0.5, 1, 1});
   page->Add(waitBanner_, {0.5, 0.25, 0.5, 0.25});  // over the middle of the result list
-  for (const char* name : {"按钮_清空", "透明标签4", "按钮_确认出库"})
-    page->Add(findChild<QWidget*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly), kToBottomRight);
+  page->Add(clearButton_, kToBottomRight);
+  page->Add(findChild<QLabel*>(QStringLiteral("透明标签4"), Qt::FindDirectChildrenOnly), kToBottomRight);
+  page->Add(confirmButton_, kToBottomRight);
   auto* group = new ElasticLayout(outGroup_, outGroup_->size());
   group->Add(outList_, kGrow);
 }

@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include "stockout_fixture.h"
@@ -478,7 +479,9 @@ TEST_F(StockOutPageTest, ProjectPickerListsTheOperatorsStoreroomProjects) {
   ProjectPickerWindow picker(*client->workspace, QStringLiteral("北京"));
   EXPECT_EQ(picker.windowTitle(), QStringLiteral("选择项目"));
   EXPECT_EQ(picker.size(), QSize(181, 278));
-  EXPECT_EQ(picker.pos(), QPoint(50, 50));
+  // With no window to open over, it opens in the middle of the screen.
+  const QPoint off = picker.frameGeometry().center() - picker.screen()->availableGeometry().center();
+  EXPECT_LE(off.manhattanLength(), 2);
   auto* label = picker.findChild<QLabel*>(QStringLiteral("透明标签1"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text(), QStringLiteral("请选择出库产品要使用的项目:"));

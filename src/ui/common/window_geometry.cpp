@@ -10,14 +10,22 @@
 namespace jxc {
 namespace {
 
-void Apply(QWidget* window, QSize outer, bool fixed) {
+// Window managers report the frame a moment after mapping.
+constexpr int kFrameKnownMs = 50;
+
+// Gives the window the client size that makes `outer` with its frame; a
+// resizable one only when `keeping` is its present size (else the operator
+// or the program has sized it meanwhile, and only the minimum follows).
+void Apply(QWidget* window, QSize outer, bool fixed, QSize keeping = QSize()) {
   const QSize frame = window->frameGeometry().size() - window->geometry().size();
   const QSize client = (outer - frame).expandedTo(QSize(1, 1));
   if (fixed) {
     window->setFixedSize(client);
-  } else {
-    window->resize(client);
+    return;
   }
+  window->setMinimumSize(client);
+  if (keeping.isValid() && window->size() != keeping) return;
+  if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) window->resize(client);
 }
 
 // Re-applies the size when the window is shown: only then is the frame known.
@@ -30,12 +38,12 @@ class OuterSizeKeeper : public QObject {
     if (watched == window_ && event->type() == QEvent::Show && !done_) {
       done_ = true;
       Apply(window_, outer_, fixed_);
-      // Window managers report the frame a moment after mapping.
       QPointer<QWidget> w = window_;
       const QSize outer = outer_;
       const bool fixed = fixed_;
-      QTimer::singleShot(50, window_, [w, outer, fixed] {
-        if (w) Apply(w, outer, fixed);
+      const QSize shown = window_->size();
+      QTimer::singleShot(kFrameKnownMs, window_, [w, outer, fixed, shown] {
+        if (w) Apply(w, outer, fixed, shown);
       });
     }
     return false;
@@ -46,6 +54,54 @@ class OuterSizeKeeper : public QObject {
   QSize outer_;
   bool fixed_;
   bool done_ = false;
+};
+
+void Center(QWidget* window, QWidget* anchor) {
+  const QWidget* over = anchor ? anchor->window() : nullptr;
+  if (!over || over == window || !over->isVisible()) {
+    CenterOnScreen(window);
+    return;
+  }
+  // Before the window manager framed the dialog, its frame is taken to be
+  // the one of the window it opens over.
+  QSize frame = window->frameGeometry().size() - window->size();
+  if (frame.isNull() && !window->isVisible()) frame = over->frameGeometry().size() - over->size();
+  const QSize outer = window->size() + frame;
+  const QRect target = over->frameGeometry();
+  QPoint at(target.x() + (target.width() - outer.width()) / 2, target.y() + (target.height() - outer.height()) / 2);
+  if (const QScreen* screen = over->screen()) {
+    const QRect area = screen->availableGeometry();
+    at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - outer.width())));
+    at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - outer.height())));
+  }
+  window->move(at);
+}
+
+// Centres again on each show, and on each resize until the frame is known
+// (the outer size keeper sizes the window for its frame meanwhile).
+class CenterKeeper : public QObject {
+ public:
+  CenterKeeper(QWidget* window, QWidget* anchor) : QObject(window), window_(window), anchor_(anchor) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_) return false;
+    if (event->type() == QEvent::Show) {
+      settling_ = true;
+      Center(window_, anchor_);
+      QTimer::singleShot(kFrameKnownMs + 10, this, [this] {
+        if (window_->isVisible()) Center(window_, anchor_);
+        settling_ = false;
+      });
+    } else if (event->type() == QEvent::Resize && settling_) {
+      Center(window_, anchor_);
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  QPointer<QWidget> anchor_;
+  bool settling_ = false;
 };
 
 }  // namespace
@@ -62,6 +118,11 @@ void CenterOnScreen(QWidget* window) {
   const QSize outer = window->frameGeometry().size();
   window->move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
                area.y() + std::max(0, (area.height() - outer.height()) / 2));
+}
+
+void CenterOver(QWidget* window, QWidget* anchor) {
+  Center(window, anchor);
+  window->installEventFilter(new CenterKeeper(window, anchor));
 }
 
 }  // namespace jxc

@@ -16,6 +16,7 @@
 #include "core/text_rules.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
 #include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
 #include "ui/main/artwork.h"
@@ -199,6 +200,13 @@ void MainWindow::BuildControls() {
   passwordButton_->setCursor(Qt::PointingHandCursor);
   passwordButton_->raise();
   connect(passwordButton_, &QToolButton::clicked, this, [this] { ChangeOwnPassword(*workspace_, this); });
+  // The window's default size is its smallest; beyond it the navigation
+  // grows down, the strip and the pages (and their lists) take the rest.
+  fit_ = new ElasticLayout(client);
+  fit_->Add(navigation_, kGrowDown);
+  fit_->Add(tabs_, kGrow);
+  fit_->Add(pages_, kGrow);
+  FitToWindow();
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("状态条1"));
@@ -348,6 +356,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (fit_) FitToWindow();
+}
+
+void MainWindow::FitToWindow() { fit_->Fit(size() - minimumSize()); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (closeConfirmed_) {

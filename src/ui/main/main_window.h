@@ -14,6 +14,7 @@ class QToolButton;
 
 namespace jxc {
 
+class ElasticLayout;
 class NavigationBar;
 class StockOutPage;
 class LedgerQueryPage;
@@ -61,6 +62,7 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void BuildControls();
@@ -70,6 +72,8 @@ class MainWindow : public QMainWindow {
   void OnClockTick();
   void ApplyRights();
   bool RunStateUpdate(bool online);
+  // Places the shell's controls and sizes every page for the window's size.
+  void FitToWindow();
 
   std::unique_ptr<Workspace> workspace_;  // 数据库连接1 and the operator
   MainContext context_;
@@ -90,6 +94,8 @@ class MainWindow : public QMainWindow {
   OperatorsPage* operators_ = nullptr;
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
+  // Grows the navigation, the tab strip and the pages with the window.
+  ElasticLayout* fit_ = nullptr;
   bool closeConfirmed_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "core/text_rules.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/storeroom/store_picker.h"
 
@@ -35,7 +36,7 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 
 ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(parent), workspace_(context.workspace), window_(context.window) {
   setObjectName(QStringLiteral("项目设置"));
-  resize(913, 587);
+  resize(kPageDesignSize);
 
   QGroupBox* add = MakeGroup(this, QStringLiteral("分组框3"), QStringLiteral("添加项目"), 109);
   auto* prompt = new QLabel(QStringLiteral("输入项目名称:"), add);
@@ -56,6 +57,10 @@ ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(pare
   list_->setObjectName(QStringLiteral("超级列表框6"));
   list_->setGeometry(3, 99, 272, 401);
   list_->AddColumn(QString(), 270, Qt::AlignLeft);
+  // In a larger window the group of the project list grows and the list with
+  // it; adding a project keeps its place.
+  (new ElasticLayout(this, kPageDesignSize))->Add(remove, kGrow);
+  (new ElasticLayout(remove, remove->size()))->Add(list_, kGrow);
 
   menu_ = new QMenu(this);
   menu_->setObjectName(QStringLiteral("右键_删除项目"));

@@ -8,6 +8,7 @@
 
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 #include "ui/queries/list_export.h"
@@ -132,7 +133,7 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
     : QWidget(parent), workspace_(context.workspace), window_(context.window), book_(book) {
   const PageLayout& l = book == LedgerBook::Issue ? kIssueLayout : kReceiptLayout;
   setObjectName(QString::fromUtf8(l.pageName));
-  resize(913, 587);
+  resize(kPageDesignSize);
 
   std::vector<QRadioButton*> radios;
   for (const PageLayout::Criterion& c : l.textCriteria) {
@@ -166,6 +167,8 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   list_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
   for (const auto& [title, width] : l.columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   list_->SetSerialColumn(0);
+  // In a larger window the result list takes the room; the criteria stay.
+  (new ElasticLayout(this, kPageDesignSize))->Add(list_, kGrow);
 
   // On the state change, not on a click: Space and assistive tools check a
   // radio button without clicking it.

@@ -10,6 +10,7 @@
 #include "ledger/quantity.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 #include "ui/queries/list_export.h"
@@ -40,7 +41,7 @@ W* Named(W* widget, const char* name, int x, int y, int w, int h) {
 StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
     : QWidget(parent), workspace_(context.workspace), window_(context.window) {
   setObjectName(QStringLiteral("库存查询"));
-  resize(913, 587);
+  resize(kPageDesignSize);
 
   Named(new QLabel(QStringLiteral("产品名称或编号:"), this), "标签_库存关键字", 16, 40, 140, 18);
   keyword_ = Named(new QLineEdit(this), "编辑框_库存关键字", 16, 60, 140, 22);
@@ -62,6 +63,10 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
   for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   list_->SetSerialColumn(0);
   totals_ = Named(new QLabel(this), "标签_库存合计", 176, 560, 729, 22);
+  // In a larger window the list takes the room and its totals stay under it.
+  auto* fit = new ElasticLayout(this, kPageDesignSize);
+  fit->Add(list_, kGrow);
+  fit->Add(totals_, kToBottomGrowRight);
 
   // Ordinary operators see their own storeroom only; the super
   // administrator's list is read when the page is first shown.

@@ -12,7 +12,7 @@ ProductPickerWindow::ProductPickerWindow(std::vector<StockProduct> products, QWi
   setObjectName(QStringLiteral("ProductPickerWindow"));
   setWindowTitle(QStringLiteral("选择要入库的产品"));
   SetOuterSize(this, QSize(515, 300), true);
-  move(50, 50);
+  CenterOver(this, parent);
 
   list_ = new ResultList(this);
   list_->setObjectName(QStringLiteral("超级列表框1"));
@@ -32,17 +32,27 @@ ProductPickerWindow::ProductPickerWindow(std::vector<StockProduct> products, QWi
   newButton_->setObjectName(QStringLiteral("按钮1"));
   newButton_->setGeometry(320, 224, 184, 40);
 
+  // Enter anywhere but on the other button presses it: the selected row is
+  // taken, never a new product declared by a stray key.
+  okButton_ = new QPushButton(QStringLiteral("确定"), this);
+  okButton_->setObjectName(QStringLiteral("按钮_确定"));
+  okButton_->setGeometry(228, 224, 84, 40);
+  okButton_->setDefault(true);
+
   // The selected row, not the row under the pointer, is taken over: a
   // double-click below the rows takes the selection, or nothing.
-  connect(list_, &ResultList::RowDoubleClicked, this, [this](int) {
-    const int row = list_->SelectedRow();
-    if (row >= 0 && row < int(products_.size())) choice_ = {ProductChoice::Kind::Taken, products_[size_t(row)]};
-    accept();
-  });
+  connect(list_, &ResultList::RowDoubleClicked, this, [this](int) { TakeSelected(); });
+  connect(okButton_, &QPushButton::clicked, this, &ProductPickerWindow::TakeSelected);
   connect(newButton_, &QPushButton::clicked, this, [this] {
     choice_ = {ProductChoice::Kind::NewProduct, {}};
     accept();
   });
+}
+
+void ProductPickerWindow::TakeSelected() {
+  const int row = list_->SelectedRow();
+  if (row >= 0 && row < int(products_.size())) choice_ = {ProductChoice::Kind::Taken, products_[size_t(row)]};
+  accept();
 }
 
 }  // namespace jxc

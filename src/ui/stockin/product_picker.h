@@ -2,6 +2,7 @@
 // ProductPickerWindow: the stock products the stock-in lookup found in the
 // storeroom being received into; the operator takes one or declares the
 // product new. The window only shows and answers: the page fills its fields.
+// It opens centred over the main window.
 #include <QDialog>
 #include <vector>
 
@@ -33,10 +34,14 @@ class ProductPickerWindow : public QDialog {
   ProductChoice Choice() const { return choice_; }
 
  private:
+  // A double-click, "确定" or Enter: the selected row, or none.
+  void TakeSelected();
+
   std::vector<StockProduct> products_;
   ProductChoice choice_;
   ResultList* list_;
   QPushButton* newButton_;
+  QPushButton* okButton_;
 };
 
 }  // namespace jxc

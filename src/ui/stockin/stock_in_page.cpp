@@ -12,6 +12,7 @@
 #include "ledger/receipt_draft.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 #include "ui/storeroom/store_picker.h"
@@ -100,6 +101,11 @@ void StockInPage::BuildLayout() {
   inList_ = new ResultList(this);
   inList_->setObjectName(QStringLiteral("超级列表框4"));
   inList_->setGeometry(224, 26, 682, 488);
+  // In a larger window the in-list takes the room; the fields stay, the
+  // booking button stays in the bottom-right corner.
+  auto* fit = new ElasticLayout(this, kPageDesignSize);
+  fit->Add(inList_, kGrow);
+  fit->Add(confirmButton_, kToBottomRight);
   const Qt::Alignment centred = Qt::AlignCenter;
   inList_->AddColumn(QStringLiteral("序号"), 50, Qt::AlignLeft | Qt::AlignVCenter);
   inList_->AddColumn(QStringLiteral("产品编号"), 110, centred);

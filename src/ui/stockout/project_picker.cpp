@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/window_geometry.h"
 
 namespace jxc {
 
@@ -15,7 +17,7 @@ ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& st
   setObjectName(QStringLiteral("ProjectPickerWindow"));
   setWindowTitle(QStringLiteral("选择项目"));
   setFixedSize(181, 278);
-  move(50, 50);
+  CenterOver(this, parent);
 
   auto* label = new QLabel(QStringLiteral("请选择出库产品要使用的项目:"), this);
   label->setObjectName(QStringLiteral("透明标签1"));
@@ -29,6 +31,14 @@ ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& st
   // Any double-click in the list takes the selection, also one below the last
   // project (then no project: the empty text).
   list_->viewport()->installEventFilter(this);
+
+  // Enter, in the list too, presses it: the keyboard takes what a
+  // double-click takes.
+  auto* ok = new QPushButton(QStringLiteral("确定"), this);
+  ok->setObjectName(QStringLiteral("按钮_确定"));
+  ok->setGeometry(94, 249, 75, 25);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &ProjectPickerWindow::TakeProject);
 
   list_->addItems(workspace.ProjectNames(storeroom));
 }

@@ -1,6 +1,7 @@
 #pragma once
 // ProjectPickerWindow: the modal "选择项目" dialog that asks which project the
-// goods of the next out-list line are issued to.
+// goods of the next out-list line are issued to. It opens centred over the
+// main window.
 #include <QDialog>
 #include <QString>
 #include <optional>
@@ -18,15 +19,16 @@ class ProjectPickerWindow : public QDialog {
   ProjectPickerWindow(Workspace& workspace, const QString& storeroom, QWidget* parent = nullptr);
 
   QListWidget* projectList() const { return list_; }
-  // The project a double-click took ("" : one below the projects); nullopt
-  // while the dialog was closed without one.
+  // The project a double-click, "确定" or Enter took ("" : none selected, or
+  // a double-click below the projects); nullopt while the dialog was closed
+  // without one.
   std::optional<QString> Chosen() const { return chosen_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // A double-click takes the selected project and ends the dialog.
+  // A double-click, "确定" or Enter takes the selected project and ends the dialog.
   void TakeProject();
 
   QListWidget* list_;
@@ -34,7 +36,7 @@ class ProjectPickerWindow : public QDialog {
 };
 
 // Shows ProjectPickerWindow modally (through the dialogs seam) and returns
-// the project a double-click took ("" : none); nullopt when it was closed
+// the project a double-click, "确定" or Enter took ("" : none); nullopt when it was closed
 // without one. Writes nothing anywhere: the caller keeps the answer.
 std::optional<QString> PickProject(Workspace& workspace, const QString& storeroom, QWidget* parent);
 

@@ -21,6 +21,7 @@
 #include "print/print_table.h"
 #include "print/result_list_source.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 #include "ui/storeroom/store_picker.h"
@@ -110,9 +111,10 @@ QStringList ResultCells(const StockRow& row, int serial) {
 StockOutPage::StockOutPage(MainContext& context, QWidget* parent)
     : QWidget(parent), ctx_(context) {
   setObjectName(QStringLiteral("产品出库"));
-  resize(913, 587);
+  resize(kPageDesignSize);
   BuildSearchControls();
   BuildOutListControls();
+  FitToPage();
   // An operator who may not issue goods may still look at the stock.
   if (!ctx_.workspace.MyRights().mayIssue) {
     confirmButton_->setEnabled(false);
@@ -226,6 +228,20 @@ void StockOutPage::BuildOutListControls() {
   confirmButton_ =
       MakeButton(this, "按钮_确认出库", QStringLiteral("确认出库"), 828, 549, 72, 34);
   connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmStockOut(); });
+}
+
+void StockOutPage::FitToPage() {
+  // In a larger window the result list takes the upper half of the new room
+  // and the out-list the lower half; the buttons stay in the bottom-right corner.
+  auto* page = new ElasticLayout(this, kPageDesignSize);
+  page->Add(results_, {0, 0, 1, 0.5});
+  page->Add(outGroup_, {0, 0.5, 1, 1});
+  page->Add(waitBanner_, {0.5, 0.25, 0.5, 0.25});  // over the middle of the result list
+  page->Add(clearButton_, kToBottomRight);
+  page->Add(findChild<QLabel*>(QStringLiteral("透明标签4"), Qt::FindDirectChildrenOnly), kToBottomRight);
+  page->Add(confirmButton_, kToBottomRight);
+  auto* group = new ElasticLayout(outGroup_, outGroup_->size());
+  group->Add(outList_, kGrow);
 }
 
 void StockOutPage::SetNameText(const QString& text) {

@@ -94,6 +94,8 @@ class StockOutPage : public QWidget {
  private:
   void BuildSearchControls();
   void BuildOutListControls();
+  // Lets the lists grow with the page beyond its design size.
+  void FitToPage();
   void EmptyResults();
   void PrintIssueSheet(const QString& timeText);
   QWidget* DialogParent();

@@ -17,6 +17,7 @@ StorePickerWindow::StorePickerWindow(Workspace& workspace, QWidget* parent) : QD
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   SetOuterSize(this, QSize(320, 135), true);
+  CenterOver(this, parent);
 
   places_ = new QComboBox(this);
   places_->setObjectName(QStringLiteral("组合框1"));
@@ -29,6 +30,8 @@ StorePickerWindow::StorePickerWindow(Workspace& workspace, QWidget* parent) : QD
   ok_->setObjectName(QStringLiteral("按钮1"));
   ok_->setGeometry(227, 28, 72, 54);
   ok_->setAutoDefault(false);
+  // Enter takes the selected entry, as the button does.
+  ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, &StorePickerWindow::OnOk);
 
   // Created handler: every account's storeroom in the order the database

@@ -1,5 +1,6 @@
 #pragma once
-// The super administrator's choice of storeroom for one operation.
+// The super administrator's choice of storeroom for one operation; the dialog
+// opens centred over the main window.
 #include <QDialog>
 #include <QString>
 #include <optional>

@@ -1,0 +1,344 @@
+// Windows that fit any screen: the main window keeps every control where it
+// was at its default size, which is also its smallest; larger, its lists take
+// the room and the rest keep their places. The pickers open centred over it
+// and take the selected row with Enter or "确定" as a double-click does.
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell_fixture.h"
+#include "ui/common/result_list.h"
+#include "ui/stockin/product_picker.h"
+#include "ui/stockin/stock_in_page.h"
+#include "ui/stockout/project_picker.h"
+#include "ui/stockout/stock_out_page.h"
+#include "ui/storeroom/store_picker.h"
+
+inline void PrintTo(const QRect& r, std::ostream* os) {
+  *os << r.x() << ", " << r.y() << ", " << r.width() << " x " << r.height();
+}
+
+namespace jxc::test {
+namespace {
+
+struct Placed {
+  const char* name;
+  QRect rect;
+};
+
+// Every named control of the shell ("" : the main window's client area) and of
+// each page at the window's default size, by page name. Pages added later are
+// simply not listed here.
+const std::vector<std::pair<const char*, std::vector<Placed>>>& DefaultGeometry() {
+  static const std::vector<std::pair<const char*, std::vector<Placed>>> table = {
+      {"",
+       {{"卷帘式菜单1", {4, 3, 176, 608}},
+        {"选择夹1", {184, 0, 920, 612}},
+        {"标签1", {324, 5, 36, 12}},
+        {"高级选择夹1", {187, 22, 913, 587}}}},
+      {"空白页",
+       {{"超级按钮1", {37, 44, 110, 110}},
+        {"超级按钮2", {217, 44, 110, 110}},
+        {"超级按钮5", {37, 224, 110, 110}},
+        {"超级按钮6", {37, 404, 110, 110}},
+        {"图片框1", {712, 68, 3, 555}},
+        {"透明标签8", {714, 64, 208, 16}}}},
+      {"产品出库",
+       {{"透明标签1", {14, 24, 128, 16}},
+        {"编辑框_商品名称", {152, 20, 134, 25}},
+        {"按钮_出库查询", {294, 20, 66, 25}},
+        {"透明标签2", {390, 17, 562, 15}},
+        {"透明标签14", {391, 34, 185, 15}},
+        {"超级列表框1", {8, 52, 901, 265}},
+        {"列表框1", {152, 46, 134, 119}},
+        {"图片框2", {283, 208, 346, 92}},
+        {"分组框1", {7, 322, 904, 225}},
+        {"超级列表框2", {4, 16, 896, 205}},
+        {"按钮_清空", {732, 549, 72, 34}},
+        {"透明标签4", {469, 555, 245, 22}},
+        {"按钮_确认出库", {828, 549, 72, 34}}}},
+      {"出库查询",
+       {{"单选框_产品名称查询", {8, 46, 112, 16}},
+        {"编辑框_产品名称查询", {30, 67, 120, 20}},
+        {"单选框_产品编号查询", {8, 101, 112, 16}},
+        {"编辑框_产品编号查询", {30, 119, 120, 20}},
+        {"单选框_项目名称查询", {8, 154, 112, 16}},
+        {"编辑框_项目名称查询", {30, 175, 120, 20}},
+        {"单选框_时间范围查询", {8, 214, 112, 16}},
+        {"日期框_起始日期1", {18, 239, 140, 21}},
+        {"日期框_结束日期1", {18, 287, 140, 21}},
+        {"透明标签3", {78, 266, 9, 16}},
+        {"按钮_今日", {7, 324, 38, 25}},
+        {"按钮_昨日", {47, 324, 38, 25}},
+        {"按钮_本月", {87, 324, 38, 25}},
+        {"按钮_上月", {128, 324, 38, 25}},
+        {"按钮_查询", {24, 373, 129, 45}},
+        {"按钮_导出", {24, 440, 129, 45}},
+        {"透明标签19", {16, 522, 64, 24}},
+        {"透明标签_出库合计", {93, 522, 57, 24}},
+        {"超级列表框3", {172, 21, 737, 563}}}},
+      {"采购入库",
+       {{"编辑框_入库_产品编号", {60, 55, 97, 21}},
+        {"编辑框_入库_产品名称", {60, 104, 97, 21}},
+        {"编辑框_入库_产品品牌", {60, 153, 97, 21}},
+        {"编辑框_入库_产品型号", {60, 202, 97, 21}},
+        {"编辑框_入库_单位", {60, 251, 97, 21}},
+        {"编辑框_入库_入库数量", {60, 303, 97, 21}},
+        {"按钮_入库_名称查询", {163, 102, 58, 24}},
+        {"按钮_入库_确定", {31, 350, 56, 32}},
+        {"按钮_入库_清空1", {107, 350, 56, 32}},
+        {"按钮_确定入库", {810, 525, 96, 52}},
+        {"透明标签12", {13, 411, 192, 96}},
+        {"透明标签13", {13, 512, 176, 50}},
+        {"超级列表框4", {224, 26, 682, 488}}}},
+      {"入库查询",
+       {{"单选框_产品名称查询1", {8, 46, 110, 19}},
+        {"编辑框_产品名称2", {30, 75, 120, 20}},
+        {"单选框_产品编号查询1", {8, 120, 110, 19}},
+        {"编辑框_产品编号2", {30, 153, 120, 20}},
+        {"单选框_时间范围查询1", {8, 200, 110, 19}},
+        {"日期框_起始日期", {18, 234, 140, 21}},
+        {"日期框_结束日期", {18, 282, 140, 21}},
+        {"透明标签15", {80, 259, 9, 16}},
+        {"按钮_今日1", {11, 316, 38, 25}},
+        {"按钮_昨日1", {51, 316, 38, 25}},
+        {"按钮_本月1", {91, 316, 38, 25}},
+        {"按钮_上月1", {132, 316, 38, 25}},
+        {"按钮_查询1", {25, 378, 129, 45}},
+        {"按钮_导出1", {25, 447, 129, 45}},
+        {"透明标签18", {16, 522, 64, 24}},
+        {"透明标签_入库合计", {93, 522, 57, 24}},
+        {"超级列表框5", {172, 21, 737, 563}}}},
+      {"项目设置",
+       {{"分组框3", {109, 50, 280, 504}},
+        {"透明标签17", {27, 162, 81, 32}},
+        {"编辑框_项目名称", {26, 204, 216, 24}},
+        {"按钮_确认项目名称", {160, 253, 81, 35}},
+        {"分组框4", {488, 50, 280, 504}},
+        {"按钮_读取项目名称", {67, 32, 142, 48}},
+        {"超级列表框6", {3, 99, 272, 401}}}},
+      {"库存查询",
+       {{"标签_库存关键字", {16, 40, 140, 18}},
+        {"编辑框_库存关键字", {16, 60, 140, 22}},
+        {"标签_库存库房", {16, 100, 140, 18}},
+        {"组合框_库存库房", {16, 120, 140, 22}},
+        {"选择框_只看低库存", {16, 160, 150, 20}},
+        {"按钮_库存查询", {24, 373, 129, 45}},
+        {"按钮_库存导出", {24, 440, 129, 45}},
+        {"超级列表框_库存", {172, 21, 737, 533}},
+        {"标签_库存合计", {176, 560, 729, 22}}}},
+  };
+  return table;
+}
+
+class WindowFitTest : public ShellTest {
+ protected:
+  MainWindow* Open(int id = 3, const QString& storeroom = QStringLiteral("宁波")) {
+    auto* w = new MainWindow(ws.SignIn(id, storeroom, QStringLiteral("u%1").arg(id)));
+    w->show();
+    return w;
+  }
+
+  // The page (or, for "", the client area) with its controls laid out for
+  // the window's present size.
+  static QWidget* Shown(MainWindow* w, const char* page) {
+    if (!*page) return w->centralWidget();
+    QStackedWidget* pages = w->Pages();
+    for (int i = 0; i < pages->count(); ++i) {
+      if (pages->widget(i)->objectName() != QString::fromUtf8(page)) continue;
+      pages->setCurrentIndex(i);
+      QCoreApplication::processEvents();
+      return pages->widget(i);
+    }
+    return nullptr;
+  }
+
+  // Checks every control of the table: at `moved` (page → name → rect) where
+  // listed there, else at its default place.
+  static void ExpectGeometry(MainWindow* w, const std::map<std::string, std::map<std::string, QRect>>& moved = {}) {
+    for (const auto& [page, controls] : DefaultGeometry()) {
+      SCOPED_TRACE(page);
+      QWidget* root = Shown(w, page);
+      ASSERT_NE(root, nullptr);
+      const auto movedHere = moved.find(page);
+      for (const Placed& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* control = root->findChild<QWidget*>(QString::fromUtf8(c.name));
+        ASSERT_NE(control, nullptr);
+        QRect expected = c.rect;
+        if (movedHere != moved.end()) {
+          const auto at = movedHere->second.find(c.name);
+          if (at != movedHere->second.end()) expected = at->second;
+        }
+        EXPECT_EQ(control->geometry(), expected);
+      }
+    }
+  }
+};
+
+TEST_F(WindowFitTest, DefaultSizeIsTheSmallestAndKeepsEveryControlInPlace) {
+  QPointer<MainWindow> w = Open();
+  EXPECT_EQ(w->frameGeometry().size(), QSize(1111, 662));
+  EXPECT_EQ(w->minimumSize(), w->size());
+  EXPECT_GT(w->maximumWidth(), w->width());
+  EXPECT_GT(w->maximumHeight(), w->height());
+  ExpectGeometry(w);
+
+  // Back from a larger size, and asked to be smaller than the default: the
+  // same places.
+  const QSize normal = w->size();
+  w->resize(normal + QSize(300, 200));
+  w->resize(normal);
+  ExpectGeometry(w);
+  w->resize(700, 450);
+  EXPECT_EQ(w->size(), normal);
+  ExpectGeometry(w);
+}
+
+TEST_F(WindowFitTest, LargerWindowGrowsTheListsAndKeepsTheRestInPlace) {
+  QPointer<MainWindow> w = Open(1, QStringLiteral("总库房"));
+  w->resize(w->size() + QSize(200, 120));
+  EXPECT_EQ(w->Pages()->size(), QSize(913 + 200, 587 + 120));
+  // The lists and what holds them grow; what lies below or right of a list
+  // moves along with its size unchanged; everything else stays.
+  ExpectGeometry(w, {
+                        {"",
+                         {{"卷帘式菜单1", {4, 3, 176, 728}},
+                          {"选择夹1", {184, 0, 1120, 732}},
+                          {"高级选择夹1", {187, 22, 1113, 707}}}},
+                        {"产品出库",
+                         {{"超级列表框1", {8, 52, 1101, 325}},  // half of the new height each
+                          {"分组框1", {7, 382, 1104, 285}},
+                          {"超级列表框2", {4, 16, 1096, 265}},
+                          {"图片框2", {383, 238, 346, 92}},  // over the middle of the result list
+                          {"按钮_清空", {932, 669, 72, 34}},
+                          {"透明标签4", {669, 675, 245, 22}},
+                          {"按钮_确认出库", {1028, 669, 72, 34}}}},
+                        {"出库查询", {{"超级列表框3", {172, 21, 937, 683}}}},
+                        {"采购入库", {{"超级列表框4", {224, 26, 882, 608}}, {"按钮_确定入库", {1010, 645, 96, 52}}}},
+                        {"入库查询", {{"超级列表框5", {172, 21, 937, 683}}}},
+                        {"项目设置", {{"分组框4", {488, 50, 480, 624}}, {"超级列表框6", {3, 99, 472, 521}}}},
+                        {"库存查询", {{"超级列表框_库存", {172, 21, 937, 653}}, {"标签_库存合计", {176, 680, 929, 22}}}},
+                    });
+}
+
+// Within one pixel: the frame the picker gets when shown may be odd.
+void ExpectCentredOver(const QWidget* picker, const QWidget* window) {
+  const QPoint delta = picker->frameGeometry().center() - window->frameGeometry().center();
+  EXPECT_LE(std::abs(delta.x()), 1) << picker->objectName().toStdString();
+  EXPECT_LE(std::abs(delta.y()), 1) << picker->objectName().toStdString();
+}
+
+class PickerFitTest : public WindowFitTest {
+ protected:
+  void SetUp() override {
+    WindowFitTest::SetUp();
+    ws.Exec(QStringLiteral("INSERT INTO xiangmu_mc (ming_cheng, di_dian) VALUES ('一号工程','宁波'),('二号工程','宁波')"));
+  }
+  // The main window away from the middle of the screen, so that centred over
+  // it is not centred on the screen.
+  MainWindow* OpenOffCentre(int id) {
+    MainWindow* w = Open(id, id == 1 ? QStringLiteral("总库房") : QStringLiteral("宁波"));
+    const QPoint centre = w->screen()->availableGeometry().center() + QPoint(-60, 40);
+    w->move(centre - QPoint(w->frameGeometry().width() / 2, w->frameGeometry().height() / 2));
+    return w;
+  }
+  static int PressEnter(QWidget* at, QDialog* d) {
+    QTest::keyClick(at, Qt::Key_Return);
+    return d->result();
+  }
+};
+
+TEST_F(PickerFitTest, ProjectPickerOpensOverTheWindowAndTakesTheSelectionWithEnterOrOk) {
+  QPointer<MainWindow> w = OpenOffCentre(3);
+  const struct {
+    const char* label;
+    int row;  // -1: none selected
+    bool enter;
+    std::optional<QString> expected;
+  } cases[] = {
+      {"Enter on the second project", 1, true, QStringLiteral("二号工程")},
+      {"确定 on the first project", 0, false, QStringLiteral("一号工程")},
+      {"Enter with none selected", -1, true, QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    dialogs.modalScripts.push_back([&](QDialog* d) {
+      d->show();
+      ExpectCentredOver(d, w);
+      auto* list = d->findChild<QListWidget*>(QStringLiteral("列表框1"));
+      list->setFocus();
+      list->clearSelection();
+      if (c.row >= 0) list->setCurrentRow(c.row);
+      if (c.enter) return PressEnter(list, d);
+      auto* ok = d->findChild<QPushButton*>(QStringLiteral("按钮_确定"));
+      EXPECT_EQ(ok ? ok->text() : QString(), QStringLiteral("确定"));
+      if (ok) QTest::mouseClick(ok, Qt::LeftButton);
+      return d->result();
+    });
+    EXPECT_EQ(PickProject(w->Work(), QStringLiteral("宁波"), w->StockOut()), c.expected);
+  }
+}
+
+TEST_F(PickerFitTest, StorePickerOpensOverTheWindowAndTakesTheEntryWithEnter) {
+  QPointer<MainWindow> w = OpenOffCentre(1);
+  dialogs.modalScripts.push_back([&](QDialog* d) {
+    d->show();
+    ExpectCentredOver(d, w);
+    auto* combo = d->findChild<QComboBox*>(QStringLiteral("组合框1"));
+    combo->setFocus();
+    combo->setCurrentIndex(2);
+    return PressEnter(combo, d);
+  });
+  EXPECT_EQ(PickStoreroom(w->Work(), w), std::optional<QString>(QStringLiteral("宁波")));
+}
+
+TEST_F(PickerFitTest, ProductPickerOpensOverTheWindowAndTakesTheSelectionWithEnterOrOk) {
+  QPointer<MainWindow> w = OpenOffCentre(3);
+  const std::vector<StockProduct> products = {{"P1", "网线", "安普", "CAT6", "箱", "5"},
+                                              {"P2", "水晶头", "安普", "RJ45", "盒", "9"}};
+  const struct {
+    const char* label;
+    int row;
+    bool enter;
+    ProductChoice::Kind kind;
+  } cases[] = {
+      {"Enter on the second row", 1, true, ProductChoice::Kind::Taken},
+      {"确定 on the first row", 0, false, ProductChoice::Kind::Taken},
+      // As a double-click with nothing selected: no product, and never a new one.
+      {"Enter with none selected", -1, true, ProductChoice::Kind::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Made as the stock-in page makes it, over the main window.
+    ProductPickerWindow picker(products, w->StockIn());
+    picker.show();
+    ExpectCentredOver(&picker, w);
+    picker.List()->setFocus();
+    picker.List()->SelectRow(c.row);
+    if (c.enter) {
+      PressEnter(picker.List(), &picker);
+    } else {
+      auto* ok = picker.findChild<QPushButton*>(QStringLiteral("按钮_确定"));
+      ASSERT_NE(ok, nullptr);
+      EXPECT_EQ(ok->text(), QStringLiteral("确定"));
+      QTest::mouseClick(ok, Qt::LeftButton);
+    }
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.Choice().kind, c.kind);
+    if (c.kind == ProductChoice::Kind::Taken) {
+      EXPECT_EQ(picker.Choice().product, products[size_t(c.row)]);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jxc::test

@@ -212,6 +212,27 @@ TEST_F(OperatorsPageTest, ChangesDisablesAndResetsTheSelectedAccount) {
 // A database without the rights table (a server the upgrade script has not
 // reached; here the table goes while the window is open): the page lists the
 // accounts with the rights of their ids and says why it cannot keep rights.
+TEST_F(OperatorsPageTest, ListGrowsWithTheWindowAndTheFormMovesAlong) {
+  QPointer<MainWindow> w = OpenAdmin();
+  OperatorsPage* page = ShowPage(w);
+  ASSERT_NE(page, nullptr);
+  auto* list = page->findChild<QWidget*>(QStringLiteral("超级列表框_操作员"));
+  auto* box = page->findChild<QWidget*>(QStringLiteral("分组框_操作员"));
+  ASSERT_TRUE(list && box);
+  EXPECT_EQ(list->geometry(), QRect(20, 20, 530, 545));
+  EXPECT_EQ(box->geometry(), QRect(570, 20, 325, 545));
+  const QSize normal = w->size();
+  w->resize(normal + QSize(200, 120));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->geometry(), QRect(20, 20, 730, 665));
+  EXPECT_EQ(box->geometry(), QRect(770, 20, 325, 545));
+  w->resize(normal);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(list->geometry(), QRect(20, 20, 530, 545));
+  EXPECT_EQ(box->geometry(), QRect(570, 20, 325, 545));
+  delete w.data();
+}
+
 TEST_F(OperatorsPageTest, PageSaysWhenTheRightsTableIsMissing) {
   QPointer<MainWindow> w = OpenAdmin();
   ws.Exec(QStringLiteral("DROP TABLE user_rights"));

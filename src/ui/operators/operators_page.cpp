@@ -10,6 +10,7 @@
 
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 
@@ -51,6 +52,10 @@ OperatorsPage::OperatorsPage(MainContext& context, QWidget* parent)
 
   auto* box = Place(new QGroupBox(QStringLiteral("操作员信息"), this), QStringLiteral("分组框_操作员"), 570, 20, 325,
                     545);
+  // A larger window gives the list the room; the form moves along at its size.
+  auto* fit = new ElasticLayout(this, kPageDesignSize);
+  fit->Add(list_, kGrow);
+  fit->Add(box, Follow{1, 0, 1, 0});
   name_ = LabelledEdit(box, QStringLiteral("账号"), 36);
   password_ = LabelledEdit(box, QStringLiteral("密码"), 76);
   password_->setEchoMode(QLineEdit::Password);

@@ -289,6 +289,36 @@ TEST(SqlServerScriptTest, ServerSchemasCreateNoUniqueStockRowIndex) {
     EXPECT_TRUE(WithoutComments(SchemaScript(QString::fromUtf8(name))).contains(unique)) << name;
 }
 
+// A server database made before the documents: the upgrade script adds the
+// tables (a second run changes nothing), and the next connection books with
+// documents.
+TEST(ServerUpgradeTest, TheDocumentScriptAddsTheTablesOnce) {
+  TestWorkspace ws;
+  if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
+  ws.ServerExec(QStringLiteral("DROP TABLE danju_mx"));
+  ws.ServerExec(QStringLiteral("DROP TABLE danju"));
+  const QString script = WithoutComments(SchemaScript(QStringLiteral("postgresql-upgrade-documents.sql")));
+  ASSERT_FALSE(script.isEmpty());
+  for (int run = 0; run < 2; ++run)
+    for (const QString& statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!statement.trimmed().isEmpty()) ws.ServerExec(statement);
+  EXPECT_EQ(ws.ServerColumn(QStringLiteral("select count(*) from pg_indexes where tablename like 'danju%'")),
+            QStringList{"4"});
+  ws.ServerExec(QStringLiteral("insert into danju (doc_no, kind, serial, time, place, project, account, ref_no, "
+                               "reason, reversed_by) values ('CK20240305-0001', 'CK', 1, '2024-03-05 14:07:09', "
+                               "'北京', '', 'op', '', '', NULL)"));
+  DbConnection conn(ws.Config());
+  ASSERT_TRUE(conn.ConnectDefault()) << conn.LastError().toStdString();
+  RecordSet rs;
+  rs.AttachConnection(conn);
+  ASSERT_TRUE(rs.OpenStatement(QStringLiteral("select doc_no from danju where doc_no = 'CK20240305-0001'")))
+      << rs.LastError().toStdString();
+  EXPECT_EQ(rs.RecordCount(), 1);
+  // The number is unique.
+  EXPECT_FALSE(rs.OpenStatement(QStringLiteral(
+      "insert into danju (doc_no, kind, serial) values ('CK20240305-0001', 'CK', 1)")));
+}
+
 // The embedded engine really uses those indexes for the client's statements.
 TEST(SqliteSchemaTest, CatalogueQueriesUseTheIndexes) {
   TestWorkspace ws;

@@ -86,7 +86,8 @@ CREATE UNIQUE INDEX ux_min_stock_num_name_place ON min_stock (num, name, place);
 -- exactly their columns. `doc_no` is kind + day + serial ('CK20240305-0007'),
 -- unique; `serial` the number within kind and day. `ref_no` names the
 -- document a reversal (HC) or return (TK) was booked against ('' for none),
--- `reversed_by` the reversal of this one (NULL while there is none).
+-- `reversed_by` the reversal of this one (NULL while there is none). An
+-- existing database gets the tables from postgresql-upgrade-documents.sql.
 CREATE TABLE IF NOT EXISTS danju (
   doc_no      text NOT NULL,
   kind        text NOT NULL,

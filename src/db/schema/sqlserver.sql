@@ -121,6 +121,7 @@ GO
 -- unique; `serial` the number within kind and day. `ref_no` names the
 -- document a reversal (HC) or return (TK) was booked against ('' for none),
 -- `reversed_by` the reversal of this one (NULL while there is none).
+-- An existing database gets the tables from sqlserver-upgrade-documents.sql.
 -- Keys: doc_no 40 bytes, (kind, time) 68, (place, time) 260, (doc_no, line_no) 44.
 IF OBJECT_ID(N'dbo.danju', N'U') IS NULL
 BEGIN

@@ -5,9 +5,12 @@
   check_soak.py check SNAPSHOT LOG... -- engine args
 
 engine args: "sqlite FILE" or "postgres" (psql settings from PG* variables).
-Invariants: every stock equals its start + receipts - issues booked; the
-ledgers hold exactly the bookings reported as booked; every refusal was told
-(an outcome); no deadlock was told; no stock row is duplicated.
+Invariants: every stock equals its start + receipts - issues booked (returns
+and reversals of stock-outs add back, reversals of receipts take off); every
+stock moved exactly as its ledgers did (stock = receipts - issues, red-ink
+rows included); the ledgers hold exactly the bookings reported as booked;
+every document line has its ledger row; every refusal was told (an outcome);
+no deadlock was told; no stock row is duplicated.
 """
 import collections, json, subprocess, sys
 
@@ -35,7 +38,22 @@ def state(engine):
     issues = {}
     for log, n, s in query(engine, "select log, count(*), sum(quantity) from chu_ku group by log"):
         issues[log] = [int(n), int(s or 0)]
-    return {"stock": stock, "receipts": receipts, "issues": issues}
+    issued = {}
+    for num, name, place, s in query(
+            engine, "select num, name, place, sum(quantity) from chu_ku group by num, name, place"):
+        issued["\x1f".join((num, name, place))] = int(s or 0)
+    # Document lines without their ledger row (same content, as often as the
+    # lines carry it): red-ink rows of the issue ledger and receipts alike.
+    untied = 0
+    for (n,) in query(engine, """
+        select count(*) from danju_mx l join danju d on d.doc_no = l.doc_no
+        where not exists (select 1 from chu_ku c where c.num = l.num and c.name = l.name
+                          and c.quantity = l.quantity and c.time = d.time and c.place = d.place
+                          and c.log = l.project)
+          and not exists (select 1 from ru_ku r where r.num = l.num and r.name = l.name
+                          and r.quantity = l.quantity and r.time = d.time and r.place = d.place)"""):
+        untied = int(n)
+    return {"stock": stock, "receipts": receipts, "issues": issues, "issued": issued, "untied": untied}
 
 
 def main():
@@ -51,6 +69,7 @@ def main():
     expected = collections.Counter()
     receipts = collections.defaultdict(lambda: [0, 0])
     issue_ids = {}
+    counter = collections.defaultdict(lambda: [0, 0])  # issue id: red-ink rows, their sum
     for path in rest[1:]:
         for line in open(path, encoding="utf-8"):
             f = line.rstrip("\n").split("\t")
@@ -63,6 +82,17 @@ def main():
             if outcome != "booked":
                 if kind == "issue":
                     issue_ids[bid] = None
+                continue
+            if kind in ("return", "reverse-issue"):
+                # Red-ink issue rows for the original's project (its issue id).
+                expected[key] += q
+                counter[f[7]][0] += 1
+                counter[f[7]][1] -= q
+                continue
+            if kind == "reverse-receipt":
+                expected[key] -= q
+                receipts[key][0] += 1
+                receipts[key][1] -= q
                 continue
             if kind == "issue":
                 expected[key] -= q
@@ -80,6 +110,10 @@ def main():
         now = sum(v or 0 for v in rows)
         if now != start + expected[key]:
             violations.append(f"{key!r}: stock {now}, expected {start} + {expected[key]}")
+        moved = (after["receipts"].get(key, [0, 0])[1] - before["receipts"].get(key, [0, 0])[1]) - \
+                (after["issued"].get(key, 0) - before.get("issued", {}).get(key, 0))
+        if now - start != moved:
+            violations.append(f"{key!r}: stock moved {now - start}, ledgers receipts - issues {moved}")
         got = after["receipts"].get(key, [0, 0])
         was = before["receipts"].get(key, [0, 0])
         if [got[0] - was[0], got[1] - was[1]] != receipts[key]:
@@ -89,8 +123,11 @@ def main():
         row = after["issues"].get(bid)
         if q is None and row:
             violations.append(f"{bid}: refused but in the issue ledger")
-        if q is not None and row != [1, q]:
-            violations.append(f"{bid}: booked {q} but issue ledger has {row}")
+        want = [1 + counter[bid][0], q + counter[bid][1]] if q is not None else None
+        if q is not None and row != want:
+            violations.append(f"{bid}: booked {q} (red-ink {counter[bid]}) but issue ledger has {row}")
+    if after["untied"] != before.get("untied", 0):
+        violations.append(f"{after['untied'] - before.get('untied', 0)} document lines without their ledger row")
     soak_ledger = {k for k in after["issues"] if k.startswith("c") and "-" in k} - set(before["issues"])
     for extra in soak_ledger - set(issue_ids):
         violations.append(f"{extra}: in the issue ledger but never reported")

@@ -8,17 +8,18 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
-#include <iterator>
-#include <cstring>
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "core/shared_library.h"
 #include "db/planner_statistics.h"
@@ -61,12 +62,21 @@ namespace {
 QVariant BindableValue(const QVariant& v) {
   if (!v.isValid()) return QVariant();
   switch (v.typeId()) {
-    case QMetaType::QString: return QVariant(v.toString().isNull() ? QString(QLatin1String("")) : v.toString());
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Short:
-    case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char:
-    case QMetaType::SChar: case QMetaType::UChar:
+    case QMetaType::QString:
+      return QVariant(v.toString().isNull() ? QString(QLatin1String("")) : v.toString());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
       return QVariant(v.toLongLong());
-    default: return v;
+    default:
+      return v;
   }
 }
 
@@ -86,8 +96,8 @@ bool BindSqlite(sqlite3_stmt* stmt, const QVariantList& values, QString* error) 
       rc = sqlite3_bind_null(stmt, i + 1);
     } else if (v.typeId() == QMetaType::QString) {
       const QByteArray utf8 = v.toString().toUtf8();
-      rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
-                               SQLITE_TRANSIENT, SQLITE_UTF8);
+      rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
     } else if (v.typeId() == QMetaType::LongLong) {
       rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
     } else if (v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Double ||
@@ -95,12 +105,11 @@ bool BindSqlite(sqlite3_stmt* stmt, const QVariantList& values, QString* error) 
       rc = sqlite3_bind_double(stmt, i + 1, v.toDouble());
     } else if (v.typeId() == QMetaType::QByteArray) {
       const QByteArray bytes = v.toByteArray();
-      rc = sqlite3_bind_blob64(stmt, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
-                               SQLITE_TRANSIENT);
+      rc = sqlite3_bind_blob64(stmt, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
     } else {
       const QByteArray utf8 = v.toString().toUtf8();
-      rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()),
-                               SQLITE_TRANSIENT, SQLITE_UTF8);
+      rc = sqlite3_bind_text64(stmt, i + 1, utf8.constData(), sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT,
+                               SQLITE_UTF8);
     }
     if (rc != SQLITE_OK) {
       *error = QStringLiteral("value %1 could not be bound").arg(i + 1);
@@ -158,8 +167,7 @@ ColumnClass ClassForDeclaredType(const char* declared) {
   if (t.contains("BLOB") || t.contains("BINARY") || t.contains("IMAGE")) return ColumnClass::Binary;
   if (t.contains("MONEY")) return ColumnClass::Money;
   if (t.startsWith("REAL") && t.contains("SINGLE")) return ColumnClass::Single;
-  if (t.contains("DOUBLE") || t.contains("FLOAT") || t.contains("REAL") || t.contains("DEC") ||
-      t.contains("NUMERIC"))
+  if (t.contains("DOUBLE") || t.contains("FLOAT") || t.contains("REAL") || t.contains("DEC") || t.contains("NUMERIC"))
     return ColumnClass::Double;
   if (t.contains("DATE") || t.contains("TIME")) return ColumnClass::DateTime;
   if (t.contains("BIT") || t.contains("BOOL")) return ColumnClass::Bit;
@@ -169,28 +177,70 @@ ColumnClass ClassForDeclaredType(const char* declared) {
 // ODBC SQL type codes as QODBC reports them in QSqlField::typeID().
 ColumnClass ClassForOdbcType(int sqlType, QMetaType metaType) {
   switch (sqlType) {
-    case 4: case 5: case -6: case -5: return ColumnClass::Integer;  // INTEGER SMALLINT TINYINT BIGINT
-    case 7: return ColumnClass::Single;                              // REAL
-    case 6: case 8: case 2: case 3: return ColumnClass::Double;     // FLOAT DOUBLE NUMERIC DECIMAL
-    case 9: case 10: case 11: case 91: case 92: case 93: return ColumnClass::DateTime;
-    case 1: case 12: case -1: case -8: case -9: case -10: case -11: return ColumnClass::Text;
-    case -7: case 16: return ColumnClass::Bit;
-    case -2: case -3: case -4: return ColumnClass::Binary;
-    default: break;
+    case 4:
+    case 5:
+    case -6:
+    case -5:
+      return ColumnClass::Integer;  // INTEGER SMALLINT TINYINT BIGINT
+    case 7:
+      return ColumnClass::Single;  // REAL
+    case 6:
+    case 8:
+    case 2:
+    case 3:
+      return ColumnClass::Double;  // FLOAT DOUBLE NUMERIC DECIMAL
+    case 9:
+    case 10:
+    case 11:
+    case 91:
+    case 92:
+    case 93:
+      return ColumnClass::DateTime;
+    case 1:
+    case 12:
+    case -1:
+    case -8:
+    case -9:
+    case -10:
+    case -11:
+      return ColumnClass::Text;
+    case -7:
+    case 16:
+      return ColumnClass::Bit;
+    case -2:
+    case -3:
+    case -4:
+      return ColumnClass::Binary;
+    default:
+      break;
   }
   switch (metaType.id()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Char: case QMetaType::UChar:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar:
     case QMetaType::SChar:
       return ColumnClass::Integer;
-    case QMetaType::Float: return ColumnClass::Single;
-    case QMetaType::Double: return ColumnClass::Double;
-    case QMetaType::QString: return ColumnClass::Text;
-    case QMetaType::QDateTime: case QMetaType::QDate: case QMetaType::QTime:
+    case QMetaType::Float:
+      return ColumnClass::Single;
+    case QMetaType::Double:
+      return ColumnClass::Double;
+    case QMetaType::QString:
+      return ColumnClass::Text;
+    case QMetaType::QDateTime:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
       return ColumnClass::DateTime;
-    case QMetaType::Bool: return ColumnClass::Bit;
-    case QMetaType::QByteArray: return ColumnClass::Binary;
-    default: break;
+    case QMetaType::Bool:
+      return ColumnClass::Bit;
+    case QMetaType::QByteArray:
+      return ColumnClass::Binary;
+    default:
+      break;
   }
   return ColumnClass::Unknown;
 }
@@ -198,18 +248,26 @@ ColumnClass ClassForOdbcType(int sqlType, QMetaType metaType) {
 QString TextFromVariant(ColumnClass cls, const QVariant& v) {
   if (v.isNull()) return QString();
   switch (cls) {
-    case ColumnClass::Integer: return QString::number(v.toLongLong());
-    case ColumnClass::Single: return FormatFixed(v.toDouble(), 4);
-    case ColumnClass::Double: return FormatFixed(v.toDouble(), 8);
+    case ColumnClass::Integer:
+      return QString::number(v.toLongLong());
+    case ColumnClass::Single:
+      return FormatFixed(v.toDouble(), 4);
+    case ColumnClass::Double:
+      return FormatFixed(v.toDouble(), 8);
     case ColumnClass::Money: {
       QString s = v.toString();
       return s;
     }
-    case ColumnClass::DateTime: return FormatDateTimeValue(v);
-    case ColumnClass::Text: return v.toString();
-    case ColumnClass::Bit: return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-    case ColumnClass::Binary: return QStringLiteral("[BLOB]");
-    case ColumnClass::Unknown: break;
+    case ColumnClass::DateTime:
+      return FormatDateTimeValue(v);
+    case ColumnClass::Text:
+      return v.toString();
+    case ColumnClass::Bit:
+      return v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case ColumnClass::Binary:
+      return QStringLiteral("[BLOB]");
+    case ColumnClass::Unknown:
+      break;
   }
   return QStringLiteral("UN_KNOW");
 }
@@ -254,40 +312,57 @@ void RemoveStatementObserver(StatementObserver* observer) {
 
 EngineFault SqliteFault(int extendedCode) {
   switch (extendedCode & 0xff) {
-    case SQLITE_BUSY: case SQLITE_LOCKED: return EngineFault::Busy;
-    case SQLITE_FULL: return EngineFault::DiskFull;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return EngineFault::Busy;
+    case SQLITE_FULL:
+      return EngineFault::DiskFull;
     // A read-only file, or a folder where the -wal / -journal file cannot be made.
-    case SQLITE_READONLY: case SQLITE_CANTOPEN: case SQLITE_PERM: return EngineFault::ReadOnly;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return EngineFault::ReadOnly;
     case SQLITE_IOERR:
       if (extendedCode == SQLITE_IOERR_WRITE || extendedCode == SQLITE_IOERR_FSYNC) {
         // Writes that fail for want of space come back as I/O errors on some file systems.
         if (errno == ENOSPC || errno == EDQUOT) return EngineFault::DiskFull;
       }
       return EngineFault::IoError;
-    case SQLITE_CORRUPT: case SQLITE_NOTADB: return EngineFault::IoError;
-    default: return EngineFault::Other;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return EngineFault::IoError;
+    default:
+      return EngineFault::Other;
   }
 }
 
 EngineFault ServerFault(const QString& nativeCode, const QString& message) {
   bool numeric = false;
   switch (nativeCode.toInt(&numeric)) {
-    case 1205: return EngineFault::Deadlock;                // SQL Server: chosen as deadlock victim
-    case 1101: case 1105: case 9002: return EngineFault::DiskFull;  // filegroup or log full
-    case 3906: case 3908: return EngineFault::ReadOnly;     // database is read-only
-    case 823: case 824: case 825: return EngineFault::IoError;
-    default: break;
+    case 1205:
+      return EngineFault::Deadlock;  // SQL Server: chosen as deadlock victim
+    case 1101:
+    case 1105:
+    case 9002:
+      return EngineFault::DiskFull;  // filegroup or log full
+    case 3906:
+    case 3908:
+      return EngineFault::ReadOnly;  // database is read-only
+    case 823:
+    case 824:
+    case 825:
+      return EngineFault::IoError;
+    default:
+      break;
   }
   const auto has = [&message](const char* text) {
     return message.contains(QString::fromUtf8(text), Qt::CaseInsensitive);
   };
   if (has("deadlock") || has("40P01") || has("死锁")) return EngineFault::Deadlock;
-  if (has("No space left on device") || has("could not extend file") || has("53100") ||
-      has("设备上没有空间"))
+  if (has("No space left on device") || has("could not extend file") || has("53100") || has("设备上没有空间"))
     return EngineFault::DiskFull;
   if (has("read-only transaction") || has("25006") || has("只读事务")) return EngineFault::ReadOnly;
-  if (has("could not read block") || has("could not write block") || has("58030") ||
-      has("Input/output error"))
+  if (has("could not read block") || has("could not write block") || has("58030") || has("Input/output error"))
     return EngineFault::IoError;
   return EngineFault::Other;
 }
@@ -295,7 +370,8 @@ EngineFault ServerFault(const QString& nativeCode, const QString& message) {
 QString ExplainEngineError(EngineFault fault, const QString& engineText) {
   QString what;
   switch (fault) {
-    case EngineFault::Other: return engineText;
+    case EngineFault::Other:
+      return engineText;
     case EngineFault::Busy:
       // The historic form: the sentence, the engine's text in brackets.
       return QStringLiteral("数据库正被其他客户端使用,请稍后再试. (") + engineText + QLatin1Char(')');
@@ -381,6 +457,8 @@ struct DbConnection::Impl {
   qint64 lastAnswerMs = 0;
   qint64 idleProbeMs = 30000;
   bool unreportedRowCounts = false;
+  // KnownFact: cleared by every open.
+  QHash<QString, bool> facts;
 
   bool IdleTooLong() const { return BootClockMs() - lastAnswerMs >= idleProbeMs; }
 
@@ -421,12 +499,17 @@ sqlite3* DbConnection::SqliteHandle() const {
   if (!d->open || d->kind != Dialect::Kind::Sqlite) return nullptr;
   QSqlDatabase db = d->Db();
   const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-  if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-    return *static_cast<sqlite3* const*>(h.data());
+  if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(h.data());
   return nullptr;
 }
 
 void DbConnection::MarkBroken() { d->broken = true; }
+std::optional<bool> DbConnection::KnownFact(const QString& fact) const {
+  const auto it = d->facts.constFind(fact);
+  if (it == d->facts.constEnd()) return std::nullopt;
+  return *it;
+}
+void DbConnection::SetKnownFact(const QString& fact, bool value) { d->facts.insert(fact, value); }
 void DbConnection::SetIdleProbeAfter(std::chrono::milliseconds idle) { d->idleProbeMs = idle.count(); }
 void DbConnection::SimulateUnreportedRowCounts(bool on) { d->unreportedRowCounts = on; }
 bool DbConnection::RowCountsUnreported() const { return d->unreportedRowCounts; }
@@ -436,8 +519,7 @@ DbConnection::DbConnection(AppConfig config) : d(std::make_unique<Impl>()) {
   UseDescriptorOwnedSqliteLocks();
   d->config = std::move(config);
   d->name = QStringLiteral("jxc-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1) + 1);
-  d->kind = d->config.UsesSqlite() ? Dialect::Kind::Sqlite
-                                   : Dialect::KindForOdbcDriver(d->config.odbcDriver);
+  d->kind = d->config.UsesSqlite() ? Dialect::Kind::Sqlite : Dialect::KindForOdbcDriver(d->config.odbcDriver);
 }
 
 DbConnection::~DbConnection() {
@@ -445,8 +527,8 @@ DbConnection::~DbConnection() {
   if (QSqlDatabase::contains(d->name)) QSqlDatabase::removeDatabase(d->name);
 }
 
-bool DbConnection::ConnectSqlServer(const QString& server, const QString& database,
-                                    const QString& user, const QString& password) {
+bool DbConnection::ConnectSqlServer(const QString& server, const QString& database, const QString& user,
+                                    const QString& password) {
   d->CloseHandle();
   d->server = server;
   d->database = database;
@@ -514,6 +596,7 @@ bool DbConnection::ConnectSqlServer(const QString& server, const QString& databa
       return false;
     }
   }
+  d->facts.clear();
   d->lastAnswerMs = BootClockMs();
   d->open = true;
   d->wanted = true;
@@ -713,7 +796,7 @@ struct RecordSet::Impl {
     // after the last one read is tried first; then the exact spelling, any
     // other letter case as the fallback.
     const int n = int(names.size());
-    if (nextColumn < n && names[nextColumn] == column) return nextColumn++ ;
+    if (nextColumn < n && names[nextColumn] == column) return nextColumn++;
     for (int i = 0; i < n; ++i)
       if (names[i] == column) {
         nextColumn = i + 1;
@@ -763,7 +846,8 @@ struct RecordSet::Impl {
     char16_t* end = digits + std::size(digits);
     char16_t* begin = end;
     quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-    do *--begin = char16_t(u'0' + magnitude % 10); while ((magnitude /= 10) > 0);
+    do *--begin = char16_t(u'0' + magnitude % 10);
+    while ((magnitude /= 10) > 0);
     if (value < 0) *--begin = u'-';
     const qsizetype length = end - begin;
     if (visitor) {
@@ -882,16 +966,24 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
         // stays a null QString
       } else {
         switch (cls) {
-          case ColumnClass::Integer: KeepInteger(c, sqlite3_column_int64(stmt, c)); continue;
-          case ColumnClass::Single: text = FormatFixed(sqlite3_column_double(stmt, c), 4); break;
-          case ColumnClass::Double: text = FormatFixed(sqlite3_column_double(stmt, c), 8); break;
-          case ColumnClass::Binary: text = QStringLiteral("[BLOB]"); break;
+          case ColumnClass::Integer:
+            KeepInteger(c, sqlite3_column_int64(stmt, c));
+            continue;
+          case ColumnClass::Single:
+            text = FormatFixed(sqlite3_column_double(stmt, c), 4);
+            break;
+          case ColumnClass::Double:
+            text = FormatFixed(sqlite3_column_double(stmt, c), 8);
+            break;
+          case ColumnClass::Binary:
+            text = QStringLiteral("[BLOB]");
+            break;
           case ColumnClass::Bit:
             text = sqlite3_column_int64(stmt, c) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
             break;
           case ColumnClass::DateTime:
-            text = FormatDateTimeValue(QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)), sqlite3_column_bytes(stmt, c)));
+            text = FormatDateTimeValue(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)),
+                                                         sqlite3_column_bytes(stmt, c)));
             break;
           case ColumnClass::Money:
           case ColumnClass::Text:

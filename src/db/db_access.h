@@ -8,10 +8,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-#include "settings/app_config.h"
 #include "db/dialect.h"
+#include "settings/app_config.h"
 
 struct sqlite3;
 
@@ -50,8 +51,7 @@ QString DescribeStatement(const SqlStatement& statement);
 class StatementObserver {
  public:
   virtual ~StatementObserver() = default;
-  virtual void StatementSent(const QString& connectionName, const SqlStatement& statement,
-                             bool ok) = 0;
+  virtual void StatementSent(const QString& connectionName, const SqlStatement& statement, bool ok) = 0;
 };
 void AddStatementObserver(StatementObserver* observer);
 void RemoveStatementObserver(StatementObserver* observer);
@@ -84,8 +84,7 @@ class DbConnection {
   // file of the settings is opened (the default file is created with schema and
   // demo data when missing; a missing file the settings name is an error
   // naming it). Shows nothing; false on any failure.
-  bool ConnectSqlServer(const QString& server, const QString& database, const QString& user,
-                        const QString& password);
+  bool ConnectSqlServer(const QString& server, const QString& database, const QString& user, const QString& password);
   // ConnectSqlServer with the four values of the settings.
   bool ConnectDefault();
   void Close();  // always succeeds
@@ -126,6 +125,13 @@ class DbConnection {
   bool RowCountsUnreported() const;
   // The embedded engine's handle while open (nullptr for ODBC).
   ::sqlite3* SqliteHandle() const;
+
+  // What the domain found out about the database on this connection (a table
+  // of a later release that an older server database lacks), so that it is
+  // asked once per connection; forgotten when the connection is opened again
+  // (an administrator may have upgraded the database meanwhile).
+  std::optional<bool> KnownFact(const QString& fact) const;
+  void SetKnownFact(const QString& fact, bool value);
 
  private:
   struct Impl;

@@ -7,9 +7,12 @@ const Dialect& Dialect::For(Kind kind) {
   static const Dialect sqlite(Kind::Sqlite);
   static const Dialect postgres(Kind::PostgreSql);
   switch (kind) {
-    case Kind::Sqlite: return sqlite;
-    case Kind::PostgreSql: return postgres;
-    case Kind::SqlServer: break;
+    case Kind::Sqlite:
+      return sqlite;
+    case Kind::PostgreSql:
+      return postgres;
+    case Kind::SqlServer:
+      break;
   }
   return sqlServer;
 }
@@ -28,7 +31,8 @@ QString Dialect::ServerBeijingTimeQuery() const {
       return QStringLiteral(
           "SELECT to_char((now() AT TIME ZONE 'UTC') + interval '8 hours', "
           "'YYYY-MM-DD HH24:MI:SS') AS now");
-    case Kind::SqlServer: break;
+    case Kind::SqlServer:
+      break;
   }
   return QStringLiteral("SELECT CONVERT(varchar(19), DATEADD(hour, 8, GETUTCDATE()), 120) AS now");
 }
@@ -52,21 +56,25 @@ QString Dialect::OrderBy(const QStringList& columns) const {
 
 QString Dialect::KeyLockStatement() const {
   switch (kind_) {
-    case Kind::Sqlite: return QString();
-    case Kind::PostgreSql: return QStringLiteral("select pg_advisory_xact_lock(?)");
-    case Kind::SqlServer: break;
+    case Kind::Sqlite:
+      return QString();
+    case Kind::PostgreSql:
+      return QStringLiteral("select pg_advisory_xact_lock(?)");
+    case Kind::SqlServer:
+      break;
   }
   // Waits like the row locks of the same transaction do (the session's lock time-out).
-  return QStringLiteral(
-      "EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
+  return QStringLiteral("EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
 }
 
 QString Dialect::StockRowLockStatement() const {
   switch (kind_) {
-    case Kind::Sqlite: return QString();
+    case Kind::Sqlite:
+      return QString();
     case Kind::PostgreSql:
       return QStringLiteral("select quantity from tab_total where num = ? and name = ? and place = ? for update");
-    case Kind::SqlServer: break;
+    case Kind::SqlServer:
+      break;
   }
   return QStringLiteral(
       "select quantity from tab_total with (updlock, rowlock) where num = ? and name = ? and place = ?");
@@ -76,6 +84,19 @@ QVariant Dialect::KeyLockValue(const QString& key) const {
   const quint64 digest = KeyDigest(key);
   if (kind_ == Kind::PostgreSql) return QVariant(qint64(digest));
   return QVariant(QStringLiteral("jxc.key.%1").arg(digest, 16, 16, QLatin1Char('0')));
+}
+
+QString Dialect::LockingSelect(const QString& columns, const QString& table, const QString& condition) const {
+  const QString select = QStringLiteral("select ") + columns + QStringLiteral(" from ") + table;
+  switch (kind_) {
+    case Kind::Sqlite:
+      return select + QStringLiteral(" where ") + condition;
+    case Kind::PostgreSql:
+      return select + QStringLiteral(" where ") + condition + QStringLiteral(" for update");
+    case Kind::SqlServer:
+      break;
+  }
+  return select + QStringLiteral(" with (updlock, rowlock) where ") + condition;
 }
 
 quint64 Dialect::KeyDigest(const QString& key) {

@@ -62,6 +62,14 @@ class Dialect {
   // process (qHash is seeded per process).
   static quint64 KeyDigest(const QString& key);
 
+  // "select <columns> from <table> where <condition>" that also locks the rows
+  // it reads until the transaction ends (a document a reversal or a return
+  // works on: a second client waits, then reads what the first one left).
+  // PostgreSQL: "… for update"; SQL Server: the table hint (updlock, rowlock);
+  // the embedded engine: a plain select, its write lock (taken at BEGIN)
+  // already lets one writer through at a time.
+  QString LockingSelect(const QString& columns, const QString& table, const QString& condition) const;
+
  private:
   explicit Dialect(Kind kind) : kind_(kind) {}
   Kind kind_;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
@@ -15,8 +16,8 @@
 #include <random>
 #include <vector>
 
-#include "jxc_version.h"
 #include "db/sqlite_schema_sql.h"
+#include "jxc_version.h"
 
 namespace jxc {
 namespace {
@@ -179,6 +180,19 @@ constexpr std::ptrdiff_t kDemoMinimumProducts = 4;
 // The unique index of the stock rows (see schema/sqlite.sql).
 constexpr char kStockRowIndex[] = "ux_tab_total_num_name_place";
 
+// The document tables, for a file made before they existed (as in schema/sqlite.sql).
+const char* const kDocumentTables[] = {
+    "CREATE TABLE IF NOT EXISTS danju (doc_no TEXT NOT NULL, kind TEXT NOT NULL, serial INTEGER NOT NULL, "
+    "time TEXT, place TEXT, project TEXT, account TEXT, ref_no TEXT, reason TEXT, reversed_by TEXT)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_danju_doc_no ON danju (doc_no)",
+    "CREATE INDEX IF NOT EXISTS ix_danju_kind_time ON danju (kind, time)",
+    "CREATE INDEX IF NOT EXISTS ix_danju_place_time ON danju (place, time)",
+    "CREATE TABLE IF NOT EXISTS danju_mx (doc_no TEXT NOT NULL, line_no INTEGER NOT NULL, num TEXT, name TEXT, "
+    "brand TEXT, unit TEXT, specs TEXT, quantity INTEGER NOT NULL, project TEXT, returned INTEGER NOT NULL "
+    "DEFAULT 0, ref_line INTEGER NOT NULL DEFAULT 0)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_danju_mx_doc_line ON danju_mx (doc_no, line_no)",
+};
+
 QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 // A file created before the stock rows got their unique index gets it now,
@@ -195,6 +209,135 @@ void AddStockRowIndex(const QString& path) {
     }
   }
   QSqlDatabase::removeDatabase(connection);
+}
+
+// ---- Demo documents ----------------------------------------------------------
+
+// A few documents over the last three days, booked as the client books them:
+// receipts, two stock-outs, a partial return of the first and a reversal of
+// the second, each with its ledger rows and the stock moved.
+struct DemoDocLine {
+  const char* num;
+  int quantity;  // as the ledger row holds it: negative for a return or reversal
+  int refLine;   // the original's line, 0 for none
+};
+
+struct DemoDocument {
+  const char* kind;
+  int daysAgo;
+  const char* clock;  // HH:mm:ss
+  const char* place;
+  const char* account;
+  const char* project;
+  int refDocument;  // index of the original in kDemoDocuments, -1 for none
+  const char* reason;
+  std::vector<DemoDocLine> lines;
+};
+
+const DemoDocument kDemoDocuments[] = {
+    {"RK", 3, "16:20:00", "北京", "wangfang", "", -1, "", {{"P1001", 20, 0}, {"P1005", 6, 0}}},
+    {"RK", 3, "16:40:00", "宁波", "chenjing", "", -1, "", {{"P1014", 12, 0}, {"P1016", 8, 0}}},
+    {"CK", 2, "10:15:00", "北京", "wangfang", "国贸大厦弱电改造", -1, "", {{"P1001", 8, 0}, {"P1005", 2, 0}}},
+    {"CK", 2, "11:30:00", "宁波", "chenjing", "宁波港监控系统", -1, "", {{"P1014", 4, 0}, {"P1016", 2, 0}}},
+    {"TK", 1, "09:05:00", "北京", "wangfang", "国贸大厦弱电改造", 2, "", {{"P1001", -3, 1}}},
+    {"HC",
+     1,
+     "15:30:00",
+     "宁波",
+     "chenjing",
+     "宁波港监控系统",
+     3,
+     "项目延期,设备退回库房",
+     {{"P1014", -4, 1}, {"P1016", -2, 2}}},
+};
+
+const DemoProduct& DemoProductOf(const char* num) {
+  for (const DemoProduct& p : kProducts)
+    if (qstrcmp(p.num, num) == 0) return p;
+  return kProducts[0];
+}
+
+bool InsertDemoDocuments(QSqlDatabase& db, QString* error) {
+  QSqlQuery head(db), line(db), in(db), out(db), stock(db), returned(db), reversed(db);
+  head.prepare(
+      QStringLiteral("insert into danju (doc_no, kind, serial, time, place, project, account, ref_no, "
+                     "reason, reversed_by) values (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"));
+  line.prepare(
+      QStringLiteral("insert into danju_mx (doc_no, line_no, num, name, brand, unit, specs, quantity, "
+                     "project, returned, ref_line) values (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"));
+  in.prepare(
+      QStringLiteral("insert into ru_ku (num, name, brand, unit, specs, quantity, time, place) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?)"));
+  out.prepare(
+      QStringLiteral("insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  // A receipt also makes the stock row's time its last receipt.
+  stock.prepare(
+      QStringLiteral("update tab_total set quantity = quantity + ?, time = case when ? > time then ? "
+                     "else time end where num = ? and place = ?"));
+  returned.prepare(QStringLiteral("update danju_mx set returned = returned - ? where doc_no = ? and line_no = ?"));
+  reversed.prepare(QStringLiteral("update danju set reversed_by = ? where doc_no = ?"));
+
+  const QDate today = QDate::currentDate();
+  QStringList numbers;
+  QHash<QString, int> serials;  // kind + day
+  for (const DemoDocument& d : kDemoDocuments) {
+    const QDate day = today.addDays(-d.daysAgo);
+    const QString kind = QString::fromUtf8(d.kind);
+    const int serial = ++serials[kind + day.toString(Qt::ISODate)];
+    const QString number = kind + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
+                           QStringLiteral("%1").arg(serial, 4, 10, QLatin1Char('0'));
+    numbers << number;
+    const QString time = day.toString(QStringLiteral("yyyy-MM-dd ")) + QString::fromUtf8(d.clock);
+    const QString place = QString::fromUtf8(d.place);
+    const QString project = QString::fromUtf8(d.project);
+    const QString ref = d.refDocument >= 0 ? numbers.value(d.refDocument) : QString();
+    for (const QVariant& v :
+         {QVariant(number), QVariant(kind), QVariant(serial), QVariant(time), QVariant(place), QVariant(project),
+          QVariant(QString::fromUtf8(d.account)), QVariant(ref), QVariant(QString::fromUtf8(d.reason))})
+      head.addBindValue(v);
+    if (!RunPrepared(head, error)) return false;
+    const bool receipt = kind == QLatin1String("RK");
+    int lineNo = 0;
+    for (const DemoDocLine& l : d.lines) {
+      const DemoProduct& p = DemoProductOf(l.num);
+      const QVariantList product = {QString::fromUtf8(p.num), QString::fromUtf8(p.name), QString::fromUtf8(p.brand),
+                                    QString::fromUtf8(p.model), QString::fromUtf8(p.measure)};
+      line.addBindValue(number);
+      line.addBindValue(++lineNo);
+      for (const QVariant& v : product) line.addBindValue(v);
+      line.addBindValue(l.quantity);
+      line.addBindValue(project);
+      line.addBindValue(l.refLine);
+      if (!RunPrepared(line, error)) return false;
+      QSqlQuery& ledger = receipt ? in : out;
+      for (const QVariant& v : product) ledger.addBindValue(v);
+      ledger.addBindValue(l.quantity);
+      ledger.addBindValue(time);
+      ledger.addBindValue(place);
+      if (!receipt) ledger.addBindValue(project);
+      if (!RunPrepared(ledger, error)) return false;
+      // Receipts add, issues take off; returns and reversals are negative issues.
+      stock.addBindValue(receipt ? l.quantity : -l.quantity);
+      stock.addBindValue(receipt ? time : QString());
+      stock.addBindValue(time);
+      stock.addBindValue(QString::fromUtf8(p.num));
+      stock.addBindValue(place);
+      if (!RunPrepared(stock, error)) return false;
+      if (kind == QLatin1String("TK")) {
+        returned.addBindValue(l.quantity);
+        returned.addBindValue(ref);
+        returned.addBindValue(l.refLine);
+        if (!RunPrepared(returned, error)) return false;
+      }
+    }
+    if (kind == QLatin1String("HC")) {
+      reversed.addBindValue(number);
+      reversed.addBindValue(ref);
+      if (!RunPrepared(reversed, error)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -214,10 +357,18 @@ void UpgradeEmbeddedSchema(QSqlDatabase& db) {
   // A file made before the minimum stock existed gets its table once.
   if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'min_stock'")) &&
       q.next() && q.value(0).toInt() == 0) {
-    q.exec(QStringLiteral("create table if not exists min_stock (num TEXT, name TEXT, place TEXT, "
-                          "min_quantity INTEGER)"));
-    q.exec(QStringLiteral("create unique index if not exists ux_min_stock_num_name_place on min_stock "
-                          "(num, name, place)"));
+    q.exec(
+        QStringLiteral("create table if not exists min_stock (num TEXT, name TEXT, place TEXT, "
+                       "min_quantity INTEGER)"));
+    q.exec(
+        QStringLiteral("create unique index if not exists ux_min_stock_num_name_place on min_stock "
+                       "(num, name, place)"));
+  }
+  // A file made before the documents existed gets their tables once (the
+  // same definitions as schema/sqlite.sql).
+  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'danju'")) &&
+      q.next() && q.value(0).toInt() == 0) {
+    for (const char* statement : kDocumentTables) q.exec(QString::fromUtf8(statement));
   }
   // And one made before the operators' rights existed, the rights table.
   if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'user_rights'")) &&
@@ -274,19 +425,18 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
     }
     return true;
   };
-  if (!addProjects(kStorerooms[0], kBeijingProjects) || !addProjects(kStorerooms[1], kNingboProjects))
-    return false;
+  if (!addProjects(kStorerooms[0], kBeijingProjects) || !addProjects(kStorerooms[1], kNingboProjects)) return false;
 
   QSqlQuery stock(db), in(db), out(db);
-  stock.prepare(QStringLiteral(
-      "insert into tab_total (num, name, brand, unit, specs, quantity, time, place) "
-      "values (?, ?, ?, ?, ?, ?, ?, ?)"));
-  in.prepare(QStringLiteral(
-      "insert into ru_ku (num, name, brand, unit, specs, quantity, time, place) "
-      "values (?, ?, ?, ?, ?, ?, ?, ?)"));
-  out.prepare(QStringLiteral(
-      "insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) "
-      "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+  stock.prepare(
+      QStringLiteral("insert into tab_total (num, name, brand, unit, specs, quantity, time, place) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?)"));
+  in.prepare(
+      QStringLiteral("insert into ru_ku (num, name, brand, unit, specs, quantity, time, place) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?)"));
+  out.prepare(
+      QStringLiteral("insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
   QSqlQuery minimum(db);
   minimum.prepare(QStringLiteral("insert into min_stock (num, name, place, min_quantity) values (?, ?, ?, ?)"));
   auto bindProduct = [](QSqlQuery& query, const DemoProduct& p) {
@@ -358,6 +508,8 @@ bool InsertDemoData(QSqlDatabase& db, QString* error) {
     }
   }
 
+  if (!InsertDemoDocuments(db, error)) return false;
+
   if (!tx.Commit()) {
     SetError(error, db.lastError().text());
     return false;
@@ -373,8 +525,9 @@ bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExi
     return true;
   }
   if (!createMissing) {
-    SetError(error, (target.exists() ? QStringLiteral("数据库文件 %1 是空文件.") : QStringLiteral("数据库文件 %1 不存在."))
-                        .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
+    SetError(error,
+             (target.exists() ? QStringLiteral("数据库文件 %1 是空文件.") : QStringLiteral("数据库文件 %1 不存在."))
+                 .arg(QDir::toNativeSeparators(target.absoluteFilePath())));
     return false;
   }
   if (!MakeOwnerOnlyFolders(target.absolutePath())) {
@@ -384,8 +537,8 @@ bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExi
 
   // Built under a temporary name and renamed at the end, so an interrupted
   // creation never leaves a half-filled database that would count as existing.
-  const QString building = target.absoluteFilePath() + QStringLiteral(".new-") +
-                           QString::number(QCoreApplication::applicationPid());
+  const QString building =
+      target.absoluteFilePath() + QStringLiteral(".new-") + QString::number(QCoreApplication::applicationPid());
   QFile::remove(building);
   // The file holds the operators' passwords: readable by its owner only,
   // whatever the umask. Created before SQLite opens it, because SQLite gives

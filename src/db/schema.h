@@ -19,7 +19,8 @@ bool InsertDemoData(QSqlDatabase& db, QString* error = nullptr);
 bool EnsureEmbeddedDatabase(const QString& path, QString* error = nullptr, bool upgradeExisting = true,
                             bool createMissing = true);
 // Adds what later versions brought to an older embedded file: the unique
-// stock-row index, the minimum stock table and the operators' rights table. Only a read when all is there.
+// stock-row index, the minimum stock table, the operators' rights table and the
+// document tables. Only a read when all is there.
 void UpgradeEmbeddedSchema(QSqlDatabase& db);
 
 }  // namespace jxc

@@ -2,6 +2,7 @@
 
 #include "core/text_rules.h"
 #include "db/db_access.h"
+#include "ledger/documents.h"
 #include "ledger/issue_statements.h"
 #include "ledger/quantity.h"
 #include "ledger/stock_locks.h"
@@ -28,8 +29,8 @@ IssueOutcome Failure(IssueOutcome::Step step, const QString& error, const IssueL
 }
 
 bool InRange(const IssueLine& line) {
-  return line.quantity > 0 && QuantityInRange(line.quantity) &&
-         QuantityInRange(line.stockBefore) && line.quantity <= line.stockBefore;
+  return line.quantity > 0 && QuantityInRange(line.quantity) && QuantityInRange(line.stockBefore) &&
+         line.quantity <= line.stockBefore;
 }
 
 // The update of `line` changed no row: a stored figure no reader can take is
@@ -37,8 +38,7 @@ bool InRange(const IssueLine& line) {
 // change made since the search.
 IssueOutcome Unchanged(RecordSet& rs, const IssueLine& line) {
   IssueOutcome conflict = About(IssueOutcome::Kind::Conflict, line);
-  if (!rs.OpenStatement(stockout::StoredStockStatement(line.num, line.name, line.place)))
-    return conflict;
+  if (!rs.OpenStatement(stockout::StoredStockStatement(line.num, line.name, line.place))) return conflict;
   if (rs.RecordCount() > 1) {
     rs.Close();
     return About(IssueOutcome::Kind::DuplicateStock, line);
@@ -73,12 +73,14 @@ QuantityCheck CheckIssueQuantity(const QString& typed, const std::optional<qint6
   return CheckIssueQuantity(*quantity, stock);
 }
 
-IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
-                       const BookingStamp& stamp) {
+IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines, const BookingStamp& stamp,
+                       const QString& account) {
   // Every figure is checked before anything is sent.
   for (const IssueLine& line : lines)
     if (!InRange(line)) return About(IssueOutcome::Kind::Refused, line);
   if (lines.empty()) return {};
+  // Asked before the transaction: a failed probe would abort PostgreSQL's.
+  const bool documents = DocumentsAvailable(db);
 
   TransactionGuard transaction(db);
   if (!transaction.Active()) return Failure(IssueOutcome::Step::Begin, db.LastError(), nullptr);
@@ -86,11 +88,12 @@ IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
   RecordSet rs;
   rs.AttachConnection(db);
   QString error;
-  const int refused = LockInKeyOrder(rs, lines, [](const IssueLine&) { return false; }, &error);
+  const int refused = LockInKeyOrder(
+      rs, lines, [](const IssueLine&) { return false; }, &error);
   if (refused >= 0) return Failure(IssueOutcome::Step::Stock, error, &lines[size_t(refused)]);
   for (const IssueLine& line : lines) {
-    if (!rs.OpenStatement(stockout::UpdateStockStatement(line.StockAfter(), line.num, line.name,
-                                                         line.place, line.stockBefore)))
+    if (!rs.OpenStatement(
+            stockout::UpdateStockStatement(line.StockAfter(), line.num, line.name, line.place, line.stockBefore)))
       return Failure(IssueOutcome::Step::Stock, rs.LastError(), &line);
     const int changed = rs.RowsAffected();
     rs.Close();
@@ -102,14 +105,25 @@ IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
     // the figure: told as a failure, never guessed to be another client's change.
     if (changed < 0) return Failure(IssueOutcome::Step::Stock, kNoRowCountText, &line);
 
-    if (!rs.OpenStatement(stockout::InsertIssueStatement(
-            line.num, line.name, line.brand, line.model, line.unitOfMeasure, line.quantity,
-            stamp.ledgerText, line.place, line.project)))
+    if (!rs.OpenStatement(stockout::InsertIssueStatement(line.num, line.name, line.brand, line.model,
+                                                         line.unitOfMeasure, line.quantity, stamp.ledgerText,
+                                                         line.place, line.project)))
       return Failure(IssueOutcome::Step::Ledger, rs.LastError(), &line);
     rs.Close();
   }
+  IssueOutcome booked;
+  if (documents) {
+    DocumentDraft draft;
+    draft.kind = doc::kIssue;
+    draft.place = lines.front().place;
+    draft.account = account;
+    for (const IssueLine& l : lines)
+      draft.lines.push_back({0, l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.quantity, l.project, 0, 0});
+    if (!WriteDocument(rs, draft, stamp, &booked.documentNumber, &error))
+      return Failure(IssueOutcome::Step::Commit, QStringLiteral("单据没能写入: ") + error, nullptr);
+  }
   if (!transaction.Commit()) return Failure(IssueOutcome::Step::Commit, db.LastError(), nullptr);
-  return {};
+  return booked;
 }
 
 }  // namespace jxc

@@ -55,6 +55,9 @@ struct IssueOutcome {
   QString num, name;  // the product concerned; empty for Begin and Commit
   QString stockText;  // UnreadableStock: the stored text
   QString error;      // Failed: the database's message
+  // Booked: the stock-out's document ("CK20240305-0007"); "" where the
+  // database has no document tables yet.
+  QString documentNumber;
 
   bool Booked() const { return kind == Kind::Booked; }
 };
@@ -63,8 +66,11 @@ struct IssueOutcome {
 // stockBefore - quantity only while it still holds stockBefore (exactly one
 // row must change), then the ledger row is written, stamped with
 // stamp.ledgerText. The stock rows are locked first, in key order (see
-// LockInKeyOrder). Anything but Booked leaves the database as it was.
-IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines,
-                       const BookingStamp& stamp);
+// LockInKeyOrder). The stock-out's document (see documents.h), of operator
+// `account`, is written in the same transaction; a failure to write it is
+// told as a failure to commit. Anything but Booked leaves the database as it
+// was.
+IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines, const BookingStamp& stamp,
+                       const QString& account = QString());
 
 }  // namespace jxc

@@ -1,6 +1,7 @@
 #include "ledger/receipt_booking.h"
 
 #include "db/db_access.h"
+#include "ledger/documents.h"
 #include "ledger/quantity.h"
 #include "ledger/stock_locks.h"
 
@@ -10,7 +11,11 @@ namespace {
 using Kind = ReceiptOutcome::Kind;
 
 ReceiptOutcome Outcome(Kind kind, int line = -1, const QString& error = QString()) {
-  return ReceiptOutcome{kind, line, error};
+  ReceiptOutcome o;
+  o.kind = kind;
+  o.line = line;
+  o.error = error;
+  return o;
 }
 
 // Refusals that need no database: checked for every line before anything is sent.
@@ -82,8 +87,7 @@ Attempt BookLine(RecordSet& rs, const ReceiptLine& line, int index, const QStrin
     const int changed = rs.RowsAffected();
     if (changed == 0) return {UnchangedStock(rs, line, index)};
     if (changed > 1) return {Outcome(Kind::DuplicateStock, index)};
-    if (changed < 0)
-      return {Outcome(Kind::StatementFailed, index, QStringLiteral("数据库没有报告改动的库存行数"))};
+    if (changed < 0) return {Outcome(Kind::StatementFailed, index, QStringLiteral("数据库没有报告改动的库存行数"))};
   }
   rs.Close();
   if (!rs.OpenStatement(ReceiptLedgerStatement(line, time)))
@@ -94,9 +98,11 @@ Attempt BookLine(RecordSet& rs, const ReceiptLine& line, int index, const QStrin
 
 }  // namespace
 
-ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines,
-                           const BookingStamp& stamp) {
+ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines, const BookingStamp& stamp,
+                           const QString& account) {
   if (ReceiptOutcome refused = CheckLines(lines); !refused.Booked()) return refused;
+  // Asked before the transaction: a failed probe would abort PostgreSQL's.
+  const bool documents = !lines.empty() && DocumentsAvailable(db);
 
   RecordSet rs;
   rs.AttachConnection(db);
@@ -105,14 +111,23 @@ ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lin
     TransactionGuard transaction(db);
     if (!transaction.Active()) return Outcome(Kind::BeginFailed, -1, db.LastError());
     QString error;
-    const int refused =
-        LockInKeyOrder(rs, lines, [](const ReceiptLine& l) { return l.newProduct; }, &error);
+    const int refused = LockInKeyOrder(
+        rs, lines, [](const ReceiptLine& l) { return l.newProduct; }, &error);
     if (refused >= 0) attempt = {Outcome(Kind::StatementFailed, refused, error)};
     for (int i = 0; i < int(lines.size()) && attempt.outcome.Booked(); ++i)
       attempt = BookLine(rs, lines[size_t(i)], i, stamp.ledgerText);
     rs.Close();
-    if (attempt.outcome.Booked() && !transaction.Commit())
-      return Outcome(Kind::CommitFailed, -1, db.LastError());
+    if (attempt.outcome.Booked() && documents) {
+      DocumentDraft draft;
+      draft.kind = doc::kReceipt;
+      draft.place = lines.front().place;
+      draft.account = account;
+      for (const ReceiptLine& l : lines)
+        draft.lines.push_back({0, l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.quantity, QString(), 0, 0});
+      if (!WriteDocument(rs, draft, stamp, &attempt.outcome.documentNumber, &error))
+        return Outcome(Kind::CommitFailed, -1, QStringLiteral("单据没能写入: ") + error);
+    }
+    if (attempt.outcome.Booked() && !transaction.Commit()) return Outcome(Kind::CommitFailed, -1, db.LastError());
     // Leaving the block rolls back whatever was not committed.
   }
 

@@ -40,6 +40,9 @@ struct ReceiptOutcome {
   Kind kind = Kind::Booked;
   int line = -1;  // index of the line concerned, -1 when none
   QString error;  // the database's error text for the failures; the stored figure for BadStockFigure
+  // Booked: the receipt's document ("RK20240305-0003"); "" where the database
+  // has no document tables yet.
+  QString documentNumber;
 
   bool Booked() const { return kind == Kind::Booked; }
 };
@@ -48,8 +51,10 @@ struct ReceiptOutcome {
 // row (after checking that none exists), a product from stock has its row set
 // to stockBefore + quantity where the row still holds stockBefore; each line
 // gets its receipt ledger row. The locks are taken first, in key order (see
-// LockInKeyOrder). Any refusal or failure rolls everything back.
-ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines,
-                           const BookingStamp& stamp);
+// LockInKeyOrder). The receipt's document (see documents.h), of operator
+// `account`, is written in the same transaction; a failure to write it is
+// told as CommitFailed. Any refusal or failure rolls everything back.
+ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines, const BookingStamp& stamp,
+                           const QString& account = QString());
 
 }  // namespace jxc

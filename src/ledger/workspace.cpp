@@ -110,9 +110,7 @@ std::optional<QStringList> Workspace::Storerooms(QString* error) {
   return places;
 }
 
-std::optional<BookingStamp> Workspace::BookingTime() {
-  return BookingClock(Config().timeServerUrl).Now(d->db);
-}
+std::optional<BookingStamp> Workspace::BookingTime() { return BookingClock(Config().timeServerUrl).Now(d->db); }
 
 QDateTime Workspace::BeijingNow() const { return jxc::BeijingNow(Config().timeServerUrl); }
 
@@ -126,9 +124,7 @@ StockSearchResult Workspace::SearchStock(const QString& nameBoxText, const QStri
 
 QStringList Workspace::ProjectNames(const QString& storeroom) { return jxc::ProjectNames(d->rs, storeroom); }
 
-QString Workspace::IssueRefusal() const {
-  return d->me.rights.mayIssue ? QString() : IssueRefusedText(d->me.rights);
-}
+QString Workspace::IssueRefusal() const { return d->me.rights.mayIssue ? QString() : IssueRefusedText(d->me.rights); }
 
 IssueOutcome Workspace::BookIssue(const std::vector<IssueLine>& lines, const BookingStamp& stamp) {
   if (const QString refusal = IssueRefusal(); !refusal.isEmpty()) {
@@ -137,11 +133,11 @@ IssueOutcome Workspace::BookIssue(const std::vector<IssueLine>& lines, const Boo
     refused.error = refusal;
     return refused;
   }
-  return jxc::BookIssue(d->db, lines, stamp);
+  return jxc::BookIssue(d->db, lines, stamp, d->me.account);
 }
 
-std::optional<std::vector<StockProduct>> Workspace::FindReceiptProducts(const QString& queryName,
-                                                                        const QString& place, QString* error) {
+std::optional<std::vector<StockProduct>> Workspace::FindReceiptProducts(const QString& queryName, const QString& place,
+                                                                        QString* error) {
   return jxc::FindReceiptProducts(d->db, queryName, place, error);
 }
 
@@ -154,16 +150,14 @@ ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, con
     refused.error = refusal;
     return refused;
   }
-  return jxc::BookReceipt(d->db, lines, stamp);
+  return jxc::BookReceipt(d->db, lines, stamp, d->me.account);
 }
 
 LedgerListing Workspace::StreamLedger(const LedgerQuery& query, const LedgerRowSink& row) {
   return jxc::StreamLedger(d->db, query, row);
 }
 
-QStringList Workspace::StoreroomProjects(const QString& storeroom) {
-  return jxc::StoreroomProjects(d->db, storeroom);
-}
+QStringList Workspace::StoreroomProjects(const QString& storeroom) { return jxc::StoreroomProjects(d->db, storeroom); }
 
 bool Workspace::AddProject(const QString& name, const QString& storeroom) {
   return jxc::AddProject(d->db, name, storeroom);
@@ -186,8 +180,7 @@ QString Workspace::MinimumRefusal(const QString& place) const {
 
 MinimumWriteResult Workspace::SetMinimum(const QString& num, const QString& name, const QString& place,
                                          std::optional<qint64> minimum) {
-  if (const QString refusal = MinimumRefusal(place); !refusal.isEmpty())
-    return {MinimumWrite::NotPermitted, refusal};
+  if (const QString refusal = MinimumRefusal(place); !refusal.isEmpty()) return {MinimumWrite::NotPermitted, refusal};
   return jxc::SetMinimum(d->db, num, name, place, minimum);
 }
 
@@ -200,6 +193,43 @@ OperatorChange Refused(const QString& text) {
   c.kind = OperatorChange::Kind::NotPermitted;
   c.message = text;
   return c;
+}
+
+}  // namespace
+
+// --- documents -------------------------------------------------------------------
+
+namespace {
+
+// A document the operator cannot act on, for the outcome: why not, before
+// anything was written.
+std::optional<DocumentOutcome> Unavailable(const DocumentRead& read, const QString& number) {
+  using Kind = DocumentOutcome::Kind;
+  DocumentOutcome o;
+  switch (read.status) {
+    case DocumentStatus::Ok:
+      return std::nullopt;
+    case DocumentStatus::NoDocuments:
+      o.kind = Kind::NoDocuments;
+      o.message = NoDocumentsText();
+      break;
+    case DocumentStatus::NotFound:
+      o.kind = Kind::NotFound;
+      o.message = QStringLiteral("单据 %1 不存在.").arg(number.trimmed());
+      break;
+    case DocumentStatus::Failed:
+      o.kind = Kind::Failed;
+      o.message = QStringLiteral("单据没能读出,没有记账.\n") + read.error;
+      break;
+  }
+  return o;
+}
+
+DocumentOutcome NotPermitted(const QString& refusal) {
+  DocumentOutcome o;
+  o.kind = DocumentOutcome::Kind::NotPermitted;
+  o.message = refusal;
+  return o;
 }
 
 }  // namespace
@@ -257,6 +287,36 @@ OperatorChange Workspace::ResetPassword(int id, const QString& password) {
 OperatorChange Workspace::ChangeMyPassword(const QString& oldPassword, const QString& newPassword,
                                            const QString& repeated) {
   return ChangeOwnPassword(d->db, d->me.id, oldPassword, newPassword, repeated);
+}
+
+DocumentListing Workspace::SearchDocuments(DocumentQuery query) {
+  if (!d->me.rights.seesEveryStoreroom) query.place = d->me.storeroom;
+  return jxc::SearchDocuments(d->db, query);
+}
+
+DocumentRead Workspace::ReadDocument(const QString& number) { return jxc::ReadDocument(d->db, number); }
+
+QString Workspace::ReversalRefusal(const DocumentHeader& header) const {
+  return jxc::ReversalRefusal(d->me.rights, d->me.storeroom, header);
+}
+
+QString Workspace::ReturnRefusal(const DocumentHeader& header) const {
+  return jxc::ReturnRefusal(d->me.rights, d->me.storeroom, header);
+}
+
+DocumentOutcome Workspace::ReverseDocument(const QString& number, const QString& reason, const BookingStamp& stamp) {
+  const DocumentRead read = jxc::ReadDocument(d->db, number);
+  if (std::optional<DocumentOutcome> no = Unavailable(read, number)) return *no;
+  if (const QString refusal = ReversalRefusal(read.document.header); !refusal.isEmpty()) return NotPermitted(refusal);
+  return jxc::ReverseDocument(d->db, number, reason, stamp, d->me.account);
+}
+
+DocumentOutcome Workspace::ReturnGoods(const QString& number, const std::vector<ReturnQuantity>& quantities,
+                                       const BookingStamp& stamp) {
+  const DocumentRead read = jxc::ReadDocument(d->db, number);
+  if (std::optional<DocumentOutcome> no = Unavailable(read, number)) return *no;
+  if (const QString refusal = ReturnRefusal(read.document.header); !refusal.isEmpty()) return NotPermitted(refusal);
+  return jxc::ReturnGoods(d->db, number, quantities, stamp, d->me.account);
 }
 
 }  // namespace jxc

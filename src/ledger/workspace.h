@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ledger/booking_clock.h"
+#include "ledger/documents.h"
 #include "ledger/issue_booking.h"
 #include "ledger/issue_lookup.h"
 #include "ledger/ledger_query.h"
@@ -119,8 +120,8 @@ class Workspace {
   IssueOutcome BookIssue(const std::vector<IssueLine>& lines, const BookingStamp& stamp);
 
   // --- stock-in --------------------------------------------------------------
-  std::optional<std::vector<StockProduct>> FindReceiptProducts(const QString& queryName,
-                                                               const QString& place, QString* error);
+  std::optional<std::vector<StockProduct>> FindReceiptProducts(const QString& queryName, const QString& place,
+                                                               QString* error);
   QString ReceiptRefusal() const;
   // BookReceipt for the operator, refused likewise when he may not receive goods.
   ReceiptOutcome BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp);
@@ -158,6 +159,25 @@ class Workspace {
   OperatorChange ResetPassword(int id, const QString& password);
   // Every operator's own password (ChangeOwnPassword).
   OperatorChange ChangeMyPassword(const QString& oldPassword, const QString& newPassword, const QString& repeated);
+
+  // --- documents (单据) --------------------------------------------------------
+  // The documents the filters give, newest first. An operator who does not
+  // see every storeroom gets his own storeroom's, whatever query.place says.
+  // NoDocuments (NoDocumentsText()) while the database lacks the tables.
+  DocumentListing SearchDocuments(DocumentQuery query);
+  // One document with its lines (the page's lines and the reprint:
+  // IssueSheetRows, DocumentTimeText).
+  DocumentRead ReadDocument(const QString& number);
+  // "" when the operator may reverse the document / book a return on it,
+  // else what he is told (the pages disable the action with it).
+  QString ReversalRefusal(const DocumentHeader& header) const;
+  QString ReturnRefusal(const DocumentHeader& header) const;
+  // ReverseDocument / ReturnGoods for the operator, stamped `stamp`: refused
+  // (NotPermitted, the refusal in `message`) when he may not; NotFound and
+  // NoDocuments likewise before anything is written.
+  DocumentOutcome ReverseDocument(const QString& number, const QString& reason, const BookingStamp& stamp);
+  DocumentOutcome ReturnGoods(const QString& number, const std::vector<ReturnQuantity>& quantities,
+                              const BookingStamp& stamp);
 
  private:
   struct Impl;

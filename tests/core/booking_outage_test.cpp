@@ -20,10 +20,8 @@ class BookingOutageTest : public testing::Test {
   void SetUp() override {
     if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
     proxy = std::make_unique<TcpProxy>(qEnvironmentVariable("JXC_TEST_PG_PORT").toInt());
-    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("port"),
-             QString::number(proxy->Port()));
-    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("login_timeout"),
-             QStringLiteral("2"));
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("port"), QString::number(proxy->Port()));
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("login_timeout"), QStringLiteral("2"));
     ws.ServerExec(
         "insert into tab_total (num, name, brand, unit, specs, quantity, time, place) "
         "select 'P' || g, '产品' || g, 'B', 'M', '个', 100, '2024-01-01 08:00:00', '北京' "
@@ -31,9 +29,9 @@ class BookingOutageTest : public testing::Test {
     conn = std::make_unique<DbConnection>(ws.Config());
     ASSERT_TRUE(conn->ConnectDefault()) << conn->LastError().toStdString();
     for (int i = 1; i <= 100; ++i)
-      lines.push_back(IssueLine{QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i),
-                                "B", "M", QStringLiteral("个"), 1, 100, QStringLiteral("北京"),
-                                QStringLiteral("项目"), QStringLiteral("北京")});
+      lines.push_back(IssueLine{QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i), "B", "M",
+                                QStringLiteral("个"), 1, 100, QStringLiteral("北京"), QStringLiteral("项目"),
+                                QStringLiteral("北京")});
     stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
   }
   void TearDown() override {
@@ -45,6 +43,7 @@ class BookingOutageTest : public testing::Test {
   void ExpectUntouched() {
     EXPECT_EQ(ws.ServerColumn("select count(*) from chu_ku"), QStringList{"0"});
     EXPECT_EQ(ws.ServerColumn("select count(*) from tab_total where quantity <> 100"), QStringList{"0"});
+    EXPECT_EQ(ws.ServerColumn("select count(*) from danju"), QStringList{"0"});
   }
 
   TestWorkspace ws;
@@ -54,24 +53,10 @@ class BookingOutageTest : public testing::Test {
   BookingStamp stamp;
 };
 
-// Cuts the server after the given number of statements.
-class CutAfter : public StatementObserver {
- public:
-  CutAfter(TcpProxy& proxy, int statements) : proxy_(proxy), left_(statements) { AddStatementObserver(this); }
-  ~CutAfter() override { RemoveStatementObserver(this); }
-  void StatementSent(const QString&, const SqlStatement&, bool) override {
-    if (--left_ == 0) proxy_.Down();
-  }
-
- private:
-  TcpProxy& proxy_;
-  int left_;
-};
-
 TEST_F(BookingOutageTest, ServerStoppedInTheMiddleOfAHundredLineBooking) {
   IssueOutcome outcome;
   {
-    CutAfter cut(*proxy, 201);  // half way through the 300 statements (locks, updates, ledger rows)
+    CutAfter cut(*proxy, 201);  // half way through the 305 statements (locks, updates, ledger rows, document)
     outcome = BookIssue(*conn, lines, stamp);
   }
   EXPECT_FALSE(outcome.Booked());
@@ -106,7 +91,10 @@ TEST_F(BookingOutageTest, ConfirmationAndSearchWhileTheServerIsDownThenBack) {
 TEST_F(BookingOutageTest, ConnectionLostAtCommitIsReopenedByTheNextStatement) {
   IssueOutcome outcome;
   {
-    CutAfter cut(*proxy, 300);  // every lock, update and ledger row went through; the COMMIT does not
+    // The probe for the document tables, every lock, update and ledger row and
+    // the document (number lock, last serial, header, lines) went through; the
+    // COMMIT does not.
+    CutAfter cut(*proxy, 305);
     outcome = BookIssue(*conn, lines, stamp);
   }
   EXPECT_EQ(outcome.kind, IssueOutcome::Kind::Failed);

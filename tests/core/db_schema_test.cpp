@@ -2,6 +2,7 @@
 // loaded by the test server) and the embedded demo database.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "core/db_engines.h"
 #include "db/db_access.h"
@@ -55,12 +55,12 @@ class SchemaTest : public EngineTest {
 };
 
 TEST_P(SchemaTest, StockQuantityTakesQuotedDecimalTextAndSums) {
-  ASSERT_TRUE(rs.OpenStatement(
-      "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values "
-      "('P1','交换机','华为','S5735','台','12','2024-03-05 14:07:09','北京')"));
-  ASSERT_TRUE(rs.OpenStatement(
-      "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values "
-      "('P1','交换机','华为','S5735','台','7','2024-03-06 09:00:00','宁波')"));
+  ASSERT_TRUE(
+      rs.OpenStatement("insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values "
+                       "('P1','交换机','华为','S5735','台','12','2024-03-05 14:07:09','北京')"));
+  ASSERT_TRUE(
+      rs.OpenStatement("insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values "
+                       "('P1','交换机','华为','S5735','台','7','2024-03-06 09:00:00','宁波')"));
   EXPECT_EQ(First("select * from tab_total where  place = '北京'", "quantity"), "12");
   // The model stays in `unit`, the unit of measure in `specs`.
   EXPECT_EQ(First("select * from tab_total where  place = '北京'", "unit"), "S5735");
@@ -73,8 +73,8 @@ TEST_P(SchemaTest, StockQuantityTakesQuotedDecimalTextAndSums) {
             "19");
 
   // Stock is written back as an absolute figure in quotes.
-  ASSERT_TRUE(rs.OpenStatement(
-      "update tab_total set quantity='3'  where num ='P1' and name = '交换机' and place = '北京'"));
+  ASSERT_TRUE(
+      rs.OpenStatement("update tab_total set quantity='3'  where num ='P1' and name = '交换机' and place = '北京'"));
   EXPECT_EQ(rs.RowsAffected(), 1);
   EXPECT_EQ(First("select * from tab_total where  place = '北京'", "quantity"), "3");
   // Not a whole number: refused rather than stored as something else.
@@ -87,9 +87,10 @@ TEST_P(SchemaTest, LedgerTimeOrdersAgainstDateOnlyBounds) {
   const char* times[] = {"2024-02-29 23:59:59", "2024-03-01 00:00:00", "2024-03-05 23:59:59",
                          "2024-03-06 00:00:00", "2024-03-06 00:00:01", "2024-12-01 08:00:00"};
   for (const char* t : times) {
-    ASSERT_TRUE(rs.OpenStatement(QStringLiteral("insert into chu_ku (num,name,brand,unit,specs,quantity,time,place,log) "
-                                                "values ('P1','网线','安普','CAT6','箱','2','%1','北京','国贸')")
-                                     .arg(QLatin1String(t))));
+    ASSERT_TRUE(
+        rs.OpenStatement(QStringLiteral("insert into chu_ku (num,name,brand,unit,specs,quantity,time,place,log) "
+                                        "values ('P1','网线','安普','CAT6','箱','2','%1','北京','国贸')")
+                             .arg(QLatin1String(t))));
     ASSERT_TRUE(rs.OpenStatement(QStringLiteral("insert into ru_ku (num,name,brand,unit,specs,quantity,time,place) "
                                                 "values ('P1','网线','安普','CAT6','箱','5','%1','北京')")
                                      .arg(QLatin1String(t))));
@@ -107,8 +108,9 @@ TEST_P(SchemaTest, LedgerTimeOrdersAgainstDateOnlyBounds) {
 }
 
 TEST_P(SchemaTest, OperatorsProjectsAndVersion) {
-  ASSERT_TRUE(rs.OpenStatement("insert into user_tab (id, username, password, address, state) "
-                               "values (1, 'admin', 'Pw', '总库房', 0)"));
+  ASSERT_TRUE(
+      rs.OpenStatement("insert into user_tab (id, username, password, address, state) "
+                       "values (1, 'admin', 'Pw', '总库房', 0)"));
   ASSERT_TRUE(rs.OpenStatement("update user_tab set state=1 where username='admin'"));
   ASSERT_TRUE(rs.OpenStatement("select * from user_tab where username='admin'"));
   int id = 0, state = 0;
@@ -130,13 +132,18 @@ TEST_P(SchemaTest, OperatorsProjectsAndVersion) {
 }
 
 TEST_P(SchemaTest, LookupColumnsAreIndexed) {
-  const QString query = OnPostgres()
-                            ? QStringLiteral("select indexdef from pg_indexes where schemaname = 'public' order by indexname")
-                            : QStringLiteral("select sql from sqlite_master where type = 'index' and sql is not null "
-                                             "order by name");
+  const QString query =
+      OnPostgres() ? QStringLiteral("select indexdef from pg_indexes where schemaname = 'public' order by indexname")
+                   : QStringLiteral(
+                         "select sql from sqlite_master where type = 'index' and sql is not null "
+                         "order by name");
   QStringList defs = Column(query);
   for (QString& d : defs)
-    d = d.simplified().toLower().remove(QLatin1String("public.")).remove(QLatin1String(" using btree")).remove(QLatin1Char('"'));
+    d = d.simplified()
+            .toLower()
+            .remove(QLatin1String("public."))
+            .remove(QLatin1String(" using btree"))
+            .remove(QLatin1Char('"'));
   const auto has = [&](const char* expected) {
     return std::any_of(defs.begin(), defs.end(), [&](const QString& d) { return d.contains(QLatin1String(expected)); });
   };
@@ -159,7 +166,8 @@ TEST_P(SchemaTest, OneStockRowPerProductAndStoreroom) {
     Exec(step);
   }
   const QString insert = QStringLiteral(
-      "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values ('%1','%2','b','m','个',1,'t','%3')");
+      "insert into tab_total (num,name,brand,unit,specs,quantity,time,place) values "
+      "('%1','%2','b','m','个',1,'t','%3')");
   ASSERT_TRUE(rs.OpenStatement(insert.arg("P1", "螺丝", "北京"))) << rs.LastError().toStdString();
   EXPECT_FALSE(rs.OpenStatement(insert.arg("P1", "螺丝", "北京")));
   // The same product elsewhere, or another product under the number, is a row of its own.
@@ -189,9 +197,13 @@ TEST(SqlServerScriptTest, EveryScriptSetsTheIndexOptionsInItsFirstBatch) {
   const QStringList scripts = SqlServerScripts();
   ASSERT_GE(scripts.size(), 3) << "sqlserver.sql and its upgrade scripts";
   static const QRegularExpression go(QStringLiteral("^\\s*GO\\s*$"), QRegularExpression::MultilineOption);
-  const QStringList expected = {"SET ANSI_NULLS ON", "SET ANSI_PADDING ON", "SET ANSI_WARNINGS ON", "SET ARITHABORT ON",
-                          "SET CONCAT_NULL_YIELDS_NULL ON", "SET NUMERIC_ROUNDABORT OFF",
-                          "SET QUOTED_IDENTIFIER ON"};
+  const QStringList expected = {"SET ANSI_NULLS ON",
+                                "SET ANSI_PADDING ON",
+                                "SET ANSI_WARNINGS ON",
+                                "SET ARITHABORT ON",
+                                "SET CONCAT_NULL_YIELDS_NULL ON",
+                                "SET NUMERIC_ROUNDABORT OFF",
+                                "SET QUOTED_IDENTIFIER ON"};
   for (const QString& name : scripts) {
     SCOPED_TRACE(name.toStdString());
     const QString text = WithoutComments(SchemaScript(name));
@@ -224,13 +236,14 @@ TEST(SqlServerScriptTest, NoIndexKeyIsWiderThan900Bytes) {
   static const QRegularExpression column(
       QStringLiteral("^\\s*(\\w+)\\s+(?:AS\\s+\\(.*\\bAS\\s+(\\w+)\\((\\d+)\\)\\)\\)|(\\w+)(?:\\((\\d+)\\))?)"),
       QRegularExpression::CaseInsensitiveOption);
-  static const QRegularExpression table(QStringLiteral("CREATE\\s+TABLE\\s+dbo\\.(\\w+)\\s*\\((.*?)\\n\\s*\\);"),
-                                        QRegularExpression::CaseInsensitiveOption |
-                                            QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression table(
+      QStringLiteral("CREATE\\s+TABLE\\s+dbo\\.(\\w+)\\s*\\((.*?)\\n\\s*\\);"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   static const QRegularExpression added(QStringLiteral("ALTER\\s+TABLE\\s+dbo\\.(\\w+)\\s+ADD\\s+([^;]*);"),
                                         QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression index(
-      QStringLiteral("CREATE\\s+(?:UNIQUE\\s+)?(?:(?:NON)?CLUSTERED\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+dbo\\.(\\w+)\\s*\\(([^)]*)\\)"),
+      QStringLiteral(
+          "CREATE\\s+(?:UNIQUE\\s+)?(?:(?:NON)?CLUSTERED\\s+)?INDEX\\s+(\\w+)\\s+ON\\s+dbo\\.(\\w+)\\s*\\(([^)]*)\\)"),
       QRegularExpression::CaseInsensitiveOption);
   QString all;
   for (const QString& name : SqlServerScripts()) all += WithoutComments(SchemaScript(name)) + QLatin1Char('\n');
@@ -255,7 +268,8 @@ TEST(SqlServerScriptTest, NoIndexKeyIsWiderThan900Bytes) {
     int key = 0;
     for (const QString& c : m.captured(3).split(QLatin1Char(','))) {
       const QString at = m.captured(2).toLower() + QLatin1Char('.') + c.trimmed().toLower();
-      ASSERT_TRUE(width.contains(at) && width.value(at) > 0) << m.captured(1).toStdString() << ": width of " << at.toStdString();
+      ASSERT_TRUE(width.contains(at) && width.value(at) > 0)
+          << m.captured(1).toStdString() << ": width of " << at.toStdString();
       key += width.value(at);
     }
     EXPECT_LE(key, 900) << m.captured(0).toStdString();
@@ -276,6 +290,36 @@ TEST(SqlServerScriptTest, ServerSchemasCreateNoUniqueStockRowIndex) {
     EXPECT_TRUE(WithoutComments(SchemaScript(QString::fromUtf8(name))).contains(unique)) << name;
 }
 
+// A server database made before the documents: the upgrade script adds the
+// tables (a second run changes nothing), and the next connection books with
+// documents.
+TEST(ServerUpgradeTest, TheDocumentScriptAddsTheTablesOnce) {
+  TestWorkspace ws;
+  if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
+  ws.ServerExec(QStringLiteral("DROP TABLE danju_mx"));
+  ws.ServerExec(QStringLiteral("DROP TABLE danju"));
+  const QString script = WithoutComments(SchemaScript(QStringLiteral("postgresql-upgrade-documents.sql")));
+  ASSERT_FALSE(script.isEmpty());
+  for (int run = 0; run < 2; ++run)
+    for (const QString& statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!statement.trimmed().isEmpty()) ws.ServerExec(statement);
+  EXPECT_EQ(ws.ServerColumn(QStringLiteral("select count(*) from pg_indexes where tablename like 'danju%'")),
+            QStringList{"4"});
+  ws.ServerExec(QStringLiteral("insert into danju (doc_no, kind, serial, time, place, project, account, ref_no, "
+                               "reason, reversed_by) values ('CK20240305-0001', 'CK', 1, '2024-03-05 14:07:09', "
+                               "'北京', '', 'op', '', '', NULL)"));
+  DbConnection conn(ws.Config());
+  ASSERT_TRUE(conn.ConnectDefault()) << conn.LastError().toStdString();
+  RecordSet rs;
+  rs.AttachConnection(conn);
+  ASSERT_TRUE(rs.OpenStatement(QStringLiteral("select doc_no from danju where doc_no = 'CK20240305-0001'")))
+      << rs.LastError().toStdString();
+  EXPECT_EQ(rs.RecordCount(), 1);
+  // The number is unique.
+  EXPECT_FALSE(rs.OpenStatement(QStringLiteral(
+      "insert into danju (doc_no, kind, serial) values ('CK20240305-0001', 'CK', 1)")));
+}
+
 // The embedded engine really uses those indexes for the client's statements.
 TEST(SqliteSchemaTest, CatalogueQueriesUseTheIndexes) {
   TestWorkspace ws;
@@ -287,7 +331,8 @@ TEST(SqliteSchemaTest, CatalogueQueriesUseTheIndexes) {
   const Case cases[] = {
       {"select * from tab_total where  place = '北京'", "ix_tab_total_place_name"},
       {"select * from tab_total where name like '%网%' and place ='北京'", "ix_tab_total_place_name"},
-      {"select * from chu_ku where time>= '2024-03-01' and time<='2024-03-06' and place ='北京'", "ix_chu_ku_place_time"},
+      {"select * from chu_ku where time>= '2024-03-01' and time<='2024-03-06' and place ='北京'",
+       "ix_chu_ku_place_time"},
       {"select * from ru_ku where time>= '2024-03-01' and time<='2024-03-06' and place ='北京'", "ix_ru_ku_place_time"},
       {"select ming_cheng from xiangmu_mc where di_dian='北京'", "ix_xiangmu_mc_di_dian"},
       {"select * from user_tab where username='admin'", "ux_user_tab_username"},
@@ -373,9 +418,11 @@ TEST_F(DemoDatabaseTest, StockLedgersAndProjectsAgree) {
   for (const char* place : {"北京", "宁波"}) {
     SCOPED_TRACE(place);
     EXPECT_GE(Int(QStringLiteral("select count(*) from tab_total where place='%1'").arg(QString::fromUtf8(place))), 24);
-    EXPECT_GE(Int(QStringLiteral("select count(*) from tab_total where place='%1' and quantity>0").arg(QString::fromUtf8(place))),
+    EXPECT_GE(Int(QStringLiteral("select count(*) from tab_total where place='%1' and quantity>0")
+                      .arg(QString::fromUtf8(place))),
               20);
-    EXPECT_GE(Int(QStringLiteral("select count(*) from xiangmu_mc where di_dian='%1'").arg(QString::fromUtf8(place))), 2);
+    EXPECT_GE(Int(QStringLiteral("select count(*) from xiangmu_mc where di_dian='%1'").arg(QString::fromUtf8(place))),
+              2);
   }
   // Stock = receipts - issues for every product and storeroom, never negative.
   EXPECT_EQ(Col("select t.num||t.place from tab_total t where t.quantity < 0 or t.quantity <> "
@@ -397,11 +444,30 @@ TEST_F(DemoDatabaseTest, StockLedgersAndProjectsAgree) {
             QStringList{"S5735-L24T4S/台"});
 }
 
+// A few documents, consistent with the ledgers and the stock (checked above):
+// one stock-out partly returned, one reversed, every line tied to its ledger row.
+TEST_F(DemoDatabaseTest, HoldsDocumentsTiedToTheLedgers) {
+  EXPECT_EQ(Col("select kind from danju order by time"), (QStringList{"RK", "RK", "CK", "CK", "TK", "HC"}));
+  EXPECT_EQ(Col("select count(*) from danju_mx"), QStringList{"11"});
+  const QString twoDaysAgo = QDate::currentDate().addDays(-2).toString(QStringLiteral("yyyyMMdd"));
+  EXPECT_EQ(Col("select doc_no from danju where reversed_by is not null"), QStringList{"CK" + twoDaysAgo + "-0002"});
+  EXPECT_EQ(Col("select doc_no||':'||returned from danju_mx where returned <> 0"),
+            QStringList{"CK" + twoDaysAgo + "-0001:3"});
+  EXPECT_EQ(Col("select count(*) from danju_mx l join danju d on d.doc_no = l.doc_no where not exists "
+                "(select 1 from chu_ku c where c.num = l.num and c.name = l.name and c.brand = l.brand and "
+                "c.unit = l.unit and c.specs = l.specs and c.quantity = l.quantity and c.time = d.time and "
+                "c.place = d.place and c.log = l.project) and not exists (select 1 from ru_ku r where "
+                "r.num = l.num and r.name = l.name and r.quantity = l.quantity and r.time = d.time and "
+                "r.place = d.place)"),
+            QStringList{"0"});
+}
+
 TEST_F(DemoDatabaseTest, LedgerTimesLieInTheLastThreeMonths) {
   const QRegularExpression form(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
   const QString earliest = QDate::currentDate().addDays(-92).toString(QStringLiteral("yyyy-MM-dd"));
   const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-  QStringList times = Col("select time from ru_ku union all select time from chu_ku union all select time from tab_total");
+  QStringList times =
+      Col("select time from ru_ku union all select time from chu_ku union all select time from tab_total");
   ASSERT_FALSE(times.isEmpty());
   QStringList months;
   for (const QString& t : times) {
@@ -455,10 +521,8 @@ TEST(EmbeddedDatabaseTest, OnlyTheDefaultFileIsCreatedWhenMissing) {
     bool empty;           // an empty file lies there already
     bool created;
   } cases[] = {
-      {"jxc.sqlite", "jxc.sqlite", false, true},
-      {"./jxc.sqlite", "jxc.sqlite", false, true},
-      {"shop.sqlite", "shop.sqlite", false, false},
-      {"share/books/jxc.sqlite", "share/books/jxc.sqlite", false, false},
+      {"jxc.sqlite", "jxc.sqlite", false, true},    {"./jxc.sqlite", "jxc.sqlite", false, true},
+      {"shop.sqlite", "shop.sqlite", false, false}, {"share/books/jxc.sqlite", "share/books/jxc.sqlite", false, false},
       {"shop.sqlite", "shop.sqlite", true, false},
   };
   for (const Case& c : cases) {
@@ -530,10 +594,36 @@ TEST(EmbeddedDatabaseTest, AnOlderFileGetsTheStockRowIndexWhenOpened) {
   QString error;
   ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile(), &error)) << error.toStdString();
   EXPECT_EQ(ws.Column(QStringLiteral("select \"unique\" from pragma_index_list('tab_total') "
-                                    "where name = 'ux_tab_total_num_name_place'")),
+                                     "where name = 'ux_tab_total_num_name_place'")),
             QStringList{"1"});
-  EXPECT_EQ(ws.Column(QStringLiteral("select name from pragma_index_info('ux_tab_total_num_name_place') order by seqno")),
-            (QStringList{"num", "name", "place"}));
+  EXPECT_EQ(
+      ws.Column(QStringLiteral("select name from pragma_index_info('ux_tab_total_num_name_place') order by seqno")),
+      (QStringList{"num", "name", "place"}));
+  EXPECT_EQ(Dump(ws), before);
+}
+
+// Files made before the documents: the tables as a new file has them, nothing else touched.
+TEST(EmbeddedDatabaseTest, AnOlderFileGetsTheDocumentTablesWhenOpened) {
+  TestWorkspace ws;
+  ws.CreateDemoDatabase();
+  const auto shape = [&ws] {
+    QStringList out;
+    for (const char* table : {"danju", "danju_mx"})
+      out << ws.Column(QStringLiteral("select name||' '||type||' '||\"notnull\"||' '||coalesce(dflt_value, '') "
+                                      "from pragma_table_info('%1') order by cid")
+                           .arg(QString::fromUtf8(table)));
+    out << ws.Column(
+        QStringLiteral("select name from sqlite_master where type = 'index' and tbl_name like "
+                       "'danju%' order by name"));
+    return out;
+  };
+  const QStringList fresh = shape();
+  ws.Exec(QStringLiteral("drop table danju_mx"));
+  ws.Exec(QStringLiteral("drop table danju"));
+  const QStringList before = Dump(ws);
+  QString error;
+  ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile(), &error)) << error.toStdString();
+  EXPECT_EQ(shape(), fresh);
   EXPECT_EQ(Dump(ws), before);
 }
 
@@ -588,6 +678,9 @@ TEST(EmbeddedDatabaseTest, FailureIsReportedAndLeavesNothing) {
 TEST(EmbeddedDatabaseTest, SchemaCreationRefusesAnExistingSchema) {
   TestWorkspace ws;
   ws.CreateEmptyDatabase();
+  const QString tables = QStringLiteral("select name from sqlite_master where type='table' order by name");
+  const QStringList schema = ws.Column(tables);
+  ASSERT_GE(schema.size(), 7);
   const QString name = QStringLiteral("twice-") + QUuid::createUuid().toString();
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -600,7 +693,7 @@ TEST(EmbeddedDatabaseTest, SchemaCreationRefusesAnExistingSchema) {
   }
   QSqlDatabase::removeDatabase(name);
   // Still the one intact schema, no half-done second run.
-  EXPECT_EQ(ws.Column(QStringLiteral("select count(*) from sqlite_master where type='table'")), QStringList{"8"});
+  EXPECT_EQ(ws.Column(tables), schema);
 }
 
 }  // namespace

@@ -30,17 +30,16 @@ class IssueBookingTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    Exec(QStringLiteral(
-        "INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
-        "('P1','螺丝刀','世达','M-P1','把',25,'2024-01-02 08:00:00','北京'),"
-        "('P2','扳手','世达','M-P2','把',10,'2024-01-02 08:00:00','北京'),"
-        "('P1','螺丝刀','世达','M-P1','把',7,'2024-01-02 08:00:00','宁波')"));
+    Exec(
+        QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
+                       "('P1','螺丝刀','世达','M-P1','把',25,'2024-01-02 08:00:00','北京'),"
+                       "('P2','扳手','世达','M-P2','把',10,'2024-01-02 08:00:00','北京'),"
+                       "('P1','螺丝刀','世达','M-P1','把',7,'2024-01-02 08:00:00','宁波')"));
     Connect();
   }
 
   QStringList Stock() {
-    return Column(QStringLiteral(
-        "SELECT num||'/'||place||'/'||quantity FROM tab_total ORDER BY num, place, quantity"));
+    return Column(QStringLiteral("SELECT num||'/'||place||'/'||quantity FROM tab_total ORDER BY num, place, quantity"));
   }
   QStringList Ledger() {
     return Column(QStringLiteral(
@@ -49,14 +48,13 @@ class IssueBookingTest : public EngineTest {
   }
   const QStringList kUntouched = {"P1/北京/25", "P1/宁波/7", "P2/北京/10"};
   // The time the ledger rows carry.
-  const BookingStamp stamp =
-      BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  const BookingStamp stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
 };
 
 TEST_P(IssueBookingTest, BooksEveryLineInOneTransactionWithBoundValues) {
   StatementRecorder recorder;
-  const IssueOutcome o = BookIssue(*conn, {Line("P1", "螺丝刀", 10, 25),
-                                           Line("P2", "扳手", 10, 10, "二号工程")}, stamp);
+  const IssueOutcome o =
+      BookIssue(*conn, {Line("P1", "螺丝刀", 10, 25), Line("P2", "扳手", 10, 10, "二号工程")}, stamp);
   ASSERT_TRUE(o.Booked()) << o.error.toStdString();
   const QString update = QStringLiteral(
       "update tab_total set quantity=?  where num =? and name = ? and place = ? and quantity = ? and "
@@ -64,9 +62,11 @@ TEST_P(IssueBookingTest, BooksEveryLineInOneTransactionWithBoundValues) {
   const QString insert = QStringLiteral(
       "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES "
       "(?,?,?,?,?,?,?,?,?) | ");
-  // The locks of a server come first, in key order (扳手 before 螺丝刀); then
-  // update and ledger row line by line, in list order.
-  QStringList expected;
+  // The connection's one look for the document tables, before the
+  // transaction; the locks of a server come first, in key order (扳手 before
+  // 螺丝刀); then update and ledger row line by line, in list order; last the
+  // document: the day's number under its lock, the document, its lines.
+  QStringList expected = {"select doc_no from danju where 1 = 0"};
   if (OnPostgres())
     expected << "select quantity from tab_total where num = ? and name = ? and place = ? for update | "
                 "'P2' '扳手' '北京'"
@@ -76,7 +76,21 @@ TEST_P(IssueBookingTest, BooksEveryLineInOneTransactionWithBoundValues) {
            << insert + "'P1' '螺丝刀' '世达' 'M-P1' '把' 10 '2024-03-05 14:07:09' '北京' '一号工程'"
            << update + "0 'P2' '扳手' '北京' 10 'P2' '扳手' '北京'"
            << insert + "'P2' '扳手' '世达' 'M-P2' '把' 10 '2024-03-05 14:07:09' '北京' '二号工程'";
+  if (OnPostgres())
+    expected << QStringLiteral("select pg_advisory_xact_lock(?) | %1")
+                    .arg(qint64(Dialect::KeyDigest(QStringLiteral("jxc.danju\x1f"
+                                                                  "CK2024-03-05"))));
+  expected << "select max(serial) as serial from danju where kind = ? and time >= ? and time < ? | 'CK' "
+              "'2024-03-05' '2024-03-06'"
+           << "insert into danju (doc_no, kind, serial, time, place, project, account, ref_no, reason, reversed_by) "
+              "values (?, ?, ?, ?, ?, ?, ?, ?, ?, NULL) | 'CK20240305-0001' 'CK' 1 '2024-03-05 14:07:09' '北京' "
+              "'一号工程、二号工程' '' '' ''"
+           << "insert into danju_mx (doc_no, line_no, num, name, brand, unit, specs, quantity, project, returned, "
+              "ref_line) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?), (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) | "
+              "'CK20240305-0001' 1 'P1' '螺丝刀' '世达' 'M-P1' '把' 10 '一号工程' 0 0 'CK20240305-0001' 2 'P2' "
+              "'扳手' '世达' 'M-P2' '把' 10 '二号工程' 0 0";
   EXPECT_EQ(recorder.described, expected);
+  EXPECT_EQ(o.documentNumber, "CK20240305-0001");
   EXPECT_EQ(Stock(), (QStringList{"P1/北京/15", "P1/宁波/7", "P2/北京/0"}));
   EXPECT_EQ(Ledger(), (QStringList{"P1/螺丝刀/世达/M-P1/把/10/2024-03-05 14:07:09/北京/一号工程",
                                    "P2/扳手/世达/M-P2/把/10/2024-03-05 14:07:09/北京/二号工程"}));
@@ -90,14 +104,19 @@ TEST_P(IssueBookingTest, StockRowChangedGoneOrDuplicatedIsRefusedAndNothingIsBoo
     IssueOutcome::Kind kind;
   };
   const Case cases[] = {
-      {"changed", QStringLiteral("UPDATE tab_total SET quantity=8 WHERE num='P2'"),
-       {"P1/北京/25", "P1/宁波/7", "P2/北京/8"}, IssueOutcome::Kind::Conflict},
-      {"gone", QStringLiteral("DELETE FROM tab_total WHERE num='P2'"), {"P1/北京/25", "P1/宁波/7"},
+      {"changed",
+       QStringLiteral("UPDATE tab_total SET quantity=8 WHERE num='P2'"),
+       {"P1/北京/25", "P1/宁波/7", "P2/北京/8"},
+       IssueOutcome::Kind::Conflict},
+      {"gone",
+       QStringLiteral("DELETE FROM tab_total WHERE num='P2'"),
+       {"P1/北京/25", "P1/宁波/7"},
        IssueOutcome::Kind::Conflict},
       // Two rows of one product in one storeroom: 3 would leave both; told as such.
       {"duplicated",
        QStringLiteral("INSERT INTO tab_total (num,name,quantity,place) VALUES ('P2','扳手',10,'北京')"),
-       {"P1/北京/25", "P1/宁波/7", "P2/北京/10", "P2/北京/10"}, IssueOutcome::Kind::DuplicateStock},
+       {"P1/北京/25", "P1/宁波/7", "P2/北京/10", "P2/北京/10"},
+       IssueOutcome::Kind::DuplicateStock},
   };
   // A database from before the unique stock-row index, which may hold copies.
   Exec(QStringLiteral("DROP INDEX IF EXISTS ux_tab_total_num_name_place"));
@@ -106,8 +125,7 @@ TEST_P(IssueBookingTest, StockRowChangedGoneOrDuplicatedIsRefusedAndNothingIsBoo
     Exec(QStringLiteral("DELETE FROM tab_total WHERE num='P2'"));
     Exec(QStringLiteral("INSERT INTO tab_total (num,name,quantity,place) VALUES ('P2','扳手',10,'北京')"));
     Exec(c.change);
-    const IssueOutcome o =
-        BookIssue(*conn, {Line("P1", "螺丝刀", 10, 25), Line("P2", "扳手", 3, 10)}, stamp);
+    const IssueOutcome o = BookIssue(*conn, {Line("P1", "螺丝刀", 10, 25), Line("P2", "扳手", 3, 10)}, stamp);
     EXPECT_EQ(o.kind, c.kind);
     EXPECT_EQ(o.num, QStringLiteral("P2"));
     EXPECT_EQ(o.name, QStringLiteral("扳手"));
@@ -132,8 +150,8 @@ TEST_P(IssueBookingTest, FiguresOutsideTheRangeAreRefusedBeforeAnythingIsSent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StatementRecorder recorder;
-    const IssueOutcome o = BookIssue(
-        *conn, {Line("P1", "螺丝刀", 1, 25), Line("P2", "扳手", c.quantity, c.stockBefore)}, stamp);
+    const IssueOutcome o =
+        BookIssue(*conn, {Line("P1", "螺丝刀", 1, 25), Line("P2", "扳手", c.quantity, c.stockBefore)}, stamp);
     EXPECT_EQ(o.kind, IssueOutcome::Kind::Refused);
     EXPECT_EQ(o.num, QStringLiteral("P2"));
     EXPECT_TRUE(recorder.statements.isEmpty()) << recorder.described.join("\n").toStdString();
@@ -152,8 +170,7 @@ TEST_P(IssueBookingTest, StoredStockNoReaderCanTakeIsNamedWithItsText) {
   for (const QString& value : stored) {
     SCOPED_TRACE(value.toStdString());
     Exec(QStringLiteral("UPDATE tab_total SET quantity=%1 WHERE num='P2'").arg(value));
-    const IssueOutcome o =
-        BookIssue(*conn, {Line("P1", "螺丝刀", 10, 25), Line("P2", "扳手", 3, 12)}, stamp);
+    const IssueOutcome o = BookIssue(*conn, {Line("P1", "螺丝刀", 10, 25), Line("P2", "扳手", 3, 12)}, stamp);
     EXPECT_EQ(o.kind, IssueOutcome::Kind::UnreadableStock);
     EXPECT_EQ(o.num, QStringLiteral("P2"));
     EXPECT_EQ(o.stockText, QString(value).remove(QLatin1Char('\'')));

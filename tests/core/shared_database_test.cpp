@@ -7,6 +7,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/concurrent_clients.h"
 #include "core/db_engines.h"
 #include "ledger/issue_booking.h"
 #include "ledger/issue_lookup.h"
@@ -21,8 +22,7 @@ namespace {
 
 // Made on first use: a global would be built before the date-time rules it uses.
 const BookingStamp& Stamp() {
-  static const BookingStamp stamp =
-      BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  static const BookingStamp stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
   return stamp;
 }
 
@@ -32,11 +32,23 @@ TEST(StockFigures, AStoredWholeNumberWithAZeroFractionIsThatNumber) {
     std::optional<qint64> read;
   };
   const Case cases[] = {
-      {"12", 12},          {"12.0", 12},         {"12.00000000", 12}, {" 12.0000 ", 12},
-      {"+7.000", 7},       {"0.00000000", 0},    {"2147483647.00", kMaxQuantity},
-      {"12.5", {}},        {"12.00000001", {}},  {"12.", {}},         {".0", {}},
-      {"1e3", {}},         {"12abc", {}},        {"-0.0", {}},        {"2147483648.0", {}},
-      {"12.0.0", {}},      {"", {}},
+      {"12", 12},
+      {"12.0", 12},
+      {"12.00000000", 12},
+      {" 12.0000 ", 12},
+      {"+7.000", 7},
+      {"0.00000000", 0},
+      {"2147483647.00", kMaxQuantity},
+      {"12.5", {}},
+      {"12.00000001", {}},
+      {"12.", {}},
+      {".0", {}},
+      {"1e3", {}},
+      {"12abc", {}},
+      {"-0.0", {}},
+      {"2147483648.0", {}},
+      {"12.0.0", {}},
+      {"", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(StrictQuantity(QString::fromUtf8(c.stored)), c.read) << c.stored;
 }
@@ -47,9 +59,20 @@ TEST(TypedQuantities, OnlyAWholeNumberInRangeIsAQuantity) {
     std::optional<qint64> read;
   };
   const Case cases[] = {
-      {"12", 12},   {" 7 ", 7},    {"１２", 12},   {"+3", 3},     {"2147483647", kMaxQuantity},
-      {"1e3", {}},  {"12abc", {}}, {"１２件", {}}, {"1.5", {}},   {"12.0", {}},
-      {"", {}},     {"-5", {}},    {"2147483648", {}},           {"99999999999999999999", {}},
+      {"12", 12},
+      {" 7 ", 7},
+      {"１２", 12},
+      {"+3", 3},
+      {"2147483647", kMaxQuantity},
+      {"1e3", {}},
+      {"12abc", {}},
+      {"１２件", {}},
+      {"1.5", {}},
+      {"12.0", {}},
+      {"", {}},
+      {"-5", {}},
+      {"2147483648", {}},
+      {"99999999999999999999", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(TypedQuantity(QString::fromUtf8(c.typed)), c.read) << c.typed;
   EXPECT_EQ(CheckIssueQuantity(QStringLiteral("1e3"), 10), QuantityCheck::NotAWholeNumber);
@@ -77,20 +100,30 @@ class SharedDatabaseTest : public EngineTest {
       return;
     }
     Exec("DROP TABLE tab_total");
-    Exec("CREATE TABLE tab_total (num varchar(255), name varchar(255), brand varchar(255), unit varchar(255), "
-         "specs varchar(255), quantity numeric(18,8), time varchar(30), place varchar(100))");
+    Exec(
+        "CREATE TABLE tab_total (num varchar(255), name varchar(255), brand varchar(255), unit varchar(255), "
+        "specs varchar(255), quantity numeric(18,8), time varchar(30), place varchar(100))");
     // A database that had the column so from the start: a new connection.
     rs.Close();
     Connect();
   }
   void DropUniqueIndex() { Exec("DROP INDEX IF EXISTS ux_tab_total_num_name_place"); }
   QStringList Stock() {
-    return Column("SELECT num || '=' || cast(cast(quantity as integer) as varchar(20)) FROM tab_total "
-                  "ORDER BY num, quantity");
+    return Column(
+        "SELECT num || '=' || cast(cast(quantity as integer) as varchar(20)) FROM tab_total "
+        "ORDER BY num, quantity");
   }
   static IssueLine Issue(const StockRow& row, qint64 quantity) {
-    return IssueLine{row.num, row.name, row.brand, row.model, row.unitOfMeasure, quantity,
-                     row.quantity.value_or(-1), QStringLiteral("北京"), QStringLiteral("项目"), QString()};
+    return IssueLine{row.num,
+                     row.name,
+                     row.brand,
+                     row.model,
+                     row.unitOfMeasure,
+                     quantity,
+                     row.quantity.value_or(-1),
+                     QStringLiteral("北京"),
+                     QStringLiteral("项目"),
+                     QString()};
   }
   static ReceiptLine New(const QString& num, qint64 quantity, const QString& name = QStringLiteral("垫片")) {
     return {num, name, "B", "M", "个", quantity, "北京", true, std::nullopt};
@@ -182,47 +215,6 @@ TEST_P(SharedDatabaseTest, ABackslashInANameIsFoundByEverySearch) {
   EXPECT_EQ(products->front().num, QStringLiteral("P1"));
   // Wildcards keep their old meaning.
   EXPECT_EQ(SearchStock(rs, QStringLiteral("a_b"), false, QStringLiteral("北京")).rows.size(), 1u);
-}
-
-// Makes every thread that sent a statement starting with `prefix` wait until
-// all `parties` did or `patience` ran out: clients meeting at the worst moment.
-class Rendezvous : public StatementObserver {
- public:
-  Rendezvous(QString prefix, int parties, std::chrono::milliseconds patience)
-      : prefix_(std::move(prefix)), parties_(parties), patience_(patience) {
-    AddStatementObserver(this);
-  }
-  ~Rendezvous() override { RemoveStatementObserver(this); }
-  void StatementSent(const QString&, const SqlStatement& statement, bool) override {
-    if (!statement.text.startsWith(prefix_)) return;
-    std::unique_lock lock(mutex_);
-    if (++arrived_ >= parties_) {
-      met_.notify_all();
-      return;
-    }
-    met_.wait_for(lock, patience_, [&] { return arrived_ >= parties_; });
-  }
-
- private:
-  QString prefix_;
-  int parties_;
-  std::chrono::milliseconds patience_;
-  std::mutex mutex_;
-  std::condition_variable met_;
-  int arrived_ = 0;
-};
-
-// Runs each job on its own thread with its own connection of the client.
-template <typename Job>
-void OnClients(const AppConfig& config, int clients, Job job) {
-  std::vector<std::thread> threads;
-  for (int i = 0; i < clients; ++i)
-    threads.emplace_back([&config, &job, i] {
-      DbConnection db(config);
-      if (db.ConnectDefault()) job(db, i);
-      db.Close();
-    });
-  for (std::thread& t : threads) t.join();
 }
 
 TEST_P(SharedDatabaseTest, FourClientsDeclaringTheSameNewProductGiveOneStockRowWithAndWithoutTheIndex) {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "db/db_access.h"
+
 namespace jxc::test {
 
 class TcpProxy {
@@ -34,6 +36,21 @@ class TcpProxy {
   std::thread acceptor_;
   std::vector<int> open_;  // client and server sockets of live connections
   std::vector<std::thread> pumps_;
+};
+
+// Takes the proxy down right after the given number of statements were sent
+// (through any connection), while it lives.
+class CutAfter : public StatementObserver {
+ public:
+  CutAfter(TcpProxy& proxy, int statements) : proxy_(proxy), left_(statements) { AddStatementObserver(this); }
+  ~CutAfter() override { RemoveStatementObserver(this); }
+  void StatementSent(const QString&, const SqlStatement&, bool) override {
+    if (--left_ == 0) proxy_.Down();
+  }
+
+ private:
+  TcpProxy& proxy_;
+  int left_;
 };
 
 }  // namespace jxc::test

@@ -23,6 +23,7 @@
 #include "db/db_access.h"
 #include "db/dialect.h"
 #include "ledger/booking_clock.h"
+#include "ledger/documents.h"
 #include "ledger/issue_statements.h"
 #include "ledger/ledger_query.h"
 #include "ledger/operator_accounts.h"
@@ -64,10 +65,23 @@ Statements EveryLedgerQuery() {
                               LedgerCriterion::TimeRange}) {
       // The receipt ledger has no project column and its page no such criterion.
       if (book == LedgerBook::Receipt && c == LedgerCriterion::Project) continue;
-      out.push_back(LedgerQueryStatement({book, c, kName, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-06"), kPlace},
-                                         kSqlServer));
+      out.push_back(LedgerQueryStatement(
+          {book, c, kName, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-06"), kPlace}, kSqlServer));
     }
   return out;
+}
+
+DocumentDraft DocumentDraftForCatalogue() {
+  DocumentDraft draft;
+  draft.kind = doc::kIssue;
+  draft.place = kPlace;
+  draft.project = QStringLiteral("国贸");
+  draft.account = QStringLiteral("op");
+  draft.lines = {{1, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M3"), QStringLiteral("个"), 2,
+                  QStringLiteral("国贸"), 0, 0},
+                 {2, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M4"), QStringLiteral("个"), 3,
+                  QStringLiteral("国贸"), 0, 0}};
+  return draft;
 }
 
 Statements EveryStockOverview() {
@@ -116,7 +130,8 @@ const std::vector<Entry>& Catalogue() {
   static const std::vector<Entry> kCatalogue = {
       // db
       {"Dialect::ServerBeijingTimeQuery", STATEMENTS(Dialect::For(kSqlServer).ServerBeijingTimeQuery())},
-      {"Dialect::SessionStatements", [] {
+      {"Dialect::SessionStatements",
+       [] {
          Statements out;
          for (const QString& text : Dialect::For(kSqlServer).SessionStatements()) out.push_back(text);
          return out;
@@ -161,8 +176,8 @@ const std::vector<Entry>& Catalogue() {
       // Stock-in.
       {"StockInLookupStatement", STATEMENTS(StockInLookupStatement(kName, kPlace))},
       {"NewStockRowStatement", STATEMENTS(NewStockRowStatement(Line(std::nullopt, true), kTime))},
-      {"StockUpdateStatement", STATEMENTS(StockUpdateStatement(Line(25), 35, kTime),
-                                          StockUpdateStatement(Line(std::nullopt), 10, kTime))},
+      {"StockUpdateStatement",
+       STATEMENTS(StockUpdateStatement(Line(25), 35, kTime), StockUpdateStatement(Line(std::nullopt), 10, kTime))},
       {"ExistingStockStatement", STATEMENTS(ExistingStockStatement(Line(std::nullopt, true)))},
       {"StockFigureStatement", STATEMENTS(StockFigureStatement(Line(25)))},
       {"ReceiptLedgerStatement", STATEMENTS(ReceiptLedgerStatement(Line(25), kTime))},
@@ -175,6 +190,25 @@ const std::vector<Entry>& Catalogue() {
       {"StockOverviewStatement", EveryStockOverview},
       {"SetMinimumStatement", STATEMENTS(SetMinimumStatement(kNum, kName, kPlace, 5, kSqlServer),
                                          SetMinimumStatement(kNum, kName, kPlace, std::nullopt, kSqlServer))},
+      // Documents.
+      {"DocumentsProbeStatement", STATEMENTS(DocumentsProbeStatement())},
+      {"LastSerialStatement", STATEMENTS(LastSerialStatement(doc::kIssue, QDate(2024, 3, 5)))},
+      {"InsertDocumentStatement",
+       STATEMENTS(InsertDocumentStatement(QStringLiteral("CK20240305-0001"), 1, DocumentDraftForCatalogue(), kTime))},
+      {"InsertDocumentLinesStatement", STATEMENTS(InsertDocumentLinesStatement(QStringLiteral("CK20240305-0001"),
+                                                                               DocumentDraftForCatalogue().lines, 0))},
+      {"DocumentHeaderStatement",
+       STATEMENTS(DocumentHeaderStatement(QStringLiteral("CK20240305-0001"), kSqlServer, true),
+                  DocumentHeaderStatement(QStringLiteral("CK20240305-0001"), kSqlServer, false))},
+      {"DocumentLinesStatement", STATEMENTS(DocumentLinesStatement(QStringLiteral("CK20240305-0001")))},
+      {"MarkReversedStatement",
+       STATEMENTS(MarkReversedStatement(QStringLiteral("CK20240305-0001"), QStringLiteral("HC20240306-0001")))},
+      {"AddReturnedStatement", STATEMENTS(AddReturnedStatement(QStringLiteral("CK20240305-0001"), 1, 2))},
+      {"DocumentSearchStatement",
+       STATEMENTS(DocumentSearchStatement({}, kSqlServer),
+                  DocumentSearchStatement({QStringLiteral("2024-03-01"), QStringLiteral("2024-03-06"), doc::kIssue,
+                                           kPlace, kName, QStringLiteral("op"), QStringLiteral("CK")},
+                                          kSqlServer))},
       // Texts the domain functions keep to themselves.
       {"SetMinimum", SENT(SetMinimum(db, kNum, kName, kPlace, 5))},
       {"ListStockOverview", SENT(ListStockOverview(db, {kName, kPlace, false}))},
@@ -199,8 +233,8 @@ int main(int argc, char** argv) {
     for (const jxc::SqlStatement& s : statements) {
       if (seen.contains(s.text)) continue;
       seen.insert(s.text);
-      out.append(QJsonObject{{QStringLiteral("source"), QString::fromUtf8(entry.source)},
-                             {QStringLiteral("text"), s.text}});
+      out.append(
+          QJsonObject{{QStringLiteral("source"), QString::fromUtf8(entry.source)}, {QStringLiteral("text"), s.text}});
     }
   }
   const QByteArray json = QJsonDocument(out).toJson(QJsonDocument::Indented);

@@ -28,8 +28,8 @@ class StockOutConfirmTest : public StockOutTest {
     return out;
   }
   QString Stock(const QString& num) {
-    const QStringList v = ws.Column(
-        QStringLiteral("SELECT quantity FROM tab_total WHERE place='北京' AND num='%1'").arg(num));
+    const QStringList v =
+        ws.Column(QStringLiteral("SELECT quantity FROM tab_total WHERE place='北京' AND num='%1'").arg(num));
     return v.isEmpty() ? QStringLiteral("<none>") : v.first();
   }
   // Three lines: P1 25 - 10, P2 10 - 3, P3 5 - 5.
@@ -43,8 +43,7 @@ class StockOutConfirmTest : public StockOutTest {
     recorder.Clear();
   }
   // Asserts that nothing was booked and the page still holds its lists.
-  void ExpectNothingBooked(const QStringList& before, const QList<QStringList>& outBefore,
-                           int resultRows) {
+  void ExpectNothingBooked(const QStringList& before, const QList<QStringList>& outBefore, int resultRows) {
     EXPECT_EQ(Snapshot(), before);
     EXPECT_EQ(client->OutRows(), outBefore);
     EXPECT_EQ(page->resultList()->RowCount(), resultRows);
@@ -68,27 +67,27 @@ TEST_F(StockOutConfirmTest, ThreeLinesAreBookedUpdateThenInsertWithOneTime) {
   const QStringList times = ws.Column(QStringLiteral("SELECT DISTINCT time FROM chu_ku"));
   ASSERT_EQ(times.size(), 1);
   const QString d = times.first();
-  ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$"))
-                  .match(d).hasMatch()) << d.toStdString();
-  EXPECT_LE(std::llabs(QDateTime::fromString(d, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                           .secsTo(BeijingNow())), 120) << d.toStdString();
+  ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")).match(d).hasMatch())
+      << d.toStdString();
+  EXPECT_LE(std::llabs(QDateTime::fromString(d, QStringLiteral("yyyy-MM-dd HH:mm:ss")).secsTo(BeijingNow())), 120)
+      << d.toStdString();
   EXPECT_EQ(recorder.StartingWith(QStringLiteral("SELECT strftime")).size(), 1);
 
   const QString upd = QStringLiteral(
       "update tab_total set quantity=?  where num =? and name = ? and place = ? and quantity = ? and (select count(*) "
       "from tab_total where num = ? and name = ? and place = ?) = 1 | %1 '%2' '%3' '北京' %4 '%2' '%3' '北京'");
   const QString ins = QStringLiteral(
-      "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES (?,?,?,?,?,?,?,?,?) | '%1' '%2' '%3' '%4' '%5' %6 '%7' '北京' '%8'");
+      "INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) VALUES (?,?,?,?,?,?,?,?,?) | '%1' '%2' "
+      "'%3' '%4' '%5' %6 '%7' '北京' '%8'");
   // Quantities go as numbers, everything else as text.
-  EXPECT_EQ(Bookings(),
-            (QStringList{
-                upd.arg("15", "P1", "螺丝刀", "25"),
-                ins.arg("P1", "螺丝刀", "世达", "X1", "把", "10", d, "一号工程"),
-                upd.arg("7", "P2", "扳手", "10"),
-                ins.arg("P2", "扳手", "世达", "W2", "把", "3", d, "二号工程"),
-                upd.arg("0", "P3", "电钻", "5"),
-                ins.arg("P3", "电钻", "博世", "GSB", "台", "5", d, "一号工程"),
-            }));
+  EXPECT_EQ(Bookings(), (QStringList{
+                            upd.arg("15", "P1", "螺丝刀", "25"),
+                            ins.arg("P1", "螺丝刀", "世达", "X1", "把", "10", d, "一号工程"),
+                            upd.arg("7", "P2", "扳手", "10"),
+                            ins.arg("P2", "扳手", "世达", "W2", "把", "3", d, "二号工程"),
+                            upd.arg("0", "P3", "电钻", "5"),
+                            ins.arg("P3", "电钻", "博世", "GSB", "台", "5", d, "一号工程"),
+                        }));
   EXPECT_TRUE(recorder.failed.isEmpty());
   EXPECT_EQ(Stock("P1"), "15");
   EXPECT_EQ(Stock("P2"), "7");
@@ -108,13 +107,16 @@ TEST_F(StockOutConfirmTest, ThreeLinesAreBookedUpdateThenInsertWithOneTime) {
   EXPECT_EQ(page->resultList()->RowCount(), 0);
   EXPECT_TRUE(page->nameBox()->text().isEmpty());
   EXPECT_TRUE(page->suggestionList()->isHidden());
-  // Emptying the name box reads no suggestions: the booking's last statement is the last one sent.
-  EXPECT_EQ(recorder.described.last(), Bookings().last());
+  // Emptying the name box reads no suggestions: the booking's last statement,
+  // the lines of its document, is the last one sent.
+  EXPECT_TRUE(recorder.described.last().startsWith(QStringLiteral("insert into danju_mx")))
+      << recorder.described.last().toStdString();
 }
 
 TEST_F(StockOutConfirmTest, QuantitiesAreBookedAsWholeNumbers) {
-  ws.Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
-                         "VALUES ('P''5','O''Neil','b','m','个',30,'','北京')"));
+  ws.Exec(
+      QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
+                     "VALUES ('P''5','O''Neil','b','m','个',30,'','北京')"));
   SearchAll();
   AddLine(QStringLiteral("P1"), QStringLiteral("007"));
   AddLine(QStringLiteral("P2"), QStringLiteral("3"));
@@ -152,8 +154,9 @@ TEST_F(StockOutConfirmTest, OnlyAWholeNumberIsAQuantityAndTheListCellBooksNothin
 
 TEST_F(StockOutConfirmTest, AFailingStatementRollsEverythingBack) {
   AddThreeLines();
-  ws.Exec(QStringLiteral("CREATE TRIGGER refuse_p2 BEFORE INSERT ON chu_ku WHEN NEW.num = 'P2' "
-                         "BEGIN SELECT RAISE(ABORT, 'ledger refuses P2'); END"));
+  ws.Exec(
+      QStringLiteral("CREATE TRIGGER refuse_p2 BEFORE INSERT ON chu_ku WHEN NEW.num = 'P2' "
+                     "BEGIN SELECT RAISE(ABORT, 'ledger refuses P2'); END"));
   const QStringList before = Snapshot();
   const QList<QStringList> outBefore = client->OutRows();
 
@@ -200,8 +203,7 @@ TEST_F(StockOutConfirmTest, StockChangedSinceTheSearchIsNotOverwritten) {
     ExpectNothingBooked(before, outBefore, 3);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     const QString text = dialogs.messages[0].text;
-    EXPECT_TRUE(text.contains(QStringLiteral("P2")) && text.contains(QStringLiteral("扳手")))
-        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("P2")) && text.contains(QStringLiteral("扳手"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("重新查询"))) << text.toStdString();
     EXPECT_TRUE(recorder.failed.isEmpty());
   }
@@ -291,8 +293,8 @@ TEST_F(StockOutConfirmTest, IssueSheetOfAConfirmationReadsBackFromPdf) {
   };
   ASSERT_TRUE(page->ConfirmStockOut());
   ASSERT_EQ(dialogs.previews.size(), 1u);
-  EXPECT_EQ(titles, (QStringList{"序号", "商品编号", "商品名称", "品牌", "型号", "单位",
-                                 "出库数量", "备注", "指定项目"}));
+  EXPECT_EQ(titles,
+            (QStringList{"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注", "指定项目"}));
 
   const QString stamp = ws.Column(QStringLiteral("SELECT time FROM chu_ku LIMIT 1")).value(0);
   const QDateTime when = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -303,8 +305,7 @@ TEST_F(StockOutConfirmTest, IssueSheetOfAConfirmationReadsBackFromPdf) {
   p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
   ASSERT_TRUE(p.waitForFinished(30000));
   // Some CJK fonts map glyphs back to Kangxi radicals (⼿ for 手): NFKC folds them.
-  const QString text =
-      QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+  const QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
   const QString flat = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
   EXPECT_TRUE(flat.contains(QStringLiteral("北京澜岳科技发展有限责任公司"))) << text.toStdString();
   EXPECT_TRUE(flat.contains(timeText + QStringLiteral("库房出库明细"))) << text.toStdString();

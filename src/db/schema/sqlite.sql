@@ -95,3 +95,50 @@ CREATE TABLE user_rights (
   value   INTEGER NOT NULL,
   PRIMARY KEY (user_id, name)
 );
+
+-- Documents (单据): every stock-out, stock-in, reversal and return this
+-- client books is one numbered document over the ledger rows it wrote in the
+-- same transaction. Older clients never read these tables; the ledgers keep
+-- exactly their columns. A file made before the documents existed gets the
+-- tables when the client opens it.
+-- `doc_no` is kind + day + serial ('CK20240305-0007'), unique; `serial` is
+-- the number within kind and day (the stamp's date). `ref_no` names the
+-- document a reversal (HC) or return (TK) was booked against ('' for none);
+-- `reversed_by` the reversal of this one (NULL while there is none).
+CREATE TABLE danju (
+  doc_no      TEXT NOT NULL,
+  kind        TEXT NOT NULL,
+  serial      INTEGER NOT NULL,
+  time        TEXT,
+  place       TEXT,
+  project     TEXT,
+  account     TEXT,
+  ref_no      TEXT,
+  reason      TEXT,
+  reversed_by TEXT
+);
+CREATE UNIQUE INDEX ux_danju_doc_no ON danju (doc_no);
+CREATE INDEX ix_danju_kind_time ON danju (kind, time);
+CREATE INDEX ix_danju_place_time ON danju (place, time);
+
+-- The lines of a document: each one records the content of the ledger row it
+-- wrote (num … specs and quantity here, time, place and the project, which
+-- is the ledger's `log`, as the document and the line hold them), so the pair
+-- is found again without a key in the ledger. `quantity` carries the sign
+-- written to the ledger (negative on a reversal or return); `returned` how
+-- much of an issued line came back; `ref_line` the line of the original (0
+-- for none).
+CREATE TABLE danju_mx (
+  doc_no   TEXT NOT NULL,
+  line_no  INTEGER NOT NULL,
+  num      TEXT,
+  name     TEXT,
+  brand    TEXT,
+  unit     TEXT,
+  specs    TEXT,
+  quantity INTEGER NOT NULL,
+  project  TEXT,
+  returned INTEGER NOT NULL DEFAULT 0,
+  ref_line INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX ux_danju_mx_doc_line ON danju_mx (doc_no, line_no);

@@ -32,10 +32,9 @@ inline Ratio PerRound(const std::vector<double>& a, const std::vector<double>& b
 }
 
 inline void PrintResult(const char* path, double aMs, double bMs, const Ratio& ratio, double goal) {
-  std::printf("ratio %.2f (min %.2f, max %.2f; goal <= %.2f): %s\n", ratio.median, ratio.min, ratio.max,
-              goal, ratio.median <= goal ? "met" : "MISSED");
-  std::printf("RESULT|%s|%.1f|%.1f|%.2f|%.2f|%.2f|%.2f\n", path, aMs, bMs, ratio.median, ratio.min,
-              ratio.max, goal);
+  std::printf("ratio %.2f (min %.2f, max %.2f; goal <= %.2f): %s\n", ratio.median, ratio.min, ratio.max, goal,
+              ratio.median <= goal ? "met" : "MISSED");
+  std::printf("RESULT|%s|%.1f|%.1f|%.2f|%.2f|%.2f|%.2f\n", path, aMs, bMs, ratio.median, ratio.min, ratio.max, goal);
   std::fflush(stdout);
 }
 

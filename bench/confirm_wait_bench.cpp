@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
   const bool met = worst <= 3000 && worstGap <= 100 && allFromDatabase;
   std::printf("  goal: <= 3000 ms, paint gaps <= 100 ms: %s\n", met ? "met" : "NOT met");
   // The limit here is a fixed wait: A is the slowest stamp against 3000 ms.
-  std::printf("RESULT|confirm_wait slowest stamp vs 3000 ms|%.1f|3000.0|%.2f|%.2f|%.2f|1.00\n", worst,
-              worst / 3000, *std::min_element(a.begin(), a.end()) / 3000, worst / 3000);
-  std::printf("RESULT|confirm_wait paint gap vs 100 ms|%.1f|100.0|%.2f|%.2f|%.2f|1.00\n", worstGap,
-              worstGap / 100, worstGap / 100, worstGap / 100);
+  std::printf("RESULT|confirm_wait slowest stamp vs 3000 ms|%.1f|3000.0|%.2f|%.2f|%.2f|1.00\n", worst, worst / 3000,
+              *std::min_element(a.begin(), a.end()) / 3000, worst / 3000);
+  std::printf("RESULT|confirm_wait paint gap vs 100 ms|%.1f|100.0|%.2f|%.2f|%.2f|1.00\n", worstGap, worstGap / 100,
+              worstGap / 100, worstGap / 100);
   return 0;
 }

@@ -24,11 +24,11 @@
 #include <cstring>
 #include <vector>
 
-#include "settings/app_config.h"
-#include "db/db_access.h"
-#include "db/schema.h"
 #include "bare_sqlite.h"
 #include "bench_result.h"
+#include "db/db_access.h"
+#include "db/schema.h"
+#include "settings/app_config.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ bool Fill(const QString& file) {
 
   sqlite3* db = nullptr;
   if (!Check(sqlite3_open(file.toUtf8().constData(), &db), db, "open")) return false;
-  const char* names[] = {"超五类网线", "交换机", "光纤跳线", "网络摄像机", "UPS电源", "激光打印机", "空气开关", "显示器"};
+  const char* names[] = {"超五类网线", "交换机",     "光纤跳线", "网络摄像机",
+                         "UPS电源",    "激光打印机", "空气开关", "显示器"};
   const char* brands[] = {"安普", "华为", "康宁", "海康威视", "山特", "惠普", "正泰", "戴尔"};
   const char* specs[] = {"箱", "台", "根", "个"};
   sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
@@ -181,7 +182,8 @@ qint64 ReadBare(sqlite3* db, Snapshot& snap, bool decode, size_t* checksum) {
     for (const Snapshot::Cell& cell : snap.cells) {
       value.resize(std::max<qsizetype>(cell.length, 0));
       if (cell.length > 0)
-        std::memcpy(reinterpret_cast<char16_t*>(value.data()), snap.chars.data() + cell.offset, size_t(cell.length) * sizeof(QChar));
+        std::memcpy(reinterpret_cast<char16_t*>(value.data()), snap.chars.data() + cell.offset,
+                    size_t(cell.length) * sizeof(QChar));
       sum += size_t(value.size());
     }
   }

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "bench_result.h"
 #include "ui/common/result_list.h"
 #include "ui/queries/list_export.h"
-#include "bench_result.h"
 
 namespace {
 
 constexpr int kRows = 100000;
 constexpr int kColumns = 9;
 constexpr int kRounds = 5;
-const char* const kTitles[kColumns] = {"序号", "商品编号", "商品名称", "品牌", "型号",
+const char* const kTitles[kColumns] = {"序号", "商品编号", "商品名称", "品牌",    "型号",
                                        "单位", "出库时间", "出库数量", "项目名称"};
 
 QStringList MakeRow(int i) {
@@ -79,8 +79,7 @@ qint64 ExportList(const jxc::ResultList& list, const QString& path, bool* ok) {
   return elapsed;
 }
 
-qint64 WriteBare(const std::vector<std::string>& titles, const std::vector<std::string>& cells,
-                 const QString& path) {
+qint64 WriteBare(const std::vector<std::string>& titles, const std::vector<std::string>& cells, const QString& path) {
   QElapsedTimer t;
   t.start();
   lxw_workbook_options options{};
@@ -152,8 +151,8 @@ int main(int argc, char** argv) {
   std::printf("  bare libxlsxwriter, constant memory %8.1f ms (%lld bytes)\n", Median(bareTimes) * ms,
               static_cast<long long>(QFile(bare).size()));
   // The first export pays for everything it ever needs; a larger one adds nothing when memory is flat.
-  std::printf("  peak memory: +%ld kB for a first export of %d rows, then +%ld kB for one of %d rows\n",
-              smallPeak, kRows / 5, fullPeak, kRows);
+  std::printf("  peak memory: +%ld kB for a first export of %d rows, then +%ld kB for one of %d rows\n", smallPeak,
+              kRows / 5, fullPeak, kRows);
   std::vector<double> a, b;
   for (qint64 v : oursTimes) a.push_back(double(v) * ms);
   for (qint64 v : bareTimes) b.push_back(double(v) * ms);

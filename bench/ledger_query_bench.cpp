@@ -46,6 +46,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_result.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ledger/ledger_query.h"
@@ -54,7 +55,6 @@
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/queries/ledger_query_page.h"
-#include "bench_result.h"
 
 namespace {
 
@@ -318,7 +318,8 @@ struct Client {
     for (size_t i = 0; i < values.size(); ++i)
       sqlite3_bind_text(st, int(i) + 1, values[i].constData(), int(values[i].size()), SQLITE_STATIC);
     QString plan;
-    while (sqlite3_step(st) == SQLITE_ROW) plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
+    while (sqlite3_step(st) == SQLITE_ROW)
+      plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3)));
     sqlite3_finalize(st);
     return plan;
   }
@@ -369,9 +370,9 @@ Measured Compare(Client& client, sqlite3* bare, const Filter& f, int rounds, int
     if (listed != expectedRows || s.rows != listed || w.rows != listed || s.firstTime != w.firstTime ||
         s.lastTime != w.lastTime || client.list->Cell(0, kTimeCell) != s.firstTime ||
         client.list->Cell(listed - 1, kTimeCell) != s.lastTime) {
-      std::fprintf(stderr, "%s: rows listed %d, scan %d, index %d, expected %d; first %s/%s/%s\n", path, listed,
-                   s.rows, w.rows, expectedRows, qPrintable(client.list->Cell(0, kTimeCell)),
-                   qPrintable(s.firstTime), qPrintable(w.firstTime));
+      std::fprintf(stderr, "%s: rows listed %d, scan %d, index %d, expected %d; first %s/%s/%s\n", path, listed, s.rows,
+                   w.rows, expectedRows, qPrintable(client.list->Cell(0, kTimeCell)), qPrintable(s.firstTime),
+                   qPrintable(w.firstTime));
       return m;
     }
     scan.push_back(double(s.ns) * 1e-6);
@@ -422,8 +423,9 @@ int main(int argc, char** argv) {
   };
   Shape shapes[] = {{"one storeroom", 1, dir.filePath(QStringLiteral("one.sqlite"))},
                     {"1 of 4 storerooms", 4, dir.filePath(QStringLiteral("four.sqlite"))}};
-  std::printf("ledger_query_bench: chu_ku, each filter matching most of the storeroom, A = RunQuery into the list, "
-              "B = the faster of scan and index walk, bare\n");
+  std::printf(
+      "ledger_query_bench: chu_ku, each filter matching most of the storeroom, A = RunQuery into the list, "
+      "B = the faster of scan and index walk, bare\n");
   // time[shape][filter][size]: A's median.
   double aTime[2][4][2] = {}, bTime[2][4][2] = {};
   bool ok = true;
@@ -432,16 +434,19 @@ int main(int argc, char** argv) {
     for (int s = 0; s < 2 && ok; ++s) {
       Shape& shape = shapes[s];
       // The 100k file grows to 1M: built once, filled as another program would.
-      if (size == 0) ok = CreateFile(shape.file) && FillRows(shape.file, 0, kSmallRows, shape.storerooms);
-      else ok = FillRows(shape.file, kSmallRows, kBigRows - kSmallRows, shape.storerooms);
+      if (size == 0)
+        ok = CreateFile(shape.file) && FillRows(shape.file, 0, kSmallRows, shape.storerooms);
+      else
+        ok = FillRows(shape.file, kSmallRows, kBigRows - kSmallRows, shape.storerooms);
       if (!ok) break;
       Client client(shape.file);
       if (!client.opened) return 1;
       if (size == 1 && s == 0) {
         Client again(shape.file);
-        std::printf("  open of the 1M file another program filled: %.1f ms (statistics taken), then %.1f ms "
-                    "(statistics current)\n",
-                    client.openMs, again.openMs);
+        std::printf(
+            "  open of the 1M file another program filled: %.1f ms (statistics taken), then %.1f ms "
+            "(statistics current)\n",
+            client.openMs, again.openMs);
       }
       sqlite3* bare = OpenLikeQt(shape.file);
       if (!bare) return 1;
@@ -449,8 +454,9 @@ int main(int argc, char** argv) {
         const QString path = QStringLiteral("ledger_query %1 rows, %2, %3, ms")
                                  .arg(size == 0 ? QStringLiteral("100k") : QStringLiteral("1M"),
                                       QLatin1String(shape.label), QLatin1String(kFilters[f].label));
-        const Measured m = Compare(client, bare, kFilters[f], size == 0 || shape.storerooms > 1 ? kSmallRounds : kBigRounds,
-                                   rows / shape.storerooms, path.toUtf8().constData());
+        const Measured m =
+            Compare(client, bare, kFilters[f], size == 0 || shape.storerooms > 1 ? kSmallRounds : kBigRounds,
+                    rows / shape.storerooms, path.toUtf8().constData());
         ok = m.ok;
         aTime[s][f][size] = m.aMs;
         bTime[s][f][size] = m.bMs;
@@ -480,10 +486,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double added = peak[1].toDouble(), storage = peak[2].toDouble();
-  std::printf("  1M rows (fresh process): peak memory added %.0f MiB, the list's own storage %.0f MiB: %.2f "
-              "(goal <= 1.30): %s\n",
-              added, storage, added / storage, added / storage <= 1.3 ? "met" : "MISSED");
-  std::printf("RESULT|ledger_query 1M rows peak MiB|%.0f|%.0f|%.2f|%.2f|%.2f|1.30\n", added, storage,
-              added / storage, added / storage, added / storage);
+  std::printf(
+      "  1M rows (fresh process): peak memory added %.0f MiB, the list's own storage %.0f MiB: %.2f "
+      "(goal <= 1.30): %s\n",
+      added, storage, added / storage, added / storage <= 1.3 ? "met" : "MISSED");
+  std::printf("RESULT|ledger_query 1M rows peak MiB|%.0f|%.0f|%.2f|%.2f|%.2f|1.30\n", added, storage, added / storage,
+              added / storage, added / storage);
   return 0;
 }

@@ -11,14 +11,14 @@
 // time of the large sheet over the small one's), the engine's against the
 // limit's own measured in the same round: both pay fixed costs (fonts, the
 // file) that the small sheet does not amortise.
+#include <malloc.h>
+#include <sys/resource.h>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextLayout>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,24 +26,22 @@
 #include <ctime>
 #include <vector>
 
+#include "bench_result.h"
 #include "print/table_filler.h"
 #include "print/table_renderer.h"
-#include "bench_result.h"
 
 namespace {
 
 constexpr double kGoal = 1.3;
 
 jxc::MemoryTableSource OutList(int n) {
-  jxc::MemoryTableSource src({"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量",
-                              "备注", "指定项目", "剩余库存"},
-                             {});
+  jxc::MemoryTableSource src(
+      {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注", "指定项目", "剩余库存"}, {});
   for (int i = 1; i <= n; ++i) {
     src.AppendRow({QString::number(i), QStringLiteral("CP%1").arg(100000 + i),
                    QStringLiteral("内六角扳手套装%1号").arg(i % 17), QStringLiteral("世达"),
-                   QStringLiteral("M%1").arg(i % 12 + 3), QStringLiteral("套"),
-                   QString::number(i % 9 + 1), QString(), QStringLiteral("二号楼改造工程"),
-                   QString::number(100 - i % 50)});
+                   QStringLiteral("M%1").arg(i % 12 + 3), QStringLiteral("套"), QString::number(i % 9 + 1), QString(),
+                   QStringLiteral("二号楼改造工程"), QString::number(100 - i % 50)});
   }
   return src;
 }
@@ -158,9 +156,12 @@ Plan MakePlan(const jxc::ReportTable& t, QPagedPaintDevice& device) {
       if (text.isEmpty()) continue;
       text.replace("\r\n", QString(QChar::LineSeparator));
       const jxc::CellFormat f = t.Format(r, c);
-      CellLines cell{fontFor(f), f.fontHeight * uy, colX[c - 1] + padX,
+      CellLines cell{fontFor(f),
+                     f.fontHeight * uy,
+                     colX[c - 1] + padX,
                      colX[range.LastColumn()] - colX[c - 1] - 2 * padX,
-                     f.alignment >= 1 && f.alignment <= 9 ? f.alignment : 1, {}};
+                     f.alignment >= 1 && f.alignment <= 9 ? f.alignment : 1,
+                     {}};
       QTextLayout layout(text, plan.fonts[cell.font], &device);
       QTextOption option;
       option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -172,8 +173,7 @@ Plan MakePlan(const jxc::ReportTable& t, QPagedPaintDevice& device) {
         if (part.endsWith(QChar::LineSeparator)) part.chop(1);
         const double w = QFontMetricsF(plan.fonts[cell.font], &device).horizontalAdvance(part);
         const int col = (cell.alignment - 1) % 3;
-        cell.lines.emplace_back(col == 0 ? 0 : col == 1 ? (cell.width - w) / 2 : cell.width - w,
-                                part);
+        cell.lines.emplace_back(col == 0 ? 0 : col == 1 ? (cell.width - w) / 2 : cell.width - w, part);
       }
       layout.endLayout();
       h = std::max(h, cell.lines.size() * cell.em * 1.15 + 2 * padY);
@@ -210,29 +210,23 @@ Plan MakePlan(const jxc::ReportTable& t, QPagedPaintDevice& device) {
         const double pitch = cell.em * 1.15;
         const double block = cell.lines.size() * pitch;
         const int v = (cell.alignment - 1) / 3;
-        const double top = v == 0   ? y + padY
-                           : v == 1 ? y + (height[r] - block) / 2
-                                    : y1 - padY - block;
+        const double top = v == 0 ? y + padY : v == 1 ? y + (height[r] - block) / 2 : y1 - padY - block;
         for (size_t i = 0; i < cell.lines.size(); ++i) {
           const double baseline = top + i * pitch + (pitch - cell.em) / 2 + cell.em * 0.88;
-          page.texts.push_back(
-              Text{cell.font, QPointF(cell.x + cell.lines[i].first, baseline), cell.lines[i].second});
+          page.texts.push_back(Text{cell.font, QPointF(cell.x + cell.lines[i].first, baseline), cell.lines[i].second});
         }
       }
       y = y1;
     };
     for (int r = 1; r <= head; ++r) add(r);
     for (int r = span.firstRow; r <= span.lastRow; ++r) add(r);
-    const QString number =
-        jxc::PageNumberText(int(plan.pages.size()) + 1, int(spans.size()));
-    const double advance =
-        QFontMetricsF(plan.fonts[numberFont], &device).horizontalAdvance(number);
+    const QString number = jxc::PageNumberText(int(plan.pages.size()) + 1, int(spans.size()));
+    const double advance = QFontMetricsF(plan.fonts[numberFont], &device).horizontalAdvance(number);
     const double pitch = numberEm * 1.15;
-    page.texts.push_back(Text{numberFont,
-                              QPointF((pageW - advance) / 2,
-                                      pageH - band + (band - pitch) / 2 + (pitch - numberEm) / 2 +
-                                          numberEm * 0.88),
-                              number});
+    page.texts.push_back(Text{
+        numberFont,
+        QPointF((pageW - advance) / 2, pageH - band + (band - pitch) / 2 + (pitch - numberEm) / 2 + numberEm * 0.88),
+        number});
     plan.pages.push_back(std::move(page));
   }
   return plan;
@@ -343,30 +337,27 @@ int main(int argc, char** argv) {
     as.push_back(a);
     bs.push_back(b);
     ratios.push_back(a / b);
-    std::printf("round %d: A %8.1f ms  B %8.1f ms  A/B %.2f  (page faults A %ld, B %ld)\n",
-                round + 1, a, b, a / b, faultsA, faultsB);
+    std::printf("round %d: A %8.1f ms  B %8.1f ms  A/B %.2f  (page faults A %ld, B %ld)\n", round + 1, a, b, a / b,
+                faultsA, faultsB);
   }
   const double ratio = Median(ratios);
   const bool samePages = pagesA == pagesB;
-  std::printf("issue sheet %d lines, %d pages (limit: %d pages), CPU time, allocator %s:\n",
-              lines, pagesA, pagesB, tuned ? "tuned" : "as is");
-  std::printf("  A engine (fill + paint): median %8.1f ms, %.3f ms/page\n", Median(as),
-              Median(as) / pagesA);
-  std::printf("  B plain drawText limit : median %8.1f ms, %.3f ms/page\n", Median(bs),
-              Median(bs) / pagesB);
+  std::printf("issue sheet %d lines, %d pages (limit: %d pages), CPU time, allocator %s:\n", lines, pagesA, pagesB,
+              tuned ? "tuned" : "as is");
+  std::printf("  A engine (fill + paint): median %8.1f ms, %.3f ms/page\n", Median(as), Median(as) / pagesA);
+  std::printf("  B plain drawText limit : median %8.1f ms, %.3f ms/page\n", Median(bs), Median(bs) / pagesB);
   std::printf("  A/B median %.2f (min %.2f, max %.2f) over %d rounds; goal <= %.2f: %s\n", ratio,
-              *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()), rounds, kGoal,
-              ratio <= kGoal && samePages ? "met" : "not met");
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), rounds,
+              kGoal, ratio <= kGoal && samePages ? "met" : "not met");
   const double scale = Median(scaling);
   const bench::Ratio scalingVsLimit = bench::PerRound(scaling, limitScaling);
-  std::printf("  scaling %d/%d lines: engine %.2f, plain drawText limit %.2f; engine/limit median %.2f "
-              "(min %.2f, max %.2f; goal <= %.2f)\n",
-              lines, lines / 10, scale, Median(limitScaling), scalingVsLimit.median, scalingVsLimit.min,
-              scalingVsLimit.max, kGoal);
-  std::printf("RESULT|print issue sheet %d lines|%.1f|%.1f|%.2f|%.2f|%.2f|%.2f\n", lines, Median(as), Median(bs),
-              ratio, *std::min_element(ratios.begin(), ratios.end()),
-              *std::max_element(ratios.begin(), ratios.end()), kGoal);
+  std::printf(
+      "  scaling %d/%d lines: engine %.2f, plain drawText limit %.2f; engine/limit median %.2f "
+      "(min %.2f, max %.2f; goal <= %.2f)\n",
+      lines, lines / 10, scale, Median(limitScaling), scalingVsLimit.median, scalingVsLimit.min, scalingVsLimit.max,
+      kGoal);
+  std::printf("RESULT|print issue sheet %d lines|%.1f|%.1f|%.2f|%.2f|%.2f|%.2f\n", lines, Median(as), Median(bs), ratio,
+              *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()), kGoal);
   std::printf("RESULT|print scaling %d vs %d lines|%.2f|%.2f|%.2f|%.2f|%.2f|%.2f\n", lines, lines / 10, scale,
               Median(limitScaling), scalingVsLimit.median, scalingVsLimit.min, scalingVsLimit.max, kGoal);
   // A missed goal shows in the table; only sheets that differ are a failure.

@@ -5,12 +5,12 @@
 // a heavier structure than the list's, so it is a point of comparison, not
 // the limit of the list's work. Both build each row inside their clock and
 // neither frees its rows there.
+#include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <cstdio>
-#include <malloc.h>
 #include <vector>
 
 #include "ui/common/result_list.h"
@@ -113,15 +113,19 @@ int main(int argc, char** argv) {
 
   std::printf("rows: %d x 9 columns, contents %s\n", rows, intact ? "intact" : "WRONG");
   std::printf("std::vector<QStringList>:  %8.1f ms, %8ld KiB\n", baselineMs, baselineKiB);
-  std::printf("ResultList, AppendRow:     %8.1f ms, %8ld KiB, then shown at the last row in %.1f ms\n",
-              single.appendMs, single.kib, single.showMs);
-  std::printf("ResultList, AppendRows:    %8.1f ms for the call alone (rows built beforehand, freeing them counted), %ld KiB kept\n",
-              bulk.appendMs, bulk.kib);
+  std::printf("ResultList, AppendRow:     %8.1f ms, %8ld KiB, then shown at the last row in %.1f ms\n", single.appendMs,
+              single.kib, single.showMs);
+  std::printf(
+      "ResultList, AppendRows:    %8.1f ms for the call alone (rows built beforehand, freeing them counted), %ld KiB "
+      "kept\n",
+      bulk.appendMs, bulk.kib);
   std::printf("ratio row by row: time %.2f, memory %.2f\n", single.appendMs / baselineMs,
               double(single.kib) / double(baselineKiB));
   std::printf("peak resident memory of the run: %ld KiB\n", StatusKiB("VmHWM:"));
   const double timeRatio = single.appendMs / baselineMs, m = double(single.kib) / double(baselineKiB);
-  std::printf("RESULT|result_list 1M rows time vs vector<QStringList> (info)|%.1f|%.1f|%.2f|%.2f|%.2f|-\n", single.appendMs, baselineMs, timeRatio, timeRatio, timeRatio);
-  std::printf("RESULT|result_list 1M rows KiB vs vector<QStringList> (info)|%ld|%ld|%.2f|%.2f|%.2f|-\n", single.kib, baselineKiB, m, m, m);
+  std::printf("RESULT|result_list 1M rows time vs vector<QStringList> (info)|%.1f|%.1f|%.2f|%.2f|%.2f|-\n",
+              single.appendMs, baselineMs, timeRatio, timeRatio, timeRatio);
+  std::printf("RESULT|result_list 1M rows KiB vs vector<QStringList> (info)|%ld|%ld|%.2f|%.2f|%.2f|-\n", single.kib,
+              baselineKiB, m, m, m);
   return intact ? 0 : 1;
 }

@@ -68,9 +68,9 @@ QString StartXvfb(QProcess& xvfb) {
         QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
       continue;
     const QString display = QStringLiteral(":%1").arg(n);
-    xvfb.start(QStringLiteral("Xvfb"), {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {display, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb.waitForStarted(5000)) return QString();
     for (int i = 0; i < 100 && xvfb.state() == QProcess::Running; ++i) {
       if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))) return display;
@@ -121,8 +121,8 @@ int main(int argc, char** argv) {
     QStringList args;
     std::vector<double> ms;
   };
-  Program client{QStringLiteral(JXC_CLIENT_PATH),
-                 {QStringLiteral("--config"), config, QStringLiteral("--exit-when-painted")}, {}};
+  Program client{
+      QStringLiteral(JXC_CLIENT_PATH), {QStringLiteral("--config"), config, QStringLiteral("--exit-when-painted")}, {}};
   Program empty{QStringLiteral(JXC_EMPTY_APP_PATH), {}, {}};
   Program text{QStringLiteral(JXC_TEXT_APP_PATH), {}, {}};
   Program linked{QStringLiteral(JXC_LINKED_APP_PATH), {}, {}};

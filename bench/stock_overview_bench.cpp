@@ -11,12 +11,11 @@
 //
 // B runs the page's SELECT (same rows, same bound storeroom) with the faster
 // of its two plans, one pass over the table and a sort or the walk of the
-// (place, name) index, both timed before the rounds, on the bare SQLite C API through a connection opened like the client's (Qt's QSQLITE
-// opens without SQLite's per-connection mutex, so B's has none either) and
-// decodes each row straight into storage of the result list's shape (UTF-16
-// blocks, a 64-bit reference per cell, the line number included), with the
-// page's per-row minimum and flag, the rows to colour and the totals line.
-// Like the page, B frees the previous query's rows inside its clock.
+// (place, name) index, both timed before the rounds, on the bare SQLite C API through a connection opened like the
+// client's (Qt's QSQLITE opens without SQLite's per-connection mutex, so B's has none either) and decodes each row
+// straight into storage of the result list's shape (UTF-16 blocks, a 64-bit reference per cell, the line number
+// included), with the page's per-row minimum and flag, the rows to colour and the totals line. Like the page, B frees
+// the previous query's rows inside its clock.
 #include <malloc.h>
 #include <sqlite3.h>
 
@@ -29,13 +28,14 @@
 #include <QUuid>
 #include <algorithm>
 #include <climits>
-#include <numeric>
-#include <random>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <vector>
 
+#include "bare_sqlite.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ledger/stock_overview.h"
@@ -44,7 +44,6 @@
 #include "ui/common/main_context.h"
 #include "ui/common/result_list.h"
 #include "ui/stock/stock_overview_page.h"
-#include "bare_sqlite.h"
 
 namespace {
 
@@ -180,7 +179,8 @@ class BareList {
   void Number(qint64 n) {
     char16_t digits[24];
     int k = 0;
-    do digits[k++] = char16_t(u'0' + n % 10); while ((n /= 10) > 0);
+    do digits[k++] = char16_t(u'0' + n % 10);
+    while ((n /= 10) > 0);
     char16_t* at = Room(size_t(k));
     for (int i = 0; i < k; ++i) at[i] = digits[k - 1 - i];
     Commit(size_t(k));
@@ -348,8 +348,8 @@ int main(int argc, char** argv) {
   sqlite3_close(bare);
   if (pageRows != kRows || bareRows != kRows || bareList.CellCount() != size_t(kRows) * 9 ||
       bareList.totals != page.findChild<QLabel*>(QStringLiteral("标签_库存合计"))->text()) {
-    std::fprintf(stderr, "rows listed %d, fetched %d, expected %d; totals \"%s\" and \"%s\"\n", pageRows,
-                 bareRows, kRows, qPrintable(bareList.totals),
+    std::fprintf(stderr, "rows listed %d, fetched %d, expected %d; totals \"%s\" and \"%s\"\n", pageRows, bareRows,
+                 kRows, qPrintable(bareList.totals),
                  qPrintable(page.findChild<QLabel*>(QStringLiteral("标签_库存合计"))->text()));
     return 1;
   }
@@ -361,12 +361,11 @@ int main(int argc, char** argv) {
   std::printf("stock_overview_bench: %d tab_total rows x 9 list columns, %d alternating rounds\n", kRows, kRounds);
   std::printf("  RunQuery into the result list (median)   %8.1f ms\n", pageTimes[pageTimes.size() / 2] * ms);
   std::printf("  bare SQLite C API fetch (median)          %8.1f ms\n", bareTimes[bareTimes.size() / 2] * ms);
-  std::printf("ratio page / bare fetch: median %.2f (min %.2f, max %.2f; goal <= 1.2): %s\n", median,
-              ratios.front(), ratios.back(), median <= 1.2 ? "met" : "MISSED");
+  std::printf("ratio page / bare fetch: median %.2f (min %.2f, max %.2f; goal <= 1.2): %s\n", median, ratios.front(),
+              ratios.back(), median <= 1.2 ? "met" : "MISSED");
   // The line scripts/bench.sh gathers into its table.
-  std::printf("RESULT|stock overview 100k rows|%.1f|%.1f|%.2f|%.2f|%.2f|1.20\n",
-              pageTimes[pageTimes.size() / 2] * ms, bareTimes[bareTimes.size() / 2] * ms, median,
-              ratios.front(), ratios.back());
+  std::printf("RESULT|stock overview 100k rows|%.1f|%.1f|%.2f|%.2f|%.2f|1.20\n", pageTimes[pageTimes.size() / 2] * ms,
+              bareTimes[bareTimes.size() / 2] * ms, median, ratios.front(), ratios.back());
   std::fflush(stdout);
   return 0;
 }

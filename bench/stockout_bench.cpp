@@ -21,10 +21,10 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QGraphicsView>
-#include <QPointer>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -33,17 +33,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "db/db_access.h"
+#include "db/schema.h"
+#include "ledger/booking_clock.h"
+#include "ledger/issue_booking.h"
+#include "ledger/issue_statements.h"
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
 #include "signed_in.h"
-#include "ledger/booking_clock.h"
-#include "ledger/issue_booking.h"
-#include "db/db_access.h"
-#include "db/schema.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/main_context.h"
 #include "ui/stockout/stock_out_page.h"
-#include "ledger/issue_statements.h"
 
 using namespace jxc;
 
@@ -54,17 +54,11 @@ namespace {
 // preview stays open until Close(), after the clock.
 class SilentDialogs : public Dialogs {
  public:
-  MsgAnswer Message(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons) override {
-    return MsgAnswer::Ok;
-  }
-  std::optional<QString> Input(QWidget*, const QString&, const QString&, bool,
-                               const QString&) override {
+  MsgAnswer Message(QWidget*, const QString&, const QString&, MsgIcon, MsgButtons) override { return MsgAnswer::Ok; }
+  std::optional<QString> Input(QWidget*, const QString&, const QString&, bool, const QString&) override {
     return std::nullopt;
   }
-  QString SaveFile(QWidget*, const QString&, const QString&, const QString&,
-                   const QString&) override {
-    return {};
-  }
+  QString SaveFile(QWidget*, const QString&, const QString&, const QString&, const QString&) override { return {}; }
   int ExecModal(QDialog*) override { return QDialog::Rejected; }
   bool OpenUrl(const QUrl&) override { return false; }
   void ShowPreview(QDialog* preview) override {
@@ -178,8 +172,9 @@ void CreateDatabase(const QString& file, int rows) {
     }
     s.transaction();
     QSqlQuery q(s);
-    q.prepare(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
-                             "VALUES (?,?,?,?,'个',1000,'2024-01-01 08:00:00','北京')"));
+    q.prepare(
+        QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
+                       "VALUES (?,?,?,?,'个',1000,'2024-01-01 08:00:00','北京')"));
     for (int i = 0; i < rows; ++i) {
       q.addBindValue(Num(i));
       q.addBindValue(Name(i));
@@ -257,9 +252,9 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
     const int n = i * 17;
     const QString place = QStringLiteral("北京");
     statements.push_back(stockout::UpdateStockStatement(997, Num(n), Name(n), place, 1000));
-    statements.push_back(stockout::InsertIssueStatement(
-        Num(n), Name(n), Brand(n), Model(n), QStringLiteral("个"), 3,
-        QStringLiteral("2024-03-05 14:07:09"), place, QStringLiteral("一号工程")));
+    statements.push_back(stockout::InsertIssueStatement(Num(n), Name(n), Brand(n), Model(n), QStringLiteral("个"), 3,
+                                                        QStringLiteral("2024-03-05 14:07:09"), place,
+                                                        QStringLiteral("一号工程")));
   }
   auto sendBare = [&] {
     Run(bare, "BEGIN IMMEDIATE");
@@ -273,8 +268,7 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
   enum { kHandler, kTimed, kBooking, kBare, kVariants };
   std::vector<double> ms[kVariants];
   std::vector<double> ratio[kVariants];
-  const BookingStamp stamp = BookingClock::StampFor(
-      QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  const BookingStamp stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
   for (int round = 0; round < kRounds; ++round) {
     double took[kVariants] = {};
     for (int k = 0; k < kVariants; ++k) {
@@ -299,7 +293,9 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
             if (!client.workspace->BookIssue(page.OutLines(), stamp).Booked()) std::exit(1);
           });
           break;
-        case kBare: took[v] = TimeMs(sendBare); break;
+        case kBare:
+          took[v] = TimeMs(sendBare);
+          break;
       }
     }
     for (int v = 0; v < kVariants; ++v) {
@@ -307,18 +303,20 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
       ratio[v].push_back(took[v] / took[kBare]);
     }
   }
-  std::printf("confirmation of %d lines (storeroom of %d products); bare 200 statements in one "
-              "transaction %.2f ms (medians; ratios per round against the bare run):\n",
-              kLines, kStoreroomRows, Median(ms[kBare]));
+  std::printf(
+      "confirmation of %d lines (storeroom of %d products); bare 200 statements in one "
+      "transaction %.2f ms (medians; ratios per round against the bare run):\n",
+      kLines, kStoreroomRows, Median(ms[kBare]));
   std::printf("  booking transaction %.2f ms, ratio %.2f (goal <= 1.2)\n", Median(ms[kBooking]),
               Median(ratio[kBooking]));
   std::printf("  booking time (time server down: database clock) + transaction %.2f ms, ratio %.2f\n",
               Median(ms[kTimed]), Median(ratio[kTimed]));
-  std::printf("  whole handler (also message, issue-sheet preview shown and painted, emptied page) %.2f ms "
-              "(min %.2f, max %.2f), ratio %.2f; goal <= %.0f ms: %s\n",
-              Median(ms[kHandler]), *std::min_element(ms[kHandler].begin(), ms[kHandler].end()),
-              *std::max_element(ms[kHandler].begin(), ms[kHandler].end()), Median(ratio[kHandler]),
-              kHandlerLimitMs, Median(ms[kHandler]) <= kHandlerLimitMs ? "met" : "MISSED");
+  std::printf(
+      "  whole handler (also message, issue-sheet preview shown and painted, emptied page) %.2f ms "
+      "(min %.2f, max %.2f), ratio %.2f; goal <= %.0f ms: %s\n",
+      Median(ms[kHandler]), *std::min_element(ms[kHandler].begin(), ms[kHandler].end()),
+      *std::max_element(ms[kHandler].begin(), ms[kHandler].end()), Median(ratio[kHandler]), kHandlerLimitMs,
+      Median(ms[kHandler]) <= kHandlerLimitMs ? "met" : "MISSED");
   std::vector<double> handlerVsBooking;
   for (size_t i = 0; i < ms[kHandler].size(); ++i) handlerVsBooking.push_back(ms[kHandler][i] / ms[kBooking][i]);
   std::printf("  whole handler against the booking transaction alone: ratio %.2f\n", Median(handlerVsBooking));
@@ -366,8 +364,7 @@ void BenchSuggestions(const QTemporaryDir& dir) {
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(bare, text.constData(), int(text.size()), &st, nullptr);
         for (size_t i = 0; i < values.size(); ++i)
-          sqlite3_bind_text(st, int(i) + 1, values[i].constData(), int(values[i].size()),
-                            SQLITE_STATIC);
+          sqlite3_bind_text(st, int(i) + 1, values[i].constData(), int(values[i].size()), SQLITE_STATIC);
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) rows += sqlite3_column_text(st, 0) ? 1 : 0;
         sqlite3_finalize(st);
@@ -375,9 +372,10 @@ void BenchSuggestions(const QTemporaryDir& dir) {
       }));
     }
     const double r = Median(refresh), p = Median(plain);
-    std::printf("suggestion refresh on %d stock rows, \"%s\" (%s: %d): page %.2f ms, bare %.2f ms, "
-                "ratio %.2f (goal <= 1.2)\n",
-                kStockRows, k.text.toUtf8().constData(), k.what, names, r, p, r / p);
+    std::printf(
+        "suggestion refresh on %d stock rows, \"%s\" (%s: %d): page %.2f ms, bare %.2f ms, "
+        "ratio %.2f (goal <= 1.2)\n",
+        kStockRows, k.text.toUtf8().constData(), k.what, names, r, p, r / p);
     std::vector<double> per;
     for (size_t i = 0; i < refresh.size(); ++i) per.push_back(refresh[i] / plain[i]);
     std::printf("RESULT|stockout suggestions (%s)|%.2f|%.2f|%.2f|%.2f|%.2f|1.20\n", k.what, r, p, r / p,

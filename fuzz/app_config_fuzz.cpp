@@ -57,8 +57,8 @@ void RequireRoundTrip(const QString& path, const jxc::AppConfig& loaded) {
   const jxc::AppConfig again = jxc::AppConfig::Load(path);
   for (const Setting* s : written) {
     if (again.*s->field != loaded.*s->field)
-      std::fprintf(stderr, "[%s] %s: \"%s\" reads back as \"%s\"\n", s->section, s->key,
-                   qPrintable(loaded.*s->field), qPrintable(again.*s->field));
+      std::fprintf(stderr, "[%s] %s: \"%s\" reads back as \"%s\"\n", s->section, s->key, qPrintable(loaded.*s->field),
+                   qPrintable(again.*s->field));
     Require(again.*s->field == loaded.*s->field);
     // The same path written back is the default exactly when it was.
     if (s->field == &jxc::AppConfig::sqliteFile) Require(again.createSqliteFile == loaded.createSqliteFile);
@@ -73,9 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1000) return 0;
   const QByteArray contents(reinterpret_cast<const char*>(data), qsizetype(size));
   // Every write is committed with a sync: memory-backed storage keeps that cheap.
-  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
-                               ? QStringLiteral("/dev/shm/jxc-config-fuzz-XXXXXX")
-                               : QString());
+  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/jxc-config-fuzz-XXXXXX")
+                                                                     : QString());
   const QString path = dir.filePath(QStringLiteral("config.ini"));
   WriteFile(path, contents);
   const jxc::AppConfig loaded = jxc::AppConfig::Load(path);

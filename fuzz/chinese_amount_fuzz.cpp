@@ -19,12 +19,18 @@ QString ExpectedAmount(const QString& raw) {
   QString t;
   for (QChar c : raw) {
     const char16_t u = c.unicode();
-    if (u >= 0xFF10 && u <= 0xFF19) t += QChar(char16_t(u'0' + u - 0xFF10));
-    else if (u == 0xFF0E) t += u'.';
-    else if (u == 0xFF0D) t += u'-';
-    else if (u == 0xFF0B) t += u'+';
-    else if (u == 0x3000) t += u' ';
-    else t += c;
+    if (u >= 0xFF10 && u <= 0xFF19)
+      t += QChar(char16_t(u'0' + u - 0xFF10));
+    else if (u == 0xFF0E)
+      t += u'.';
+    else if (u == 0xFF0D)
+      t += u'-';
+    else if (u == 0xFF0B)
+      t += u'+';
+    else if (u == 0x3000)
+      t += u' ';
+    else
+      t += c;
   }
   qsizetype i = 0;
   while (i < t.size() && (t[i] == u' ' || t[i] == u'\t')) ++i;
@@ -55,8 +61,7 @@ QString ExpectedAmount(const QString& raw) {
   while (whole.startsWith(u'0')) whole.remove(0, 1);
   const QString cents = digits.right(2);
   if (whole.isEmpty() && cents == QStringLiteral("00")) return QStringLiteral("0.00");
-  return (negative ? QStringLiteral("-") : QString()) + (whole.isEmpty() ? QStringLiteral("0") : whole) +
-         u'.' + cents;
+  return (negative ? QStringLiteral("-") : QString()) + (whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + cents;
 }
 
 // Reads capital numerals back into "[-]whole.cc"; aborts on anything that
@@ -91,8 +96,7 @@ QString ReadCapitals(const QString& s) {
         continue;
       }
       qsizetype inGroup = 0;
-      if (i < yuan && QStringLiteral("拾佰仟").contains(s[i]))
-        inGroup = QStringLiteral("拾佰仟").indexOf(s[i++]) + 1;
+      if (i < yuan && QStringLiteral("拾佰仟").contains(s[i])) inGroup = QStringLiteral("拾佰仟").indexOf(s[i++]) + 1;
       whole.append({int(d), inGroup, -1, zeroPending});
       zeroPending = false;
       if (i < yuan && (s[i] == u'万' || s[i] == u'亿')) {
@@ -152,9 +156,8 @@ QString ReadCapitals(const QString& s) {
       if (rest.startsWith(u'零')) Require(jiao == 0);
     }
   }
-  return (negative ? QStringLiteral("-") : QString()) +
-         (wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits) + u'.' + QChar(char16_t(u'0' + jiao)) +
-         QChar(char16_t(u'0' + fen));
+  return (negative ? QStringLiteral("-") : QString()) + (wholeDigits.isEmpty() ? QStringLiteral("0") : wholeDigits) +
+         u'.' + QChar(char16_t(u'0' + jiao)) + QChar(char16_t(u'0' + fen));
 }
 
 }  // namespace

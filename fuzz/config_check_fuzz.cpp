@@ -42,9 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every line opens a GBK decoder: short files keep the run quick.
   if (size > 2000) return 0;
   const QByteArray contents(reinterpret_cast<const char*>(data), qsizetype(size));
-  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
-                               ? QStringLiteral("/dev/shm/jxc-check-fuzz-XXXXXX")
-                               : QString());
+  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/jxc-check-fuzz-XXXXXX")
+                                                                     : QString());
   const QString path = dir.filePath(QStringLiteral("config.ini"));
 
   const std::optional<QString> problem = Check(path, contents);
@@ -55,7 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(backend.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) == 0 ||
             backend.compare(QLatin1String("odbc"), Qt::CaseInsensitive) == 0);
   }
-  for (const char* lineEnd : {"\r\n", "\n", "\r"})
-    Require(Check(path, WithLineEnds(contents, lineEnd)) == problem);
+  for (const char* lineEnd : {"\r\n", "\n", "\r"}) Require(Check(path, WithLineEnds(contents, lineEnd)) == problem);
   return 0;
 }

@@ -25,8 +25,7 @@ void Check(bool condition, int line) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const QString text =
-      QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
+  const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
   const std::optional<jxc::HttpDateFields> fields = jxc::ParseHttpDate(text);
   const QDateTime beijing = jxc::DateHeaderToBeijingTime(text);
   Require(beijing.isValid());
@@ -45,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const QString again = QString::asprintf("Mon, %02d %s %04d %02d:%02d:%02d GMT", f.day,
-                                          kMonths[f.month - 1], f.year, f.hour, f.minute, f.second);
+  const QString again = QString::asprintf("Mon, %02d %s %04d %02d:%02d:%02d GMT", f.day, kMonths[f.month - 1], f.year,
+                                          f.hour, f.minute, f.second);
   const std::optional<jxc::HttpDateFields> reparsed = jxc::ParseHttpDate(again);
   Require(reparsed.has_value());
   Require(reparsed->year == f.year && reparsed->month == f.month && reparsed->day == f.day &&

@@ -66,8 +66,7 @@ bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::Case
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every name lookup opens a GBK converter: short files keep the run quick.
   if (size > 300) return 0;
-  const QList<QByteArray> parts =
-      QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0');
+  const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\0');
   if (parts.size() < 4) return 0;
   const QByteArray before = parts[0];
   const QString section = QString::fromUtf8(parts[1]);
@@ -76,16 +75,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Names the file can hold as they are: one line, no header or comment marks,
   // no blanks at the ends, a GBK form.
   for (const QString& name : {section, key})
-    if (name.contains(u'\r') || name.contains(u'\n') || name.contains(u']') ||
-        TrimBlanks(name) != name || !RoundTrips(name))
+    if (name.contains(u'\r') || name.contains(u'\n') || name.contains(u']') || TrimBlanks(name) != name ||
+        !RoundTrips(name))
       return 0;
   if (key.contains(u'=') || key.startsWith(u'[') || key.startsWith(u';')) return 0;
   if (value.contains(u'\r') || value.contains(u'\n')) return 0;
 
   // Every write is committed with a sync: memory-backed storage keeps that cheap.
-  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
-                               ? QStringLiteral("/dev/shm/jxc-ini-fuzz-XXXXXX")
-                               : QString());
+  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/jxc-ini-fuzz-XXXXXX")
+                                                                     : QString());
   const QString path = dir.filePath(QStringLiteral("config.ini"));
   QFile::remove(path);
   {

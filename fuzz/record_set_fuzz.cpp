@@ -25,20 +25,24 @@ struct Column {
   const char* declared;
 };
 // Declared types as the schemas write them, and none (an expression-like column).
-const Column kColumns[] = {{"c_int", "INTEGER"},  {"c_big", "BIGINT"},     {"c_text", "TEXT"},
-                           {"c_var", "VARCHAR(20)"}, {"c_real", "REAL"},    {"c_float", "FLOAT"},
+const Column kColumns[] = {{"c_int", "INTEGER"},       {"c_big", "BIGINT"},  {"c_text", "TEXT"},
+                           {"c_var", "VARCHAR(20)"},   {"c_real", "REAL"},   {"c_float", "FLOAT"},
                            {"c_num", "NUMERIC(18,2)"}, {"c_money", "MONEY"}, {"c_date", "DATETIME"},
-                           {"c_bit", "BIT"},       {"c_blob", "BLOB"},      {"c_none", ""}};
+                           {"c_bit", "BIT"},           {"c_blob", "BLOB"},   {"c_none", ""}};
 constexpr int kColumnCount = int(sizeof kColumns / sizeof kColumns[0]);
 
 jxc::DbConnection* g_db = nullptr;
 
 QVariant RandomValue(FuzzedDataProvider& in) {
   switch (in.ConsumeIntegralInRange(0, 4)) {
-    case 0: return QVariant();
-    case 1: return QVariant::fromValue(in.ConsumeIntegral<qint64>());
-    case 2: return QVariant(in.ConsumeFloatingPoint<double>());
-    case 3: return QVariant(QByteArray::fromStdString(in.ConsumeRandomLengthString(64)));
+    case 0:
+      return QVariant();
+    case 1:
+      return QVariant::fromValue(in.ConsumeIntegral<qint64>());
+    case 2:
+      return QVariant(in.ConsumeFloatingPoint<double>());
+    case 3:
+      return QVariant(QByteArray::fromStdString(in.ConsumeRandomLengthString(64)));
     default: {
       const std::string raw = in.ConsumeRandomLengthString(64);
       return QVariant(QString::fromUtf8(raw.data(), qsizetype(raw.size())));
@@ -51,9 +55,8 @@ QVariant RandomValue(FuzzedDataProvider& in) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
   // Every statement is a synced transaction: memory-backed storage keeps that cheap.
-  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm"))
-                               ? QStringLiteral("/dev/shm/jxc-record-fuzz-XXXXXX")
-                               : QString());
+  static QTemporaryDir dir(QFile::exists(QStringLiteral("/dev/shm")) ? QStringLiteral("/dev/shm/jxc-record-fuzz-XXXXXX")
+                                                                     : QString());
   jxc::AppConfig config = jxc::AppConfig::Defaults();
   config.sqliteFile = dir.filePath(QStringLiteral("fuzz.sqlite"));
   // Kept for the whole run and never destroyed: QtSql's connection registry,
@@ -122,8 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if ((declared == QLatin1String("TEXT") || declared.startsWith(QLatin1String("VARCHAR"))) &&
           value.typeId() == QMetaType::QString)
         Require(text == value.toString());
-      if (declared == QLatin1String("BIT"))
-        Require(text == QLatin1String("TRUE") || text == QLatin1String("FALSE"));
+      if (declared == QLatin1String("BIT")) Require(text == QLatin1String("TRUE") || text == QLatin1String("FALSE"));
       if (declared == QLatin1String("BLOB")) Require(text == QLatin1String("[BLOB]"));
       if (declared == QLatin1String("REAL") || declared == QLatin1String("FLOAT"))
         Require(text.endsWith(QLatin1String("inf")) ||

@@ -41,11 +41,16 @@ std::optional<qint64> TypedReference(const QString& text) {
   QString t;
   for (QChar c : text) {
     const char16_t u = c.unicode();
-    if (u >= 0xFF10 && u <= 0xFF19) t += QChar(char16_t(u'0' + u - 0xFF10));
-    else if (u == 0xFF0B) t += u'+';
-    else if (u == 0xFF0D) t += u'-';
-    else if (u == 0x3000) t += u' ';
-    else t += c;
+    if (u >= 0xFF10 && u <= 0xFF19)
+      t += QChar(char16_t(u'0' + u - 0xFF10));
+    else if (u == 0xFF0B)
+      t += u'+';
+    else if (u == 0xFF0D)
+      t += u'-';
+    else if (u == 0x3000)
+      t += u' ';
+    else
+      t += c;
   }
   static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(" *\\+?([0-9]+) *")));
   const QRegularExpressionMatch m = form.match(t);

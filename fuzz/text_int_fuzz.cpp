@@ -17,11 +17,16 @@ __int128 Reference(const QString& text) {
   QString t;
   for (QChar c : text) {
     const char16_t u = c.unicode();
-    if (u >= 0xFF10 && u <= 0xFF19) t += QChar(char16_t(u'0' + u - 0xFF10));
-    else if (u == 0xFF0B) t += u'+';
-    else if (u == 0xFF0D) t += u'-';
-    else if (u == 0x3000) t += u' ';
-    else t += c;
+    if (u >= 0xFF10 && u <= 0xFF19)
+      t += QChar(char16_t(u'0' + u - 0xFF10));
+    else if (u == 0xFF0B)
+      t += u'+';
+    else if (u == 0xFF0D)
+      t += u'-';
+    else if (u == 0x3000)
+      t += u' ';
+    else
+      t += c;
   }
   qsizetype i = 0;
   while (i < t.size() && t[i] == u' ') ++i;

@@ -35,11 +35,9 @@ bool IsAscii(const QString& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const bool gbk = data[0] & 1;
-  const QList<QByteArray> raw =
-      QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split('\0');
+  const QList<QByteArray> raw = QByteArray(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1)).split('\0');
   QString part[3];
-  for (int i = 0; i < 3 && i < raw.size(); ++i)
-    part[i] = gbk ? jxc::FromGbk(raw[i]) : QString::fromUtf8(raw[i]);
+  for (int i = 0; i < 3 && i < raw.size(); ++i) part[i] = gbk ? jxc::FromGbk(raw[i]) : QString::fromUtf8(raw[i]);
   const QString& text = part[0];
   const QString& a = part[1];
   const QString& b = part[2];
@@ -95,8 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(QByteArray::fromBase64(base64.toLatin1()) == bytes);
 
   // On ASCII the own case-insensitive search agrees with Qt's.
-  if (IsAscii(text) && IsAscii(a))
-    Require(jxc::IndexOfAsciiCi(text, a) == text.indexOf(a, 0, Qt::CaseInsensitive));
+  if (IsAscii(text) && IsAscii(a)) Require(jxc::IndexOfAsciiCi(text, a) == text.indexOf(a, 0, Qt::CaseInsensitive));
   const QString stripped = jxc::RemoveAllAsciiCi(text, a);
   Require(a.isEmpty() || jxc::IndexOfAsciiCi(stripped, a) < 0 || stripped.size() < text.size());
   return 0;

@@ -15,13 +15,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  jxc::MemoryTableSource list({"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注",
-                               "指定项目", "剩余库存"},
-                              {});
+  jxc::MemoryTableSource list(
+      {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注", "指定项目", "剩余库存"}, {});
   for (int i = 1; i <= 9; ++i) {
     // One long name shows how a cell wraps.
-    const QString name = i == 3 ? QStringLiteral("精密数控车床专用硬质合金刀片组合装附带收纳盒及使用说明书一份共两盒装M12X")
-                                : QStringLiteral("内六角扳手套装%1号").arg(i);
+    const QString name =
+        i == 3 ? QStringLiteral("精密数控车床专用硬质合金刀片组合装附带收纳盒及使用说明书一份共两盒装M12X")
+               : QStringLiteral("内六角扳手套装%1号").arg(i);
     list.AppendRow({QString::number(i), QStringLiteral("CP10000%1").arg(i), name, QStringLiteral("世达"),
                     QStringLiteral("M%1").arg(i + 3), QStringLiteral("套"), QString::number(i + 1), QString(),
                     QStringLiteral("二号楼改造工程"), QStringLiteral("20")});

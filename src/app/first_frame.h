@@ -8,6 +8,7 @@
 // --exit-when-painted; the start-up benchmark's yardsticks call it the same
 // way, so all of them stop the clock at the same point. Header only: the
 // yardsticks link nothing but Qt.
+#include <dlfcn.h>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -16,7 +17,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace jxc {
 namespace first_frame {

@@ -75,14 +75,15 @@ T* Place(T* widget, const char* name, int x, int y, int w, int h) {
 }  // namespace
 
 LoginWindow::LoginWindow(QWidget* parent)
-    : QWidget(parent), workspace_(std::make_unique<Workspace>(AppConfig::Load())),
+    : QWidget(parent),
+      workspace_(std::make_unique<Workspace>(AppConfig::Load())),
       store_(LoginSecretService(ConfigPath())) {
   setObjectName(QStringLiteral("LoginWindow"));
   setWindowTitle(QStringLiteral("进销存管理系统"));
   setAttribute(Qt::WA_DeleteOnClose);
   LoadCaptionFaces(font());
-  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
   SetOuterSize(this, QSize(380, 194), true);
   CenterOnScreen(this);
 
@@ -208,9 +209,8 @@ void LoginWindow::TakeStoreAnswer(const SecretStore::ReadResult& answer) {
   if (answer.available) {
     remember_->setToolTip(QStringLiteral("密码保存在系统的密钥环中，不写入 config.ini。"));
   } else {
-    remember_->setToolTip(
-        QStringLiteral("系统没有可用的密钥环（%1），只记住用户名，不保存密码。")
-            .arg(answer.error.isEmpty() ? QStringLiteral("无法连接密钥环服务") : answer.error));
+    remember_->setToolTip(QStringLiteral("系统没有可用的密钥环（%1），只记住用户名，不保存密码。")
+                              .arg(answer.error.isEmpty() ? QStringLiteral("无法连接密钥环服务") : answer.error));
   }
 }
 
@@ -300,8 +300,8 @@ void LoginWindow::AttemptLogin() {
   const int newVersion = CheckForNewVersion();
   if (!alive) return;  // closed during the check: the operator gave up the login
   if (newVersion == 1) {
-    if (dialogs().Message(this, QStringLiteral("有新版本.是否更新?"), QStringLiteral("提示"),
-                          MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes) {
+    if (dialogs().Message(this, QStringLiteral("有新版本.是否更新?"), QStringLiteral("提示"), MsgIcon::None,
+                          MsgButtons::YesNo) == MsgAnswer::Yes) {
       dialogs().OpenUrl(QUrl(AppConfig::Load().downloadUrl));
     }
   } else {

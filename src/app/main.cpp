@@ -1,26 +1,26 @@
 // Program start: the command line, where the settings live, exit clean-up,
 // the login window, and the event loop until no window of the program is left.
-#include <QApplication>
-#include <QCommandLineParser>
-#include <QDir>
-#include <QFileInfo>
-#include <QDBusConnection>
-#include <QTimer>
 #include <fontconfig/fontconfig.h>
 #include <malloc.h>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDBusConnection>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
-#include "jxc_version.h"
-#include "settings/app_config.h"
 #include "app/first_frame.h"
 #include "app/login_window.h"
 #include "app/screenshot_driver.h"
 #include "app/settings_check.h"
 #include "core/text_rules.h"
+#include "jxc_version.h"
 #include "ledger/network_clock.h"
 #include "ledger/workspace.h"
+#include "settings/app_config.h"
 #include "ui/common/qt_translation.h"
 
 namespace {
@@ -153,9 +153,7 @@ int main(int argc, char** argv) {
   }
   // The time server is asked once the window is up, so that the status-bar
   // clock shows its time from the start.
-  QTimer::singleShot(500, &app, [] {
-    jxc::NetworkClock::Instance().Refresh(jxc::AppConfig::Load().timeServerUrl);
-  });
+  QTimer::singleShot(500, &app, [] { jxc::NetworkClock::Instance().Refresh(jxc::AppConfig::Load().timeServerUrl); });
   const QString shots = parser.value(options.screenshots);
   if (!shots.isEmpty()) jxc::StartScreenshotRun(login, shots);
 

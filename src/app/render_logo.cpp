@@ -19,8 +19,7 @@ int main(int argc, char** argv) {
   }
   const int width = atoi(argv[1]), height = atoi(argv[2]);
   if (width <= 0 || height <= 0) return 2;
-  const QImage image =
-      jxc::LogoPixmap(width, height).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage image = jxc::LogoPixmap(width, height).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QFile out(QString::fromLocal8Bit(argv[3]));
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 1;
   for (int y = 0; y < image.height(); ++y) {

@@ -1,9 +1,9 @@
 #include "app/secret_store.h"
 
+#include <qt6keychain/keychain.h>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
 
 namespace jxc {
 namespace {
@@ -53,8 +53,7 @@ SecretStore::ReadResult ReadAnswer(const QKeychain::ReadPasswordJob& job) {
 
 }  // namespace
 
-SecretStore::SecretStore(QString service, int timeoutMs)
-    : service_(std::move(service)), timeoutMs_(timeoutMs) {}
+SecretStore::SecretStore(QString service, int timeoutMs) : service_(std::move(service)), timeoutMs_(timeoutMs) {}
 
 SecretStore::ReadResult SecretStore::Read(const QString& key) const {
   ++readsStarted;
@@ -70,8 +69,7 @@ SecretStore::ReadResult SecretStore::Read(const QString& key) const {
   return result;
 }
 
-void SecretStore::ReadLater(const QString& key, QObject* context,
-                            std::function<void(const ReadResult&)> done) const {
+void SecretStore::ReadLater(const QString& key, QObject* context, std::function<void(const ReadResult&)> done) const {
   ++readsStarted;
   auto* job = new QKeychain::ReadPasswordJob(service_);
   job->setKey(key);

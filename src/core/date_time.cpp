@@ -58,17 +58,26 @@ QString FormatDatePart(const QDate& date, const QString& pattern) {
     const qsizetype n = RunLength(pattern, i);
     i += n;
     if (c == QLatin1Char('d')) {
-      if (n == 1) out += QString::number(date.day());
-      else if (n == 2) out += TwoDigits(date.day());
-      else out += locale.dayName(date.dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+      if (n == 1)
+        out += QString::number(date.day());
+      else if (n == 2)
+        out += TwoDigits(date.day());
+      else
+        out += locale.dayName(date.dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
     } else if (c == QLatin1Char('M')) {
-      if (n == 1) out += QString::number(date.month());
-      else if (n == 2) out += TwoDigits(date.month());
-      else out += locale.monthName(date.month(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+      if (n == 1)
+        out += QString::number(date.month());
+      else if (n == 2)
+        out += TwoDigits(date.month());
+      else
+        out += locale.monthName(date.month(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
     } else {
-      if (n == 1) out += QString::number(date.year() % 100);
-      else if (n == 2) out += TwoDigits(date.year() % 100);
-      else out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+      if (n == 1)
+        out += QString::number(date.year() % 100);
+      else if (n == 2)
+        out += TwoDigits(date.year() % 100);
+      else
+        out += QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
     }
   }
   return out;
@@ -84,8 +93,8 @@ QString FormatTimePart(const QTime& time, const QString& pattern, bool force24) 
       i = CopyQuoted(pattern, i, out);
       continue;
     }
-    if (c != QLatin1Char('h') && c != QLatin1Char('H') && c != QLatin1Char('m') &&
-        c != QLatin1Char('s') && c != QLatin1Char('t')) {
+    if (c != QLatin1Char('h') && c != QLatin1Char('H') && c != QLatin1Char('m') && c != QLatin1Char('s') &&
+        c != QLatin1Char('t')) {
       out += c;
       ++i;
       continue;
@@ -125,12 +134,18 @@ QChar FoldParsed(QChar c) {
   const char16_t u = c.unicode();
   if (u >= 0xFF10 && u <= 0xFF19) return QChar(char16_t(u'0' + (u - 0xFF10)));
   switch (u) {
-    case 0xFF0D: return QLatin1Char('-');
-    case 0xFF0E: return QLatin1Char('.');
-    case 0xFF0F: return QLatin1Char('/');
-    case 0xFF1A: return QLatin1Char(':');
-    case 0x3000: return QLatin1Char(' ');
-    default: return c;
+    case 0xFF0D:
+      return QLatin1Char('-');
+    case 0xFF0E:
+      return QLatin1Char('.');
+    case 0xFF0F:
+      return QLatin1Char('/');
+    case 0xFF1A:
+      return QLatin1Char(':');
+    case 0x3000:
+      return QLatin1Char(' ');
+    default:
+      return c;
   }
 }
 
@@ -143,8 +158,7 @@ class DateTimeReader {
   // Up to maxDigits decimal digits; none reads as 0.
   int Number(int maxDigits) {
     int value = 0;
-    for (int k = 0; k < maxDigits && pos_ < text_.size() && text_.at(pos_).isDigit() &&
-                    text_.at(pos_).unicode() < 0x80;
+    for (int k = 0; k < maxDigits && pos_ < text_.size() && text_.at(pos_).isDigit() && text_.at(pos_).unicode() < 0x80;
          ++k)
       value = value * 10 + (text_.at(pos_++).unicode() - u'0');
     return value;
@@ -154,8 +168,8 @@ class DateTimeReader {
   QChar Skip(QChar unit, bool blankToo = false) {
     if (pos_ >= text_.size()) return {};
     const QChar c = text_.at(pos_);
-    if (c == unit || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/') ||
-        c == QLatin1Char(':') || (blankToo && c == QLatin1Char(' '))) {
+    if (c == unit || c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/') || c == QLatin1Char(':') ||
+        (blankToo && c == QLatin1Char(' '))) {
       ++pos_;
       return c;
     }
@@ -198,14 +212,16 @@ int GetLocaleHourMode() {
   const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
   bool quoted = false;
   for (QChar c : format) {
-    if (c == QLatin1Char('\'')) quoted = !quoted;
-    else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('A'))) return 0;
+    if (c == QLatin1Char('\''))
+      quoted = !quoted;
+    else if (!quoted && (c == QLatin1Char('a') || c == QLatin1Char('A')))
+      return 0;
   }
   return 1;
 }
 
-QString FormatWithPatterns(const QDateTime& time, const QString& datePattern,
-                           const QString& timePattern, bool force24) {
+QString FormatWithPatterns(const QDateTime& time, const QString& datePattern, const QString& timePattern,
+                           bool force24) {
   // The range of an automation date value: anything else cannot be converted.
   if (!time.isValid() || time.date().year() < 100 || time.date().year() > 9999) return QString();
   QString dateText;
@@ -232,11 +248,20 @@ QString FormatDateTime(const std::optional<QDateTime>& time, int style, int part
   QString datePattern = (part == 3 || part == 4 || part == 5) ? QString() : QString::fromUtf16(p.fullDate);
   QString timePattern = (part == 1 || part == 2) ? QString() : QString::fromUtf16(p.fullTime);
   switch (part) {
-    case 1: datePattern = Trim(datePattern); break;
-    case 2: datePattern = QString::fromUtf16(p.monthDay); break;
-    case 4: timePattern = QString::fromUtf16(p.hourMinute); break;
-    case 5: timePattern = QString::fromUtf16(p.minuteSecond); break;
-    default: break;
+    case 1:
+      datePattern = Trim(datePattern);
+      break;
+    case 2:
+      datePattern = QString::fromUtf16(p.monthDay);
+      break;
+    case 4:
+      timePattern = QString::fromUtf16(p.hourMinute);
+      break;
+    case 5:
+      timePattern = QString::fromUtf16(p.minuteSecond);
+      break;
+    default:
+      break;
   }
   const bool use24 = (hourMode == 1 || hourMode == 2) ? hourMode == 2 : GetLocaleHourMode() == 1;
   if (use24) timePattern.replace(QStringLiteral("hh"), QStringLiteral("HH"));
@@ -277,12 +302,10 @@ PresetValues PresetRange(DatePreset preset, const QDateTime& beijingNow) {
     case DatePreset::Yesterday:
       return {now.addDays(-1), now.addDays(-1)};
     case DatePreset::ThisMonth:
-      return {QDateTime(now.date().addDays(1 - now.date().day()), midnight),
-              QDateTime(now.date(), midnight)};
+      return {QDateTime(now.date().addDays(1 - now.date().day()), midnight), QDateTime(now.date(), midnight)};
     case DatePreset::LastMonth: {
       // Built from its text, as the month's first day is everywhere else.
-      const QDateTime first = ParseDateTime(
-          QStringLiteral("%1-%2-01").arg(now.date().year()).arg(now.date().month()));
+      const QDateTime first = ParseDateTime(QStringLiteral("%1-%2-01").arg(now.date().year()).arg(now.date().month()));
       return {first.addMonths(-1), first.addDays(-1)};
     }
   }

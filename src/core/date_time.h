@@ -41,8 +41,7 @@ int GetLocaleHourMode();
 // outside the years 100..9999, gives "". A date before 1601-01-01 is refused
 // by the date formatter, which then leaves its buffer of 50 blanks as the date
 // text. With force24 the 12-hour letters h/hh read as H/HH.
-QString FormatWithPatterns(const QDateTime& time, const QString& datePattern,
-                           const QString& timePattern, bool force24);
+QString FormatWithPatterns(const QDateTime& time, const QString& datePattern, const QString& timePattern, bool force24);
 
 // The system's date-time formatter.
 //   time: left out (nullopt) → Now().
@@ -52,8 +51,8 @@ QString FormatWithPatterns(const QDateTime& time, const QString& datePattern,
 //         5 minute and second; any other value → date and time.
 //   hourMode: 1 12-hour clock, 2 24-hour clock, otherwise GetLocaleHourMode().
 // No AM/PM marker is ever added.
-QString FormatDateTime(const std::optional<QDateTime>& time = std::nullopt, int style = 0,
-                       int part = 0, int hourMode = 0);
+QString FormatDateTime(const std::optional<QDateTime>& time = std::nullopt, int style = 0, int part = 0,
+                       int hourMode = 0);
 
 // Reads "2024年3月5日14时7分9秒" (trailing parts may be left out, a blank may
 // follow 日 as the long style writes it) and numeric

@@ -112,8 +112,7 @@ QDateTime MakeClampedDateTime(int year, int month, int day, int hour, int minute
   day = Clamp(day, 1, 31);
   const int monthDays = QDate(year, month, 1).daysInMonth();
   if (day > monthDays) day = monthDays;
-  return QDateTime(QDate(year, month, day),
-                   QTime(Clamp(hour, 0, 23), Clamp(minute, 0, 59), Clamp(second, 0, 59)));
+  return QDateTime(QDate(year, month, day), QTime(Clamp(hour, 0, 23), Clamp(minute, 0, 59), Clamp(second, 0, 59)));
 }
 
 QString DateTimeText(const QDateTime& value) {
@@ -130,8 +129,8 @@ QString DateTimeText(const QDateTime& value) {
 }
 
 QDateTime ParseDateTimeText(const QString& text) {
-  static const QRegularExpression re(QStringLiteral(
-      "^(\\d+)年(\\d+)月(\\d+)日(?:(\\d+)时(?:(\\d+)分(?:(\\d+)秒)?)?)?$"));
+  static const QRegularExpression re(
+      QStringLiteral("^(\\d+)年(\\d+)月(\\d+)日(?:(\\d+)时(?:(\\d+)分(?:(\\d+)秒)?)?)?$"));
   const auto m = re.match(text);
   if (!m.hasMatch()) return {};
   const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());

@@ -1,11 +1,11 @@
 #include "core/xlsx_export.h"
 
+#include <sys/stat.h>
+#include <xlsxwriter.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-#include <sys/stat.h>
-#include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -69,8 +69,7 @@ QFile::Permissions TargetPermissions(const QFileInfo& target) {
 
 }  // namespace
 
-WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
-                                 const ExportProgress& progress) {
+WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table, const ExportProgress& progress) {
   WorkbookResult result;
   const QFileInfo target(path);
   if (path.isEmpty() || !target.absoluteDir().exists()) {
@@ -82,9 +81,9 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
     return result;
   }
   // Beside the target so that the final rename stays on one file system.
-  const QString temporary = target.absoluteDir().filePath(
-      QStringLiteral(".") + target.fileName() + QLatin1Char('.') +
-      QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
+  const QString temporary =
+      target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() + QLatin1Char('.') +
+                                    QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".tmp"));
   const QByteArray temporaryName = QFile::encodeName(temporary);
 
   const XlsxWriter& lxw = Library();
@@ -125,8 +124,7 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
   for (int i = 0; i < table.rowCount; ++i) {
     for (int j = 0; j < columns; ++j) {
       utf8 = table.cell(i, j).toUtf8();
-      const lxw_error e =
-          lxw.worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
+      const lxw_error e = lxw.worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
       if (e != LXW_NO_ERROR) return fail(e);
     }
     if (progress && ((i + 1) % kExportProgressStep == 0) && !progress(i + 1)) {

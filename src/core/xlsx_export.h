@@ -31,7 +31,6 @@ inline constexpr int kExportProgressStep = 500;
 // Writes the workbook to a temporary file beside `path` (libxlsxwriter in its
 // constant-memory mode) and renames it into place when complete: a failure or
 // a cancel leaves an existing file at `path` as it was and no stray file.
-WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table,
-                                 const ExportProgress& progress = {});
+WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table, const ExportProgress& progress = {});
 
 }  // namespace jxc

@@ -31,9 +31,7 @@ constexpr int kAnalysisLimit = 1000;
 constexpr const char* kLookupOnlyIndexes[] = {"ux_tab_total_num_name_place"};
 constexpr QLatin1String kUnordered("unordered");
 
-QByteArray Quoted(const QString& name) {
-  return '"' + name.toUtf8().replace("\"", "\"\"") + '"';
-}
+QByteArray Quoted(const QString& name) { return '"' + name.toUtf8().replace("\"", "\"\"") + '"'; }
 
 class Statement {
  public:
@@ -83,7 +81,8 @@ qint64 TableRows(sqlite3* db, const QString& table) {
 std::vector<TableStats> Survey(sqlite3* db) {
   std::vector<TableStats> tables;
   {
-    Statement list(db, "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'");
+    Statement list(db,
+                   "select name from sqlite_master where type = 'table' and name not like 'sqlite\\_%' escape '\\'");
     while (list.Next()) tables.push_back(TableStats{list.Text(0), 0, {}});
   }
   for (TableStats& t : tables) {
@@ -125,8 +124,8 @@ bool Stale(const TableStats& t) {
 // are at least that many.
 int FewValues(sqlite3* db, const QString& table, const QString& column, int limit) {
   const QByteArray t = Quoted(table), c = Quoted(column);
-  Statement step(db, "with recursive v(x) as (select min(" + c + ") from " + t + " union all select (select min(" +
-                         c + ") from " + t + " where " + c + " > v.x) from v where v.x is not null limit " +
+  Statement step(db, "with recursive v(x) as (select min(" + c + ") from " + t + " union all select (select min(" + c +
+                         ") from " + t + " where " + c + " > v.x) from v where v.x is not null limit " +
                          QByteArray::number(limit + 1) + ") select count(x) from v");
   return step.Next() ? int(std::min<qint64>(step.Integer(0), limit)) : limit;
 }

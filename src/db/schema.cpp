@@ -141,12 +141,8 @@ struct DemoUser {
 
 // Id 1 is the super administrator, id 2 the operator without stock-in.
 const DemoUser kUsers[] = {
-    {1, "admin", "admin888", "总库房"},
-    {2, "liming", "123456", "北京"},
-    {3, "wangfang", "123456", "北京"},
-    {4, "chenjing", "123456", "宁波"},
-    {5, "zhaolei", "123456", "宁波"},
-    {6, "sunli", "123456", "宁波"},
+    {1, "admin", "admin888", "总库房"}, {2, "liming", "123456", "北京"},  {3, "wangfang", "123456", "北京"},
+    {4, "chenjing", "123456", "宁波"},  {5, "zhaolei", "123456", "宁波"}, {6, "sunli", "123456", "宁波"},
 };
 // A disabled account (user_rights), to show that it cannot log in.
 constexpr int kDemoDisabledUser = 6;
@@ -373,8 +369,9 @@ void UpgradeEmbeddedSchema(QSqlDatabase& db) {
   // And one made before the operators' rights existed, the rights table.
   if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'user_rights'")) &&
       q.next() && q.value(0).toInt() == 0) {
-    q.exec(QStringLiteral("create table if not exists user_rights (user_id INTEGER NOT NULL, name TEXT NOT NULL, "
-                          "value INTEGER NOT NULL, PRIMARY KEY (user_id, name))"));
+    q.exec(
+        QStringLiteral("create table if not exists user_rights (user_id INTEGER NOT NULL, name TEXT NOT NULL, "
+                       "value INTEGER NOT NULL, PRIMARY KEY (user_id, name))"));
   }
   q.finish();
 }

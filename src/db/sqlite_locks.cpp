@@ -39,10 +39,14 @@ int OwnerFor(int fd) {
 
 int OfdCommand(int op) {
   switch (op) {
-    case F_SETLK: return F_OFD_SETLK;
-    case F_SETLKW: return F_OFD_SETLKW;
-    case F_GETLK: return F_OFD_GETLK;
-    default: return 0;
+    case F_SETLK:
+      return F_OFD_SETLK;
+    case F_SETLKW:
+      return F_OFD_SETLKW;
+    case F_GETLK:
+      return F_OFD_GETLK;
+    default:
+      return 0;
   }
 }
 

@@ -20,8 +20,7 @@ BookingStamp BookingClock::StampFor(const QDateTime& beijing, bool fromNetwork) 
 std::optional<BookingStamp> BookingClock::Now(DbConnection& db) {
   // The time server is asked on its own thread and waited for only briefly
   // (the window keeps painting), so an unreachable one never freezes the window.
-  if (auto network = NetworkClock::Instance().Ask(timeServerUrl_, kNetworkWait))
-    return StampFor(*network, true);
+  if (auto network = NetworkClock::Instance().Ask(timeServerUrl_, kNetworkWait)) return StampFor(*network, true);
   return DatabaseNow(db);
 }
 

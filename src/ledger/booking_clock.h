@@ -10,9 +10,9 @@ namespace jxc {
 class DbConnection;
 
 struct BookingStamp {
-  QDateTime value;    // Beijing time, whole seconds
-  QString text;       // the date-time text form, e.g. 2024年3月5日14时7分9秒
-  QString ledgerText; // as the ledgers store it: "yyyy-MM-dd HH:mm:ss", always 24-hour
+  QDateTime value;           // Beijing time, whole seconds
+  QString text;              // the date-time text form, e.g. 2024年3月5日14时7分9秒
+  QString ledgerText;        // as the ledgers store it: "yyyy-MM-dd HH:mm:ss", always 24-hour
   bool fromNetwork = false;  // false: the database server's clock was used
 };
 

@@ -28,8 +28,8 @@ Dialect::Kind Engine(const RecordSet& rs) {
 
 }  // namespace
 
-StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
-                              bool superAdministrator, const QString& place) {
+StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText, bool superAdministrator,
+                              const QString& place) {
   StockSearchResult result;
   if (!rs.OpenStatement(stockout::StockSearchStatement(nameBoxText, superAdministrator, place, Engine(rs)))) {
     result.ok = false;

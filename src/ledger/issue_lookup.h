@@ -16,9 +16,9 @@ class RecordSet;
 // One stock row as the search returns it.
 struct StockRow {
   QString num, name, brand, model, unitOfMeasure;
-  QString stockText;              // the stored figure as text, as the list shows it
-  std::optional<qint64> quantity; // nullopt: stockText is no whole number in range
-  QString place;                  // the storeroom the super administrator picked, else ""
+  QString stockText;               // the stored figure as text, as the list shows it
+  std::optional<qint64> quantity;  // nullopt: stockText is no whole number in range
+  QString place;                   // the storeroom the super administrator picked, else ""
 };
 
 struct StockSearchResult {
@@ -28,8 +28,7 @@ struct StockSearchResult {
 };
 
 // The stock search of the name box text (see stockout::StockSearchStatement).
-StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText,
-                              bool superAdministrator, const QString& place);
+StockSearchResult SearchStock(RecordSet& rs, const QString& nameBoxText, bool superAdministrator, const QString& place);
 
 // Product names containing the keyword. An empty keyword lists nothing and
 // sends no statement.

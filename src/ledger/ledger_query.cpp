@@ -14,9 +14,12 @@ QString Table(LedgerBook book) {
 
 QString KeywordColumn(LedgerCriterion criterion) {
   switch (criterion) {
-    case LedgerCriterion::ProductNumber: return QStringLiteral("num");
-    case LedgerCriterion::Project: return QStringLiteral("log");
-    default: return QStringLiteral("name");
+    case LedgerCriterion::ProductNumber:
+      return QStringLiteral("num");
+    case LedgerCriterion::Project:
+      return QStringLiteral("log");
+    default:
+      return QStringLiteral("name");
   }
 }
 
@@ -33,16 +36,14 @@ bool TimeRangeBounds(const QDateTime& start, const QDateTime& end, QString* from
 SqlStatement LedgerQueryStatement(const LedgerQuery& query, Dialect::Kind engine) {
   const QString select = QStringLiteral("select * from ") + Table(query.book);
   if (query.criterion == LedgerCriterion::TimeRange)
-    return {select + QStringLiteral(" where time>= ? and time<=? and place =?"),
-            {query.from, query.to, query.place}};
-  return {select + QStringLiteral(" where ") + KeywordColumn(query.criterion) +
-              QStringLiteral(" like ? and place = ?"),
+    return {select + QStringLiteral(" where time>= ? and time<=? and place =?"), {query.from, query.to, query.place}};
+  return {select + QStringLiteral(" where ") + KeywordColumn(query.criterion) + QStringLiteral(" like ? and place = ?"),
           {Dialect::For(engine).ContainsPattern(query.keyword), query.place}};
 }
 
 QStringList LedgerFields(LedgerBook book) {
-  QStringList fields = {QStringLiteral("num"),  QStringLiteral("name"),  QStringLiteral("brand"),
-                        QStringLiteral("unit"), QStringLiteral("specs"), QStringLiteral("time"),
+  QStringList fields = {QStringLiteral("num"),     QStringLiteral("name"),  QStringLiteral("brand"),
+                        QStringLiteral("unit"),    QStringLiteral("specs"), QStringLiteral("time"),
                         QStringLiteral("quantity")};
   if (book == LedgerBook::Issue) fields << QStringLiteral("log");
   return fields;
@@ -58,8 +59,8 @@ LedgerListing StreamLedger(DbConnection& db, const LedgerQuery& query, const Led
   std::vector<QString> cells(size_t(fieldCount) + 1);
   RecordSet rs;
   rs.AttachConnection(db);
-  const bool ok = rs.ForEachRow(
-      LedgerQueryStatement(query, db.dialect().kind()), [&](const QStringList& columns, QString* values) {
+  const bool ok =
+      rs.ForEachRow(LedgerQueryStatement(query, db.dialect().kind()), [&](const QStringList& columns, QString* values) {
         if (source.empty()) {
           for (const QString& field : fields) {
             int at = int(columns.indexOf(field));
@@ -71,8 +72,8 @@ LedgerListing StreamLedger(DbConnection& db, const LedgerQuery& query, const Led
         }
         cells[0] = QString::number(++listing.rowCount);
         for (int f = 0; f < fieldCount; ++f)
-          cells[size_t(f) + 1] = source[size_t(f)] < 0 ? QString(QLatin1String(""))
-                                                       : std::move(values[source[size_t(f)]]);
+          cells[size_t(f) + 1] =
+              source[size_t(f)] < 0 ? QString(QLatin1String("")) : std::move(values[source[size_t(f)]]);
         listing.total += TextToInt64(cells[size_t(quantity) + 1]);
         row(cells.data(), fieldCount + 1);
       });
@@ -88,9 +89,8 @@ LedgerListing StreamLedger(DbConnection& db, const LedgerQuery& query, const Led
 
 LedgerListing ListLedger(DbConnection& db, const LedgerQuery& query) {
   QList<QStringList> rows;
-  LedgerListing listing = StreamLedger(db, query, [&rows](const QString* cells, int count) {
-    rows.append(QStringList(cells, cells + count));
-  });
+  LedgerListing listing = StreamLedger(
+      db, query, [&rows](const QString* cells, int count) { rows.append(QStringList(cells, cells + count)); });
   if (listing.ok) listing.rows = std::move(rows);
   return listing;
 }

@@ -19,9 +19,9 @@ enum class LedgerCriterion { ProductName, ProductNumber, Project, TimeRange };
 struct LedgerQuery {
   LedgerBook book = LedgerBook::Issue;
   LedgerCriterion criterion = LedgerCriterion::ProductName;
-  QString keyword;    // the text criteria: the text as typed, a contains filter
-  QString from, to;   // the time range: the bounds of TimeRangeBounds
-  QString place;      // the storeroom; "" when the super administrator chose none
+  QString keyword;   // the text criteria: the text as typed, a contains filter
+  QString from, to;  // the time range: the bounds of TimeRangeBounds
+  QString place;     // the storeroom; "" when the super administrator chose none
 };
 
 // Start and end picker → the bounds "yyyy-MM-dd" of a range of whole days:
@@ -33,19 +33,18 @@ bool TimeRangeBounds(const QDateTime& start, const QDateTime& end, QString* from
 // operator types still acts as a wildcard. PostgreSQL reads a backslash in a
 // LIKE pattern as an escape character; there it is doubled so that a
 // backslash matches itself as it does on the other engines.
-SqlStatement LedgerQueryStatement(const LedgerQuery& query,
-                                  Dialect::Kind engine = Dialect::Kind::Sqlite);
+SqlStatement LedgerQueryStatement(const LedgerQuery& query, Dialect::Kind engine = Dialect::Kind::Sqlite);
 
 // Columns read for each listed row, in list order (after the line number).
 // unit holds the model (型号), specs the unit of measure (单位), log the project.
 QStringList LedgerFields(LedgerBook book);
 
 struct LedgerListing {
-  bool ok = false;             // the statement ran
-  QString error;               // the database's reason when it did not
-  QList<QStringList> rows;     // line number ("1", "2", …), then LedgerFields
-  int rowCount = 0;            // rows listed
-  qint64 total = 0;            // sum of the quantities; a text that is no whole number counts 0
+  bool ok = false;          // the statement ran
+  QString error;            // the database's reason when it did not
+  QList<QStringList> rows;  // line number ("1", "2", …), then LedgerFields
+  int rowCount = 0;         // rows listed
+  qint64 total = 0;         // sum of the quantities; a text that is no whole number counts 0
 };
 
 // Runs the query on its own record set.

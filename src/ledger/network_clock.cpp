@@ -35,12 +35,12 @@ struct NetworkClock::Pending {
 
 struct NetworkClock::State {
   mutable std::mutex mutex;
-  BootClock bootClock;                   // empty: CLOCK_BOOTTIME
-  QString url;                           // the server the last answer came from
+  BootClock bootClock;                                 // empty: CLOCK_BOOTTIME
+  QString url;                                         // the server the last answer came from
   std::optional<std::chrono::nanoseconds> answeredAt;  // on the boot clock
-  QDateTime lastAnswer;                  // Beijing time, as the server gave it
+  QDateTime lastAnswer;                                // Beijing time, as the server gave it
   bool refreshing = false;
-  unsigned generation = 0;               // bumped by Reset: a late answer is dropped
+  unsigned generation = 0;  // bumped by Reset: a late answer is dropped
   // Set when the application object goes: a fetch finishing after that must
   // not touch anything the program's end is tearing down.
   std::atomic<bool> ending{false};
@@ -152,8 +152,7 @@ std::optional<QDateTime> NetworkClock::Ask(const QString& url, std::chrono::mill
       }
     }
     if (std::chrono::steady_clock::now() >= until) break;
-    if (QCoreApplication::instance())
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return Now(url, kRecallMaxAge);

@@ -109,11 +109,16 @@ AccountRights ApplyRightRows(int operatorId, const std::vector<RightRow>& rows) 
     const bool on = row.value != 0;
     const QByteArray name = row.name.trimmed().toLatin1();
     if (IsFixedRight(operatorId, name.constData())) continue;
-    if (Is(row.name.trimmed(), kRightIssue)) a.rights.mayIssue = on;
-    else if (Is(row.name.trimmed(), kRightReceive)) a.rights.mayReceive = on;
-    else if (Is(row.name.trimmed(), kRightEditMinimums)) a.rights.mayEditMinimums = on;
-    else if (Is(row.name.trimmed(), kRightManageOperators)) a.rights.mayManageOperators = on;
-    else if (Is(row.name.trimmed(), kFlagDisabled)) a.disabled = on;
+    if (Is(row.name.trimmed(), kRightIssue))
+      a.rights.mayIssue = on;
+    else if (Is(row.name.trimmed(), kRightReceive))
+      a.rights.mayReceive = on;
+    else if (Is(row.name.trimmed(), kRightEditMinimums))
+      a.rights.mayEditMinimums = on;
+    else if (Is(row.name.trimmed(), kRightManageOperators))
+      a.rights.mayManageOperators = on;
+    else if (Is(row.name.trimmed(), kFlagDisabled))
+      a.disabled = on;
     // Names of later releases are left to them.
   }
   return a;
@@ -328,7 +333,8 @@ OperatorChange SetOperatorDisabled(DbConnection& db, int id, bool disabled) {
     return RightsWriteFailed(db, why);
   }
   if (!tx.Commit()) return Outcome(OperatorChange::Kind::Failed, db.LastError());
-  return Outcome(OperatorChange::Kind::Done, disabled ? QStringLiteral("账号已停用.") : QStringLiteral("账号已启用."), id);
+  return Outcome(OperatorChange::Kind::Done, disabled ? QStringLiteral("账号已停用.") : QStringLiteral("账号已启用."),
+                 id);
 }
 
 OperatorChange SetOperatorPassword(DbConnection& db, int id, const QString& password) {

@@ -76,8 +76,8 @@ struct OperatorAccount {
 
 struct OperatorListing {
   bool ok = false;
-  QString error;              // the database's reason when not ok
-  bool rightsTableMissing = false;  // listed with the id rule's rights
+  QString error;                          // the database's reason when not ok
+  bool rightsTableMissing = false;        // listed with the id rule's rights
   std::vector<OperatorAccount> accounts;  // in id order
 };
 OperatorListing ListOperators(DbConnection& db);

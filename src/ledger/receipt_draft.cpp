@@ -37,8 +37,8 @@ DraftCheck CheckReceiptDraft(const ReceiptDraft& draft, const std::vector<Receip
     return check;
   }
   ReceiptLine& line = check.line;
-  line = {Trim(draft.num),   Trim(draft.name), Trim(draft.brand), Trim(draft.model),
-          Trim(draft.unitOfMeasure), quantity, draft.place, draft.newProduct, std::nullopt};
+  line = {Trim(draft.num), Trim(draft.name), Trim(draft.brand), Trim(draft.model), Trim(draft.unitOfMeasure),
+          quantity,        draft.place,      draft.newProduct,  std::nullopt};
   if (!draft.newProduct && !Trim(draft.stockText).isEmpty()) {
     // A figure the booking could not write over exactly (a fraction, a
     // negative or oversized number, text) is named now, not later taken for

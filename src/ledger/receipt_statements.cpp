@@ -5,8 +5,7 @@ namespace {
 
 // The eight values of a stock or ledger row, in the column order of the inserts.
 QVariantList RowValues(const ReceiptLine& line, const QString& time) {
-  return {line.num,           line.name, line.brand, line.model, line.unitOfMeasure,
-          QVariant(line.quantity), time, line.place};
+  return {line.num, line.name, line.brand, line.model, line.unitOfMeasure, QVariant(line.quantity), time, line.place};
 }
 
 }  // namespace

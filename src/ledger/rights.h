@@ -9,8 +9,8 @@ namespace jxc {
 struct Rights {
   // Looks into every storeroom: picks one per operation, sums the stock of all.
   bool seesEveryStoreroom = false;
-  bool mayIssue = true;         // 产品出库
-  bool mayReceive = true;       // 采购入库
+  bool mayIssue = true;    // 产品出库
+  bool mayReceive = true;  // 采购入库
   // Minimum stock of the own storeroom's rows; of every storeroom's with
   // seesEveryStoreroom.
   bool mayEditMinimums = true;

@@ -18,8 +18,7 @@ QString StockKey(const QString& num, const QString& name, const QString& place) 
   return Part(place) + QChar(0x1f) + Part(name) + QChar(0x1f) + Part(num);
 }
 
-bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place,
-                    QString* error) {
+bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error) {
   DbConnection* db = rs.Connection();
   if (!db) return false;
   const Dialect& dialect = db->dialect();
@@ -31,8 +30,7 @@ bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, cons
   return ok;
 }
 
-bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place,
-                  QString* error) {
+bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error) {
   DbConnection* db = rs.Connection();
   if (!db) return false;
   const QString text = db->dialect().StockRowLockStatement();

@@ -20,11 +20,9 @@ QString StockKey(const QString& num, const QString& name, const QString& place);
 // engine). With it, two clients declaring the same new product cannot both
 // find it missing: the second waits, then finds the first one's row. False
 // with `error` set when the server refused the lock.
-bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place,
-                    QString* error);
+bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error);
 // Locks the product's stock rows in the storeroom until the transaction ends.
-bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place,
-                  QString* error);
+bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error);
 
 // The indexes of `lines` ordered by key, the same order in every client.
 template <typename Line>

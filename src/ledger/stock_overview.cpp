@@ -33,7 +33,7 @@ const QString kStockColumns = QStringLiteral(
 
 // The statement's columns behind the cells of StockOverviewCells, in order.
 const std::array<QString, kStockOverviewCellCount> kCellColumns = {
-    QStringLiteral("num"),  QStringLiteral("name"),     QStringLiteral("brand"),        QStringLiteral("unit"),
+    QStringLiteral("num"),   QStringLiteral("name"),     QStringLiteral("brand"),        QStringLiteral("unit"),
     QStringLiteral("specs"), QStringLiteral("quantity"), QStringLiteral("min_quantity"), QStringLiteral("place")};
 constexpr int kQuantityCell = 5;
 constexpr int kMinimumCell = 6;
@@ -55,8 +55,8 @@ QString MinimumText(QString&& read, std::optional<qint64> minimum) {
     return std::move(read);
   }
   // StrictQuantity took it: digits, perhaps a '+' and blanks around them.
-  const bool plain = read.size() == 1 || (read.front() >= QLatin1Char('1') && read.front() <= QLatin1Char('9') &&
-                                          read.back().isDigit());
+  const bool plain = read.size() == 1 ||
+                     (read.front() >= QLatin1Char('1') && read.front() <= QLatin1Char('9') && read.back().isDigit());
   return plain ? std::move(read) : QString::number(*minimum);
 }
 
@@ -74,10 +74,10 @@ bool MinimumTableMissing(DbConnection& db) {
 }  // namespace
 
 SqlStatement StockOverviewStatement(const StockOverviewQuery& query, Dialect::Kind engine) {
-  return Filtered(kStockColumns + QStringLiteral(
-                                      ", m.min_quantity as min_quantity from tab_total t left join min_stock m"
-                                      " on m.num = t.num and m.name = t.name and m.place = t.place"),
-                  query, engine);
+  return Filtered(
+      kStockColumns + QStringLiteral(", m.min_quantity as min_quantity from tab_total t left join min_stock m"
+                                     " on m.num = t.num and m.name = t.name and m.place = t.place"),
+      query, engine);
 }
 
 SqlStatement StockOverviewWithoutMinimumStatement(const StockOverviewQuery& query, Dialect::Kind engine) {
@@ -88,8 +88,7 @@ bool BelowMinimum(const QString& quantity, std::optional<qint64> minimum) {
   return minimum && StrictQuantity(quantity).value_or(0) < *minimum;
 }
 
-StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& query,
-                                  const StockOverviewSink& row) {
+StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& query, const StockOverviewSink& row) {
   StockOverview overview;
   bool withMinimum = true;
   bool anyRead = false;
@@ -164,10 +163,14 @@ StockOverview ListStockOverview(DbConnection& db, const StockOverviewQuery& quer
 }
 
 QStringList StockOverviewCells(const StockOverviewRow& row) {
-  return {row.num,      row.name,
-          row.brand,    row.model,
-          row.unit,     row.quantity,
-          row.minimum ? QString::number(*row.minimum) : QString(), row.place};
+  return {row.num,
+          row.name,
+          row.brand,
+          row.model,
+          row.unit,
+          row.quantity,
+          row.minimum ? QString::number(*row.minimum) : QString(),
+          row.place};
 }
 
 SqlStatement SetMinimumStatement(const QString& num, const QString& name, const QString& place,
@@ -175,12 +178,11 @@ SqlStatement SetMinimumStatement(const QString& num, const QString& name, const 
   if (!minimum)
     return {QStringLiteral("delete from min_stock where num = ? and name = ? and place = ?"), {num, name, place}};
   if (engine == Dialect::Kind::SqlServer)
-    return {QStringLiteral(
-                "merge min_stock with (holdlock) as m using (select ? as num, ? as name, ? as place, ? as "
-                "min_quantity) as s on m.num = s.num and m.name = s.name and m.place = s.place"
-                " when matched then update set min_quantity = s.min_quantity"
-                " when not matched then insert (num, name, place, min_quantity)"
-                " values (s.num, s.name, s.place, s.min_quantity);"),
+    return {QStringLiteral("merge min_stock with (holdlock) as m using (select ? as num, ? as name, ? as place, ? as "
+                           "min_quantity) as s on m.num = s.num and m.name = s.name and m.place = s.place"
+                           " when matched then update set min_quantity = s.min_quantity"
+                           " when not matched then insert (num, name, place, min_quantity)"
+                           " values (s.num, s.name, s.place, s.min_quantity);"),
             {num, name, place, *minimum}};
   return {QStringLiteral("insert into min_stock (num, name, place, min_quantity) values (?, ?, ?, ?)"
                          " on conflict (num, name, place) do update set min_quantity = excluded.min_quantity"),

@@ -21,8 +21,7 @@ struct StockOverviewQuery {
 
 // The SELECT joining each stock row to its minimum. The keyword is bound as
 // "%keyword%" (a backslash doubled on PostgreSQL, as in the ledger queries).
-SqlStatement StockOverviewStatement(const StockOverviewQuery& query,
-                                    Dialect::Kind engine = Dialect::Kind::Sqlite);
+SqlStatement StockOverviewStatement(const StockOverviewQuery& query, Dialect::Kind engine = Dialect::Kind::Sqlite);
 // The same rows without the minimums, for a server database that has no
 // min_stock table yet.
 SqlStatement StockOverviewWithoutMinimumStatement(const StockOverviewQuery& query,
@@ -39,11 +38,11 @@ struct StockOverviewRow {
 bool BelowMinimum(const QString& quantity, std::optional<qint64> minimum);
 
 struct StockOverview {
-  bool ok = false;               // the rows could be read
-  QString error;                 // the database's reason when not
+  bool ok = false;                // the rows could be read
+  QString error;                  // the database's reason when not
   bool minimumsAvailable = true;  // false: the server has no min_stock table
-  QList<StockOverviewRow> rows;  // lowOnly: the low rows only
-  int rowCount = 0;              // rows listed
+  QList<StockOverviewRow> rows;   // lowOnly: the low rows only
+  int rowCount = 0;               // rows listed
   qint64 totalQuantity = 0;
   int lowCount = 0;
 };
@@ -64,8 +63,7 @@ inline constexpr int kStockOverviewCellCount = 8;
 // runs only when the joined one failed before handing over any row; a failure
 // after some rows is reported as such.
 using StockOverviewSink = std::function<void(QString* cells, std::optional<qint64> minimum, bool low)>;
-StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& query,
-                                  const StockOverviewSink& row);
+StockOverview StreamStockOverview(DbConnection& db, const StockOverviewQuery& query, const StockOverviewSink& row);
 
 // Writes (or, with nullopt, removes) the minimum of one stock row; one statement.
 SqlStatement SetMinimumStatement(const QString& num, const QString& name, const QString& place,
@@ -77,8 +75,8 @@ struct MinimumWriteResult {
   MinimumWrite outcome = MinimumWrite::Failed;
   QString error;  // the database's reason of a failure
 };
-MinimumWriteResult SetMinimum(DbConnection& db, const QString& num, const QString& name,
-                              const QString& place, std::optional<qint64> minimum);
+MinimumWriteResult SetMinimum(DbConnection& db, const QString& num, const QString& name, const QString& place,
+                              std::optional<qint64> minimum);
 
 // How many stock rows of the storeroom lie below their minimum; nullopt when
 // the count could not be read (no min_stock table among them).

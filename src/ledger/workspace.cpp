@@ -14,8 +14,8 @@ struct Workspace::Impl {
   explicit Impl(AppConfig config) : db(std::move(config)) {}
 
   DbConnection db;
-  RecordSet rs;      // login, online state, picker lists
-  RecordSet lookup;  // the stock-out search and suggestions: its storage stays warm between keystrokes
+  RecordSet rs;         // login, online state, picker lists
+  RecordSet lookup;     // the stock-out search and suggestions: its storage stays warm between keystrokes
   RightsLoader rights;  // given by the caller; none: the rights table
   SignedInOperator me;
 
@@ -234,9 +234,7 @@ DocumentOutcome NotPermitted(const QString& refusal) {
 
 }  // namespace
 
-QString Workspace::ManageRefusal() const {
-  return d->me.rights.mayManageOperators ? QString() : ManageRefusedText();
-}
+QString Workspace::ManageRefusal() const { return d->me.rights.mayManageOperators ? QString() : ManageRefusedText(); }
 
 OperatorListing Workspace::ListOperators() {
   if (const QString refusal = ManageRefusal(); !refusal.isEmpty()) {

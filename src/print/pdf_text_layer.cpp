@@ -80,12 +80,10 @@ char16_t DrawnText::Printed(char16_t named) const {
 
 namespace {
 
-bool IsPdfSpace(char c) {
-  return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
+bool IsPdfSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
 bool IsPdfDelimiter(char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' ||
-         c == '}' || c == '/' || c == '%';
+  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
+         c == '%';
 }
 
 struct Token {
@@ -161,12 +159,10 @@ quint32 BigEndian(const QByteArray& b) {
 QByteArray HexString(const QByteArray& bytes) { return '<' + bytes.toHex().toUpper() + '>'; }
 
 // The destination text with every UTF-16 unit mapped; `changed` is set when one differs.
-QByteArray MapUnits(const QByteArray& utf16be, const std::function<char16_t(char16_t)>& printed,
-                    bool& changed) {
+QByteArray MapUnits(const QByteArray& utf16be, const std::function<char16_t(char16_t)>& printed, bool& changed) {
   QByteArray out = utf16be;
   for (qsizetype i = 0; i + 1 < out.size(); i += 2) {
-    const char16_t unit = static_cast<char16_t>((static_cast<quint8>(out[i]) << 8) |
-                                                static_cast<quint8>(out[i + 1]));
+    const char16_t unit = static_cast<char16_t>((static_cast<quint8>(out[i]) << 8) | static_cast<quint8>(out[i + 1]));
     const char16_t mapped = printed(unit);
     if (mapped != unit) {
       out[i] = static_cast<char>(mapped >> 8);
@@ -179,8 +175,7 @@ QByteArray MapUnits(const QByteArray& utf16be, const std::function<char16_t(char
 
 }  // namespace
 
-QByteArray RemapToUnicode(const QByteArray& cmap,
-                          const std::function<char16_t(char16_t)>& printed) {
+QByteArray RemapToUnicode(const QByteArray& cmap, const std::function<char16_t(char16_t)>& printed) {
   QByteArray out;
   qsizetype copied = 0;
   bool any = false;
@@ -369,9 +364,8 @@ bool RepairPdfTextLayer(const QString& path, const DrawnText& drawn) {
   uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
   QByteArray copy;
   if (!mapped) copy = file.readAll();
-  const QByteArray pdf = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped),
-                                                          static_cast<qsizetype>(size))
-                                : copy;
+  const QByteArray pdf =
+      mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), static_cast<qsizetype>(size)) : copy;
 
   // The objects named as glyph-to-text maps.
   QList<int> maps;
@@ -404,16 +398,15 @@ bool RepairPdfTextLayer(const QString& path, const DrawnText& drawn) {
     const QByteArray fixed = RemapToUnicode(cmap, printed);
     if (fixed == cmap) continue;
     written.append({number, pdf.size() + update.size()});
-    update += QByteArray::number(number) + " 0 obj\n<< /Length " +
-              QByteArray::number(fixed.size()) + " >>\nstream\n" + fixed + "\nendstream\nendobj\n";
+    update += QByteArray::number(number) + " 0 obj\n<< /Length " + QByteArray::number(fixed.size()) + " >>\nstream\n" +
+              fixed + "\nendstream\nendobj\n";
   }
   if (written.isEmpty()) return true;
 
   const qint64 xref = pdf.size() + update.size();
   update += "xref\n";
   for (const auto& [number, offset] : written) {
-    update += QByteArray::number(number) + " 1\n" +
-              QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    update += QByteArray::number(number) + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
   }
   QByteArray trailer = newest.trailer;
   static const QRegularExpression prev(QStringLiteral("/Prev\\s+\\d+\\s*"));

@@ -40,8 +40,7 @@ bool PrintTable(const PrintRequest& request) {
     if (prepared.message) {
       const PrintMessage& m = *prepared.message;
       dialogs().Message(QApplication::activeWindow(), m.text, m.title,
-                        m.icon == PrintMessage::Icon::Question ? MsgIcon::Question : MsgIcon::Stop,
-                        MsgButtons::Ok);
+                        m.icon == PrintMessage::Icon::Question ? MsgIcon::Question : MsgIcon::Stop, MsgButtons::Ok);
     }
     delete window;
     return false;

@@ -56,9 +56,7 @@ void PrintWindow::OpenPrintPreview(QWidget* previewParent) {
   dialogs().ShowPreview(preview_);
 }
 
-int PrintWindow::ExportPdf(const QString& filePath) const {
-  return RenderTableToPdf(table_, filePath);
-}
+int PrintWindow::ExportPdf(const QString& filePath) const { return RenderTableToPdf(table_, filePath); }
 
 void PrintWindow::PaintPages(QPrinter* printer) {
   // The print dialog's "print to file" writes a PDF through Qt's writer: its
@@ -72,13 +70,11 @@ void PrintWindow::PaintPages(QPrinter* printer) {
 }
 
 void PrintWindow::ExportPdfFromPreview() {
-  const QString path = dialogs().SaveFile(preview_, QStringLiteral("导出PDF"),
-                                          QStringLiteral("PDF文件|*.pdf"), QStringLiteral("pdf"),
-                                          QString());
+  const QString path = dialogs().SaveFile(preview_, QStringLiteral("导出PDF"), QStringLiteral("PDF文件|*.pdf"),
+                                          QStringLiteral("pdf"), QString());
   if (path.isEmpty()) return;
   if (ExportPdf(path) == 0) {
-    dialogs().Message(preview_, QStringLiteral("无法写入文件：") + path, QStringLiteral("失败"),
-                      MsgIcon::Stop);
+    dialogs().Message(preview_, QStringLiteral("无法写入文件：") + path, QStringLiteral("失败"), MsgIcon::Stop);
   }
 }
 
@@ -133,8 +129,7 @@ void PrintWindow::AdaptPreviewActions() {
   QHash<QString, QString> byShownText;
   for (auto it = captions.cbegin(); it != captions.cend(); ++it) {
     byShownText.insert(it.key(), it.value());
-    byShownText.insert(QCoreApplication::translate("QPrintPreviewDialog", it.key().toUtf8().constData()),
-                       it.value());
+    byShownText.insert(QCoreApplication::translate("QPrintPreviewDialog", it.key().toUtf8().constData()), it.value());
   }
   const QList<QAction*> actions = preview_->findChildren<QAction*>();
   for (QAction* a : actions) {

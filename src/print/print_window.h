@@ -11,7 +11,6 @@
 
 class QPrinter;
 
-
 namespace jxc {
 
 class PrintWindow : public QWidget {

@@ -49,8 +49,7 @@ void ReportTable::ForRange(int row, int column, int rows, int columns, F&& apply
 
 void ReportTable::AppendRows(int count) {
   for (int i = 0; i < count; ++i) {
-    rows_.push_back(Row{defaultRowHeight_,
-                        std::vector<Cell>(widths_.size(), Cell{QString(), defaultFont_})});
+    rows_.push_back(Row{defaultRowHeight_, std::vector<Cell>(widths_.size(), Cell{QString(), defaultFont_})});
   }
 }
 
@@ -98,13 +97,11 @@ void ReportTable::SetFontName(int row, int column, int rows, int columns, const 
 }
 
 void ReportTable::SetFontHeight(int row, int column, int rows, int columns, int height) {
-  ForRange(row, column, rows, columns,
-           [&](Cell& cell, int, int) { cell.format.fontHeight = std::max(0, height); });
+  ForRange(row, column, rows, columns, [&](Cell& cell, int, int) { cell.format.fontHeight = std::max(0, height); });
 }
 
 void ReportTable::SetFontStyle(int row, int column, int rows, int columns, int styleBits) {
-  ForRange(row, column, rows, columns,
-           [&](Cell& cell, int, int) { cell.format.fontStyle = styleBits & 0x0F; });
+  ForRange(row, column, rows, columns, [&](Cell& cell, int, int) { cell.format.fontStyle = styleBits & 0x0F; });
 }
 
 void ReportTable::SetAlignment(int row, int column, int rows, int columns, int code) {
@@ -187,9 +184,8 @@ QByteArray ReportTable::SaveTemplate() const {
   QDataStream out(&bytes, QIODevice::WriteOnly);
   out.setVersion(QDataStream::Qt_6_4);
   out << kTemplateMagic << kTemplateVersion;
-  out << qint32(settings_.paper) << settings_.landscape << qint32(settings_.marginLeft)
-      << qint32(settings_.marginTop) << qint32(settings_.marginRight)
-      << qint32(settings_.marginBottom) << qint32(settings_.rowsPerPage)
+  out << qint32(settings_.paper) << settings_.landscape << qint32(settings_.marginLeft) << qint32(settings_.marginTop)
+      << qint32(settings_.marginRight) << qint32(settings_.marginBottom) << qint32(settings_.rowsPerPage)
       << qint32(settings_.pageNumberPosition) << qint32(settings_.zoom);
   out << defaultFont_.fontName << qint32(defaultFont_.fontHeight) << qint32(defaultRowHeight_)
       << qint32(defaultColumnWidth_) << qint32(headRows_);
@@ -199,8 +195,8 @@ QByteArray ReportTable::SaveTemplate() const {
   for (const Row& r : rows_) {
     out << qint32(r.height);
     for (const Cell& c : r.cells) {
-      out << c.text << c.format.fontName << qint32(c.format.fontHeight)
-          << qint32(c.format.fontStyle) << qint32(c.format.alignment) << qint32(c.format.edges);
+      out << c.text << c.format.fontName << qint32(c.format.fontHeight) << qint32(c.format.fontStyle)
+          << qint32(c.format.alignment) << qint32(c.format.edges);
     }
   }
   out << qint32(merges_.size());
@@ -238,8 +234,8 @@ bool ReportTable::LoadTemplate(const QByteArray& bytes) {
   in >> nrows;
   // Every stored cell takes at least 24 bytes (two text lengths, four figures):
   // damaged counts are caught before anything is allocated for them.
-  if (in.status() != QDataStream::Ok || nrows < 1 ||
-      qint64(nrows) * ncols > kMaxTemplateCells || qint64(nrows) * ncols * 24 > bytes.size()) {
+  if (in.status() != QDataStream::Ok || nrows < 1 || qint64(nrows) * ncols > kMaxTemplateCells ||
+      qint64(nrows) * ncols * 24 > bytes.size()) {
     return false;
   }
   t.rows_.assign(nrows, Row{0, {}});

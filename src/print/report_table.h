@@ -75,12 +75,9 @@ struct CellRange {
   int columns = 1;
   int LastRow() const { return row + rows - 1; }
   int LastColumn() const { return column + columns - 1; }
-  bool Contains(int r, int c) const {
-    return r >= row && r <= LastRow() && c >= column && c <= LastColumn();
-  }
+  bool Contains(int r, int c) const { return r >= row && r <= LastRow() && c >= column && c <= LastColumn(); }
   bool Intersects(const CellRange& o) const {
-    return row <= o.LastRow() && o.row <= LastRow() && column <= o.LastColumn() &&
-           o.column <= LastColumn();
+    return row <= o.LastRow() && o.row <= LastRow() && column <= o.LastColumn() && o.column <= LastColumn();
   }
   bool operator==(const CellRange&) const = default;
 };

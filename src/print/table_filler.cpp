@@ -17,23 +17,19 @@ constexpr int kSerialColumnWidth = 120;
 constexpr int kSubtotalRowHeight = 80;
 
 const PrintStyle& DefaultPageHeaderStyle() {
-  static const PrintStyle s{QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("宋体"),
-                            QStringLiteral("8")};
+  static const PrintStyle s{QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("宋体"), QStringLiteral("8")};
   return s;
 }
 const PrintStyle& DefaultPageFooterStyle() {
-  static const PrintStyle s{QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("幼圆"),
-                            QStringLiteral("8")};
+  static const PrintStyle s{QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("幼圆"), QStringLiteral("8")};
   return s;
 }
 const PrintStyle& DefaultRowStyle() {
-  static const PrintStyle s{QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("幼圆"),
-                            QStringLiteral("9")};
+  static const PrintStyle s{QStringLiteral("20"), QStringLiteral("0"), QStringLiteral("幼圆"), QStringLiteral("9")};
   return s;
 }
 const PrintStyle& DefaultColumnTitleStyle() {
-  static const PrintStyle s{QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("幼圆"),
-                            QStringLiteral("9")};
+  static const PrintStyle s{QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("幼圆"), QStringLiteral("9")};
   return s;
 }
 
@@ -72,8 +68,7 @@ PrintMessage Stop(const QString& text) {
 // Fills one table from a checked request.
 class Filler {
  public:
-  Filler(const PrintRequest& req, const TableSource& source, ReportTable& table)
-      : req_(req), src_(source), t_(table) {}
+  Filler(const PrintRequest& req, const TableSource& source, ReportTable& table) : req_(req), src_(source), t_(table) {}
 
   void Run() {
     const int n = src_.RowCount();
@@ -84,13 +79,10 @@ class Filler {
     footer_ = req_.pageFooter.value_or(QString());
     const QString pageHeader = req_.pageHeader.value_or(QString());
     title_ = Convert(*req_.titleStyle, PrintStyle());
-    pageHeaderStyle_ = Convert(req_.pageHeaderStyle.value_or(DefaultPageHeaderStyle()),
-                               DefaultPageHeaderStyle());
-    footerStyle_ = Convert(req_.pageFooterStyle.value_or(DefaultPageFooterStyle()),
-                           DefaultPageFooterStyle());
+    pageHeaderStyle_ = Convert(req_.pageHeaderStyle.value_or(DefaultPageHeaderStyle()), DefaultPageHeaderStyle());
+    footerStyle_ = Convert(req_.pageFooterStyle.value_or(DefaultPageFooterStyle()), DefaultPageFooterStyle());
     rowStyle_ = Convert(req_.rowStyle.value_or(DefaultRowStyle()), DefaultRowStyle());
-    columnTitleStyle_ = Convert(req_.columnTitleStyle.value_or(DefaultColumnTitleStyle()),
-                                DefaultColumnTitleStyle());
+    columnTitleStyle_ = Convert(req_.columnTitleStyle.value_or(DefaultColumnTitleStyle()), DefaultColumnTitleStyle());
     subtotalFontHeight_ = Truncated(req_.subtotalFontSize.value_or(8) * 5.0);
     const int headRows = pageHeader.isEmpty() ? 2 : 3;
     c_ = static_cast<int>(req_.columns.size()) + (serial_ ? 1 : 0);
@@ -229,8 +221,8 @@ class Filler {
     const QString total = TwoDecimals(grandTotal_);
     t_.SetCellText(r, 1,
                    QStringLiteral("小计：") + page + QStringLiteral(" （") + ChineseAmount(page) +
-                       QStringLiteral("） 合计：") + total + QStringLiteral(" （") +
-                       ChineseAmount(total) + QStringLiteral("）"));
+                       QStringLiteral("） 合计：") + total + QStringLiteral(" （") + ChineseAmount(total) +
+                       QStringLiteral("）"));
     t_.SetFontStyle(r, 1, 1, c_, rowStyle_.fontStyle);
     t_.SetAlignment(r, 1, 1, c_, kCentred);
     t_.SetFontName(r, 1, 1, c_, rowStyle_.fontName);
@@ -283,8 +275,8 @@ std::optional<PrintMessage> CheckPrintRequest(const PrintRequest& r) {
     return Stop(QStringLiteral("当前没有可打印的内容，请选择要打印的列。"));
   }
   if (r.columnWidths.size() != r.columns.size()) {
-    return PrintMessage{QStringLiteral("列宽数组与列号数组数量不一样请重新设置"),
-                        QStringLiteral("列宽数组设置错误"), PrintMessage::Icon::Question};
+    return PrintMessage{QStringLiteral("列宽数组与列号数组数量不一样请重新设置"), QStringLiteral("列宽数组设置错误"),
+                        PrintMessage::Icon::Question};
   }
   if (!r.titleStyle || r.titleStyle->size() != 4) {
     return PrintMessage{QStringLiteral("表头_行高_字体属性_字体_大小，分别为4个数组"),
@@ -300,8 +292,7 @@ int SourceRowCount(const PrintRequest& r) {
 }
 
 PrintMessage TemplateFailureMessage() {
-  return PrintMessage{QStringLiteral("读取打印模板失败。"), QStringLiteral("失败"),
-                      PrintMessage::Icon::Stop};
+  return PrintMessage{QStringLiteral("读取打印模板失败。"), QStringLiteral("失败"), PrintMessage::Icon::Stop};
 }
 
 PreparedPrint PreparePrintTable(const PrintRequest& request, const QByteArray& templateBytes) {

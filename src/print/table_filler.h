@@ -44,7 +44,6 @@ struct PreparedPrint {
 
 // Checks the request and fills a table from `templateBytes` (normally the
 // built-in empty template).
-PreparedPrint PreparePrintTable(const PrintRequest& request,
-                                const QByteArray& templateBytes = BuiltInTemplate());
+PreparedPrint PreparePrintTable(const PrintRequest& request, const QByteArray& templateBytes = BuiltInTemplate());
 
 }  // namespace jxc

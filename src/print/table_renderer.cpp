@@ -38,11 +38,10 @@ constexpr int kPageNumberBand = 60;
 constexpr double kMinShrink = 0.7;
 
 bool IsSerifFace(const QString& face) {
-  static const QStringList serif{
-      QStringLiteral("宋"), QStringLiteral("仿宋"), QStringLiteral("楷"), QStringLiteral("隶"),
-      QStringLiteral("明"), QStringLiteral("simsun"), QStringLiteral("fangsong"),
-      QStringLiteral("kaiti"), QStringLiteral("lisu"), QStringLiteral("serif"),
-      QStringLiteral("song"), QStringLiteral("ming")};
+  static const QStringList serif{QStringLiteral("宋"),       QStringLiteral("仿宋"),  QStringLiteral("楷"),
+                                 QStringLiteral("隶"),       QStringLiteral("明"),    QStringLiteral("simsun"),
+                                 QStringLiteral("fangsong"), QStringLiteral("kaiti"), QStringLiteral("lisu"),
+                                 QStringLiteral("serif"),    QStringLiteral("song"),  QStringLiteral("ming")};
   const QString f = face.toLower();
   if (f.contains(QStringLiteral("sans"))) return false;
   for (const QString& s : serif) {
@@ -71,12 +70,11 @@ QString WindowsAlias(const QString& face) {
 // half an em wide. Print requests line texts up with blanks in these faces
 // (the signature line of a footer), so a stand-in must keep those advances.
 bool IsHalfWidthFace(const QString& face) {
-  static const QStringList faces{
-      QStringLiteral("宋体"),   QStringLiteral("新宋体"),   QStringLiteral("仿宋"),
-      QStringLiteral("楷体"),   QStringLiteral("黑体"),     QStringLiteral("幼圆"),
-      QStringLiteral("隶书"),   QStringLiteral("simsun"),   QStringLiteral("nsimsun"),
-      QStringLiteral("fangsong"), QStringLiteral("kaiti"),  QStringLiteral("simhei"),
-      QStringLiteral("youyuan"), QStringLiteral("lisu")};
+  static const QStringList faces{QStringLiteral("宋体"),     QStringLiteral("新宋体"), QStringLiteral("仿宋"),
+                                 QStringLiteral("楷体"),     QStringLiteral("黑体"),   QStringLiteral("幼圆"),
+                                 QStringLiteral("隶书"),     QStringLiteral("simsun"), QStringLiteral("nsimsun"),
+                                 QStringLiteral("fangsong"), QStringLiteral("kaiti"),  QStringLiteral("simhei"),
+                                 QStringLiteral("youyuan"),  QStringLiteral("lisu")};
   const QString f = face.trimmed().toLower();
   for (const QString& name : faces) {
     // 宋体-方正超大字符集, 仿宋_GB2312, 楷体_GB2312 and the like are variants of the same faces.
@@ -93,20 +91,17 @@ QStringList ComputeFamilies(const QString& face) {
   for (const QString& f : all) installed.insert(f.toLower(), f);
 
   static const QStringList serif{QStringLiteral("SimSun"), QStringLiteral("Noto Serif CJK SC"),
-                                 QStringLiteral("Source Han Serif SC"),
-                                 QStringLiteral("AR PL UMing CN")};
-  static const QStringList sans{
-      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-      QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
-      QStringLiteral("SimHei")};
+                                 QStringLiteral("Source Han Serif SC"), QStringLiteral("AR PL UMing CN")};
+  static const QStringList sans{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                                QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
+                                QStringLiteral("SimHei")};
   // Latin letters and digits from a Latin family when the face itself is missing:
   // the CJK families substitute digit glyphs in Latin runs, which leaves them
   // out of the text a PDF reader extracts.
-  static const QStringList latinSerif{QStringLiteral("DejaVu Serif"),
-                                      QStringLiteral("Liberation Serif"),
+  static const QStringList latinSerif{QStringLiteral("DejaVu Serif"), QStringLiteral("Liberation Serif"),
                                       QStringLiteral("Times New Roman")};
-  static const QStringList latinSans{QStringLiteral("DejaVu Sans"),
-                                     QStringLiteral("Liberation Sans"), QStringLiteral("Arial")};
+  static const QStringList latinSans{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                                     QStringLiteral("Arial")};
   const bool serifFace = IsSerifFace(face);
   QStringList out;
   auto take = [&](const QStringList& names, int limit) {
@@ -355,10 +350,8 @@ class Painter {
 
   // Measures a text for a box `width` wide. Text that would need more than
   // `limit` (a whole page) is set smaller, but never below kMinShrink of its size.
-  Measured Measure(const QString& text, const CellFormat& f, double width, double limit,
-                   double scale) {
-    const double em0 =
-        (f.fontHeight > 0 ? f.fontHeight : t_.DefaultFontHeight()) * uy_ * scale;
+  Measured Measure(const QString& text, const CellFormat& f, double width, double limit, double scale) {
+    const double em0 = (f.fontHeight > 0 ? f.fontHeight : t_.DefaultFontHeight()) * uy_ * scale;
     Measured m;
     m.em = em0;
     m.font = FontFor(f, em0);
@@ -394,8 +387,7 @@ class Painter {
     for (int r : rows) {
       for (int c = 1; c <= t_.ColumnCount(); ++c) PaintCell(r, c);
     }
-    p_->setPen(QPen(Qt::black, std::max(1.0, kLineWidth * ux_ * scale_), Qt::SolidLine,
-                    Qt::SquareCap));
+    p_->setPen(QPen(Qt::black, std::max(1.0, kLineWidth * ux_ * scale_), Qt::SolidLine, Qt::SquareCap));
     if (!lines_.empty()) p_->drawLines(lines_.data(), static_cast<int>(lines_.size()));
     for (int r : rows) rowTop_[r] = -1.0;
   }
@@ -418,17 +410,12 @@ class Painter {
     const Measured measured = MeasureCell(range.row, range.column, m);
     if (measured.font < 0) return;
     double bottom = y1;
-    for (int k = r + 1; k <= range.LastRow() && k < static_cast<int>(rowTop_.size()) &&
-                        rowTop_[k] >= 0;
-         ++k) {
+    for (int k = r + 1; k <= range.LastRow() && k < static_cast<int>(rowTop_.size()) && rowTop_[k] >= 0; ++k) {
       bottom = rowTop_[k] + RowH(k);
     }
     const QRectF rect(QPointF(x0, y0), QPointF(colX_[range.LastColumn()], bottom));
-    const CellFormat& f = range.row == r && range.column == c
-                              ? t_.Format(r, c)
-                              : t_.Format(range.row, range.column);
-    PaintText(rect, measured, f.alignment,
-              measured.layout ? QString() : t_.CellText(range.row, range.column));
+    const CellFormat& f = range.row == r && range.column == c ? t_.Format(r, c) : t_.Format(range.row, range.column);
+    PaintText(rect, measured, f.alignment, measured.layout ? QString() : t_.CellText(range.row, range.column));
   }
 
   void PaintText(const QRectF& cell, const Measured& m, int alignment, const QString& line) {
@@ -485,8 +472,7 @@ class Painter {
     // Positions 1..3 / 4..6 -> left, centre, right in the middle of the band.
     f.alignment = 4 + (pos - 1) % 3;
     const double band = kPageNumberBand * uy_;
-    const QRectF rect = pos <= kPageNumberTopRight ? QRectF(0, 0, pageW, band)
-                                                   : QRectF(0, pageH - band, pageW, band);
+    const QRectF rect = pos <= kPageNumberTopRight ? QRectF(0, 0, pageW, band) : QRectF(0, pageH - band, pageW, band);
     // Page numbers keep their size whatever the zoom.
     scaleOverride_ = 1.0;
     const QString text = PageNumberText(page, pages);
@@ -523,27 +509,40 @@ class Painter {
 
 QPageSize PaperSize(int code) {
   switch (code) {
-    case 1: return QPageSize(QPageSize::A3);
-    case 2: return QPageSize(QPageSize::A4);
-    case 3: return QPageSize(QPageSize::A5);
-    case 4: return QPageSize(QPageSize::JisB4);
-    case 5: return QPageSize(QPageSize::JisB5);
-    case 6: return QPageSize(QPageSize::Quarto);
+    case 1:
+      return QPageSize(QPageSize::A3);
+    case 2:
+      return QPageSize(QPageSize::A4);
+    case 3:
+      return QPageSize(QPageSize::A5);
+    case 4:
+      return QPageSize(QPageSize::JisB4);
+    case 5:
+      return QPageSize(QPageSize::JisB5);
+    case 6:
+      return QPageSize(QPageSize::Quarto);
     case 7:
-      return QPageSize(QSizeF(184, 260), QPageSize::Millimeter, QStringLiteral("16K"),
-                       QPageSize::ExactMatch);
+      return QPageSize(QSizeF(184, 260), QPageSize::Millimeter, QStringLiteral("16K"), QPageSize::ExactMatch);
     case 8:
-      return QPageSize(QSizeF(130, 184), QPageSize::Millimeter, QStringLiteral("32K"),
-                       QPageSize::ExactMatch);
-    case 9: return QPageSize(QPageSize::Letter);
-    case 10: return QPageSize(QPageSize::Legal);
-    case 11: return QPageSize(QPageSize::Executive);
-    case 12: return QPageSize(QPageSize::Statement);
-    case 13: return QPageSize(QPageSize::Tabloid);
-    case 14: return QPageSize(QPageSize::Note);
-    case 15: return QPageSize(QPageSize::Ledger);
-    case 16: return QPageSize(QPageSize::Folio);
-    default: break;
+      return QPageSize(QSizeF(130, 184), QPageSize::Millimeter, QStringLiteral("32K"), QPageSize::ExactMatch);
+    case 9:
+      return QPageSize(QPageSize::Letter);
+    case 10:
+      return QPageSize(QPageSize::Legal);
+    case 11:
+      return QPageSize(QPageSize::Executive);
+    case 12:
+      return QPageSize(QPageSize::Statement);
+    case 13:
+      return QPageSize(QPageSize::Tabloid);
+    case 14:
+      return QPageSize(QPageSize::Note);
+    case 15:
+      return QPageSize(QPageSize::Ledger);
+    case 16:
+      return QPageSize(QPageSize::Folio);
+    default:
+      break;
   }
   if (code >= 1000) {
     const QPageSize::PageSizeId id = QPageSize::id(code - 999);
@@ -556,10 +555,9 @@ void ApplyPageLayout(const PrintSettings& s, QPagedPaintDevice& device) {
   QPageSize size = PaperSize(s.paper);
   if (!size.isValid()) size = device.pageLayout().pageSize();
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
-  const QMarginsF margins(s.marginLeft / 10.0, s.marginTop / 10.0, s.marginRight / 10.0,
-                          s.marginBottom / 10.0);
-  const QPageLayout layout(size, s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                           margins, QPageLayout::Millimeter);
+  const QMarginsF margins(s.marginLeft / 10.0, s.marginTop / 10.0, s.marginRight / 10.0, s.marginBottom / 10.0);
+  const QPageLayout layout(size, s.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, margins,
+                           QPageLayout::Millimeter);
   if (!device.setPageLayout(layout)) {
     // A printer may refuse margins below its minimum: keep paper and orientation at least.
     device.setPageSize(size);
@@ -574,8 +572,7 @@ QList<PageSpan> Paginate(const ReportTable& table, double bodyHeight) {
   return Paginate(table, heights, bodyHeight);
 }
 
-QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& rowHeights,
-                         double bodyHeight) {
+QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& rowHeights, double bodyHeight) {
   QList<PageSpan> pages;
   const int rowsPerPage = table.GetPrintSettings().rowsPerPage;
   const int last = std::min(table.RowCount(), static_cast<int>(rowHeights.size()) - 1);
@@ -611,9 +608,7 @@ QStringList FontFamiliesFor(const QString& face) {
   return families;
 }
 
-QString PageNumberText(int page, int pages) {
-  return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages);
-}
+QString PageNumberText(int page, int pages) { return QStringLiteral("第 %1 页 共 %2 页").arg(page).arg(pages); }
 
 int RenderTable(const ReportTable& table, QPagedPaintDevice& device, DrawnText* drawn) {
   return Painter(table, device, drawn).Run();

@@ -39,8 +39,7 @@ struct PageSpan {
 QList<PageSpan> Paginate(const ReportTable& table, double bodyHeight);
 // The same with the rows' heights as painted (indexed by row, in the unit of
 // bodyHeight) instead of the table's own.
-QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& rowHeights,
-                         double bodyHeight);
+QList<PageSpan> Paginate(const ReportTable& table, const std::vector<double>& rowHeights, double bodyHeight);
 
 // Installed font families to use for a face name: the face itself when it is
 // installed, its usual Windows alias, then a stand-in: for the Chinese Windows

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "settings/ini_file.h"
 #include "core/text_rules.h"
+#include "settings/ini_file.h"
 
 namespace jxc {
 namespace {

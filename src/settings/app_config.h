@@ -31,8 +31,8 @@ QString DatabaseFolder(const QString& configFile);
 // Connection and web settings. Every key is optional; a missing or empty key
 // takes the built-in default shown in the comments.
 struct AppConfig {
-  QString backend;        // [database] backend = sqlite | odbc        (sqlite)
-  QString sqliteFile;     // [database] sqlite_file, relative to DatabaseFolder() (jxc.sqlite)
+  QString backend;     // [database] backend = sqlite | odbc        (sqlite)
+  QString sqliteFile;  // [database] sqlite_file, relative to DatabaseFolder() (jxc.sqlite)
   // Only the default file in the default place is created (with the demo
   // data) when it is missing; a file the settings name must exist, so that a
   // mistyped or unreachable path is reported instead of becoming a new,

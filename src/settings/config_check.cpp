@@ -25,10 +25,14 @@ int Utf8Sequence(const QByteArray& data, qsizetype i) {
   if (c < 0x80) return 1;
   int length = 0;
   unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-  if (c >= 0xC2 && c <= 0xDF) length = 2;
-  else if (c >= 0xE0 && c <= 0xEF) length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
-  else if (c >= 0xF0 && c <= 0xF4) length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-  else return 0;
+  if (c >= 0xC2 && c <= 0xDF)
+    length = 2;
+  else if (c >= 0xE0 && c <= 0xEF)
+    length = 3, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
+  else if (c >= 0xF0 && c <= 0xF4)
+    length = 4, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
+  else
+    return 0;
   if (at(i + 1) < low || at(i + 1) > high) return 0;
   for (int k = 2; k < length; ++k)
     if (at(i + k) < 0x80 || at(i + k) > 0xBF) return 0;
@@ -73,14 +77,16 @@ std::optional<QString> ConfigProblem(const QString& configFile) {
   QByteArray data = f.readAll();
   if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
   const auto notSettings = [&](int line) {
-    return QStringLiteral("设置文件 %1 已损坏,无法读取设置(第 %2 行).\n"
-                          "请修复或删除该文件后重新启动程序.")
+    return QStringLiteral(
+               "设置文件 %1 已损坏,无法读取设置(第 %2 行).\n"
+               "请修复或删除该文件后重新启动程序.")
         .arg(shown)
         .arg(line);
   };
   if (const int line = Utf8Line(data))
-    return QStringLiteral("设置文件 %1 不是 GBK 编码的文本,无法读取设置(第 %2 行是 UTF-8 编码).\n"
-                          "请将该文件另存为 GBK 编码,或删除该文件后重新启动程序.")
+    return QStringLiteral(
+               "设置文件 %1 不是 GBK 编码的文本,无法读取设置(第 %2 行是 UTF-8 编码).\n"
+               "请将该文件另存为 GBK 编码,或删除该文件后重新启动程序.")
         .arg(shown)
         .arg(line);
   int lineNo = 0;
@@ -101,8 +107,9 @@ std::optional<QString> ConfigProblem(const QString& configFile) {
   const QString backend = ReadIni(configFile, QStringLiteral("database"), QStringLiteral("backend"));
   if (!backend.isEmpty() && backend.compare(QLatin1String("sqlite"), Qt::CaseInsensitive) != 0 &&
       backend.compare(QLatin1String("odbc"), Qt::CaseInsensitive) != 0)
-    return QStringLiteral("设置文件 %1 中 [database] backend=%2 无法识别(应为 sqlite 或 odbc).\n"
-                          "请修复该文件后重新启动程序.")
+    return QStringLiteral(
+               "设置文件 %1 中 [database] backend=%2 无法识别(应为 sqlite 或 odbc).\n"
+               "请修复该文件后重新启动程序.")
         .arg(shown, backend);
   return std::nullopt;
 }

@@ -10,9 +10,9 @@ namespace jxc {
 namespace {
 
 struct Line {
-  qsizetype begin;    // first byte of the line
-  qsizetype end;      // one past the last content byte (before its line end)
-  qsizetype next;     // first byte of the following line
+  qsizetype begin;  // first byte of the line
+  qsizetype end;    // one past the last content byte (before its line end)
+  qsizetype next;   // first byte of the following line
 };
 
 // A line ends at "\r\n", "\n" or a bare "\r" (files saved by old Mac
@@ -141,8 +141,7 @@ QString ReadIniValue(const QByteArray& data, const QString& section, const QStri
   return value.mid(begin, end - begin);
 }
 
-bool WriteIni(const QString& file, const QString& section, const QString& key,
-              const QString& value) {
+bool WriteIni(const QString& file, const QString& section, const QString& key, const QString& value) {
   QByteArray data;
   bool existed = false;
   {

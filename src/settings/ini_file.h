@@ -19,7 +19,6 @@ QString ReadIniValue(const QByteArray& contents, const QString& section, const Q
 // Creates the file (owner-only permissions), the section or the key as needed
 // and replaces an existing key's value in place. The file is replaced
 // atomically, so a crash never leaves it half written.
-bool WriteIni(const QString& file, const QString& section, const QString& key,
-              const QString& value);
+bool WriteIni(const QString& file, const QString& section, const QString& key, const QString& value);
 
 }  // namespace jxc

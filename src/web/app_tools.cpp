@@ -17,9 +17,7 @@ QString ServerDateText(const QString& url, QString* error = nullptr) {
 
 }  // namespace
 
-QString AppTools::GetNetworkTime(const QString& timeUrl) {
-  return DateTimeText(QueryServerDate(timeUrl));
-}
+QString AppTools::GetNetworkTime(const QString& timeUrl) { return DateTimeText(QueryServerDate(timeUrl)); }
 
 const QString AppTools::kNoDateHeader = QStringLiteral("时间服务器的回答没有有效的 Date 头");
 
@@ -27,9 +25,7 @@ std::optional<QDateTime> AppTools::TryGetNetworkTime(const QString& timeUrl, QSt
   return TryQueryServerDate(timeUrl, error);
 }
 
-QDateTime AppTools::QueryServerDate(const QString& url) {
-  return jxc::DateHeaderToBeijingTime(ServerDateText(url));
-}
+QDateTime AppTools::QueryServerDate(const QString& url) { return jxc::DateHeaderToBeijingTime(ServerDateText(url)); }
 
 std::optional<QDateTime> AppTools::TryQueryServerDate(const QString& url, QString* error) {
   QString requestError;
@@ -39,8 +35,6 @@ std::optional<QDateTime> AppTools::TryQueryServerDate(const QString& url, QStrin
   return BeijingTimeFromUtcFields(*fields);
 }
 
-QDateTime AppTools::DateHeaderToBeijingTime(const QString& dateText) {
-  return jxc::DateHeaderToBeijingTime(dateText);
-}
+QDateTime AppTools::DateHeaderToBeijingTime(const QString& dateText) { return jxc::DateHeaderToBeijingTime(dateText); }
 
 }  // namespace jxc

@@ -32,8 +32,7 @@ class AppTools {
   // header. `error` (when given) says why: "" with a time, the request's
   // error ("无法加载 libcurl.so.4" when the HTTP layer is missing, libcurl's
   // text otherwise), or kNoDateHeader.
-  static std::optional<QDateTime> TryGetNetworkTime(const QString& timeUrl,
-                                                    QString* error = nullptr);
+  static std::optional<QDateTime> TryGetNetworkTime(const QString& timeUrl, QString* error = nullptr);
 
   // Asks the web server at `url` for its time: a HEAD request, the text after
   // the first "Date:" (case-sensitive) up to the line end, in Beijing time.

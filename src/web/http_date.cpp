@@ -20,18 +20,15 @@ int MonthNumber(QStringView name) {
 
 bool IsWeekday(QStringView name, bool longForm) {
   static const char* const kShort[] = {"mon", "tue", "wed", "thu", "fri", "sat", "sun"};
-  static const char* const kLong[] = {"monday", "tuesday",  "wednesday", "thursday",
-                                      "friday", "saturday", "sunday"};
+  static const char* const kLong[] = {"monday", "tuesday", "wednesday", "thursday", "friday", "saturday", "sunday"};
   for (int i = 0; i < 7; ++i) {
-    if (name.compare(QLatin1String(longForm ? kLong[i] : kShort[i]), Qt::CaseInsensitive) == 0)
-      return true;
+    if (name.compare(QLatin1String(longForm ? kLong[i] : kShort[i]), Qt::CaseInsensitive) == 0) return true;
   }
   return false;
 }
 
 std::optional<HttpDateFields> Checked(const HttpDateFields& f) {
-  if (f.month < 1 || f.day < 1 || f.day > 31 || f.hour > 23 || f.minute > 59 || f.second > 60)
-    return std::nullopt;
+  if (f.month < 1 || f.day < 1 || f.day > 31 || f.hour > 23 || f.minute > 59 || f.second > 60) return std::nullopt;
   return f;
 }
 
@@ -39,15 +36,15 @@ std::optional<HttpDateFields> Checked(const HttpDateFields& f) {
 
 std::optional<HttpDateFields> ParseHttpDate(const QString& text) {
   // Only ASCII blanks and digits: \s and \d would also take other scripts' forms.
-  static const QRegularExpression kRfc1123(QStringLiteral(
-      "^[ \\t]*([A-Za-z]{3}),[ \\t]+([0-9]{1,2})[ \\t]+([A-Za-z]{3})[ \\t]+([0-9]{4})[ \\t]+"
-      "([0-9]{2}):([0-9]{2}):([0-9]{2})[ \\t]+(?i:GMT|UTC)[ \\t]*\\z"));
-  static const QRegularExpression kRfc850(QStringLiteral(
-      "^[ \\t]*([A-Za-z]{6,9}),[ \\t]+([0-9]{2})-([A-Za-z]{3})-([0-9]{2})[ \\t]+"
-      "([0-9]{2}):([0-9]{2}):([0-9]{2})[ \\t]+(?i:GMT)[ \\t]*\\z"));
-  static const QRegularExpression kAsctime(QStringLiteral(
-      "^[ \\t]*([A-Za-z]{3})[ \\t]+([A-Za-z]{3})[ \\t]+([0-9]{1,2})[ \\t]+"
-      "([0-9]{2}):([0-9]{2}):([0-9]{2})[ \\t]+([0-9]{4})[ \\t]*\\z"));
+  static const QRegularExpression kRfc1123(
+      QStringLiteral("^[ \\t]*([A-Za-z]{3}),[ \\t]+([0-9]{1,2})[ \\t]+([A-Za-z]{3})[ \\t]+([0-9]{4})[ \\t]+"
+                     "([0-9]{2}):([0-9]{2}):([0-9]{2})[ \\t]+(?i:GMT|UTC)[ \\t]*\\z"));
+  static const QRegularExpression kRfc850(
+      QStringLiteral("^[ \\t]*([A-Za-z]{6,9}),[ \\t]+([0-9]{2})-([A-Za-z]{3})-([0-9]{2})[ \\t]+"
+                     "([0-9]{2}):([0-9]{2}):([0-9]{2})[ \\t]+(?i:GMT)[ \\t]*\\z"));
+  static const QRegularExpression kAsctime(
+      QStringLiteral("^[ \\t]*([A-Za-z]{3})[ \\t]+([A-Za-z]{3})[ \\t]+([0-9]{1,2})[ \\t]+"
+                     "([0-9]{2}):([0-9]{2}):([0-9]{2})[ \\t]+([0-9]{4})[ \\t]*\\z"));
 
   HttpDateFields f;
   if (const auto m = kRfc1123.match(text); m.hasMatch()) {
@@ -86,8 +83,7 @@ std::optional<HttpDateFields> ParseHttpDate(const QString& text) {
 }
 
 QDateTime BeijingTimeFromUtcFields(const HttpDateFields& utc) {
-  const QDateTime clamped =
-      MakeClampedDateTime(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
+  const QDateTime clamped = MakeClampedDateTime(utc.year, utc.month, utc.day, utc.hour, utc.minute, utc.second);
   // The fields are UTC; shown at the fixed +8 h offset, the value's date and
   // time are Beijing's (with every carry), whatever the PC's own zone is.
   const QDateTime instant(clamped.date(), clamped.time(), Qt::UTC);

@@ -64,8 +64,8 @@ CurlLoad BindCurl(const char* soname) {
   bind(t.slist_append, "curl_slist_append");
   bind(t.slist_free_all, "curl_slist_free_all");
   if (!missing.isEmpty()) {
-    load.error = QStringLiteral("无法加载 %1：缺少 %2")
-                     .arg(QString::fromUtf8(soname), missing.join(QStringLiteral(", ")));
+    load.error =
+        QStringLiteral("无法加载 %1：缺少 %2").arg(QString::fromUtf8(soname), missing.join(QStringLiteral(", ")));
   }
   return load;
 }
@@ -78,8 +78,7 @@ const CurlLoad& LoadedCurl() {
       const CURLcode init = l.api.global_init(CURL_GLOBAL_DEFAULT);
       if (init != CURLE_OK) {
         l.error = QStringLiteral("无法初始化 %1：%2")
-                      .arg(QString::fromLatin1(kCurlLibrary),
-                           QString::fromUtf8(l.api.easy_strerror(init)));
+                      .arg(QString::fromLatin1(kCurlLibrary), QString::fromUtf8(l.api.easy_strerror(init)));
       }
     }
     return l;
@@ -117,8 +116,7 @@ WebSession::~WebSession() {
 namespace {
 
 const QString kLineEnd = QStringLiteral("\r\n");
-const char* const kMethodNames[] = {"GET",     "POST",   "HEAD",  "PUT",
-                                    "OPTIONS", "DELETE", "TRACE", "CONNECT"};
+const char* const kMethodNames[] = {"GET", "POST", "HEAD", "PUT", "OPTIONS", "DELETE", "TRACE", "CONNECT"};
 enum Method { kGet = 0, kPost = 1, kHead = 2, kPut = 3 };
 
 // RFC 7230 token characters: what a header name may consist of.
@@ -159,8 +157,7 @@ class RequestHeaders {
       list = Curl().slist_append(list, line.constData());
     }
     for (const char* name : {"Accept", "Content-Type", "Expect"}) {
-      if (!Has(QString::fromLatin1(name)))
-        list = Curl().slist_append(list, (QByteArray(name) + ':').constData());
+      if (!Has(QString::fromLatin1(name))) list = Curl().slist_append(list, (QByteArray(name) + ':').constData());
     }
     return list;
   }
@@ -231,9 +228,7 @@ QByteArray EncodedUrl(const QString& url) {
   return parsed.toEncoded();
 }
 
-long ClampLong(qint64 value) {
-  return long(std::clamp<qint64>(value, 0, std::numeric_limits<long>::max() / 4));
-}
+long ClampLong(qint64 value) { return long(std::clamp<qint64>(value, 0, std::numeric_limits<long>::max() / 4)); }
 
 // Sets transfer options and keeps the first refusal: an option the library
 // does not take would otherwise send a request other than the one asked for.
@@ -270,9 +265,8 @@ QString CollectSetCookies(const QString& responseHeaders) {
   QString cookies;
   for (const QString& line : SplitText(responseHeaders, kLineEnd)) {
     if (TextBefore(line, QStringLiteral(": ")) != kName) continue;
-    const QString value = line.contains(u';')
-                              ? Trim(TextBetween(line, kMarker, QStringLiteral(";")))
-                              : Trim(RemoveAllAsciiCi(line, kMarker));
+    const QString value = line.contains(u';') ? Trim(TextBetween(line, kMarker, QStringLiteral(";")))
+                                              : Trim(RemoveAllAsciiCi(line, kMarker));
     cookies += value;
     cookies += QStringLiteral("; ");
   }
@@ -333,8 +327,7 @@ Outcome Transfer(WebSession* session, const WebRequestArgs& args) {
     complete("Accept:", QStringLiteral("\r\nAccept: */*"));
     complete("Referer:", QStringLiteral("\r\nReferer: ") + args.url);
     complete("Accept-Language:", QStringLiteral("\r\nAccept-Language: zh-cn"));
-    complete("User-Agent:",
-             QStringLiteral("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"));
+    complete("User-Agent:", QStringLiteral("\r\nUser-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)"));
     if (method == kPost)
       complete("Content-Type:", QStringLiteral("\r\nContent-Type: application/x-www-form-urlencoded"));
   }
@@ -383,9 +376,8 @@ Outcome Transfer(WebSession* session, const WebRequestArgs& args) {
   options.Set(CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
   options.Set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
-  const QByteArray payload = (args.byteBody && !args.byteBody->isEmpty())
-                                 ? *args.byteBody
-                                 : ToGbk(args.body.value_or(QString()));
+  const QByteArray payload =
+      (args.byteBody && !args.byteBody->isEmpty()) ? *args.byteBody : ToGbk(args.body.value_or(QString()));
   auto attachPayload = [&] {
     options.Set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload.size()));
     options.Set(CURLOPT_POSTFIELDS, payload.constData());
@@ -453,8 +445,7 @@ QByteArray WebRequest(const WebRequestArgs& args) {
   if (args.error) *args.error = outcome.error;
 
   QString responseCookies = CollectSetCookies(outcome.headers);
-  if (args.mergeCookies.value_or(true) && args.cookies)
-    responseCookies = MergeCookies(*args.cookies, responseCookies);
+  if (args.mergeCookies.value_or(true) && args.cookies) responseCookies = MergeCookies(*args.cookies, responseCookies);
   if (args.responseCookies) *args.responseCookies = responseCookies;
   return outcome.body;
 }

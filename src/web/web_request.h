@@ -48,30 +48,30 @@ class WebSession {
 // null pointer); one given with an empty or zero value is a filled one. The
 // pointers are the caller's variables that WebRequest reads and/or writes.
 struct WebRequestArgs {
-  QString url{};                                 // full URL with the scheme (http or https)
-  std::optional<int> method{};                   // 0 GET 1 POST 2 HEAD 3 PUT 4 OPTIONS 5 DELETE 6 TRACE
-                                               // 7 CONNECT; left out or other values: GET
-  std::optional<QString> body{};                 // text body, sent as GBK
-  QString* cookies = nullptr;                  // in/out: cookies to send; "Cookie:" is stripped
-                                               // from it, and merged cookies are written back
-  QString* responseCookies = nullptr;          // out: cookies the response set (merged ones
-                                               // when merging)
-  std::optional<QString> extraHeaders{};         // "Name: value" lines separated by "\r\n"
-  QString* responseHeaders = nullptr;          // out: the response's header lines, each
-                                               // ending in "\r\n"
-  int* status = nullptr;                       // out: HTTP status, 0 when the request failed
-  std::optional<bool> noRedirect{};              // true: do not follow redirects (false)
-  std::optional<QByteArray> byteBody{};          // bytes to send instead of `body` when non-empty
-  std::optional<QString> proxy{};                // "host:port" of an HTTP proxy; empty: none
-  std::optional<int> timeout{};                  // seconds per phase; -1 keeps the session's;
-                                               // left out or below 1: 15
-  std::optional<QString> proxyUser{};            // credentials, used with a proxy only
+  QString url{};                          // full URL with the scheme (http or https)
+  std::optional<int> method{};            // 0 GET 1 POST 2 HEAD 3 PUT 4 OPTIONS 5 DELETE 6 TRACE
+                                          // 7 CONNECT; left out or other values: GET
+  std::optional<QString> body{};          // text body, sent as GBK
+  QString* cookies = nullptr;             // in/out: cookies to send; "Cookie:" is stripped
+                                          // from it, and merged cookies are written back
+  QString* responseCookies = nullptr;     // out: cookies the response set (merged ones
+                                          // when merging)
+  std::optional<QString> extraHeaders{};  // "Name: value" lines separated by "\r\n"
+  QString* responseHeaders = nullptr;     // out: the response's header lines, each
+                                          // ending in "\r\n"
+  int* status = nullptr;                  // out: HTTP status, 0 when the request failed
+  std::optional<bool> noRedirect{};       // true: do not follow redirects (false)
+  std::optional<QByteArray> byteBody{};   // bytes to send instead of `body` when non-empty
+  std::optional<QString> proxy{};         // "host:port" of an HTTP proxy; empty: none
+  std::optional<int> timeout{};           // seconds per phase; -1 keeps the session's;
+                                          // left out or below 1: 15
+  std::optional<QString> proxyUser{};     // credentials, used with a proxy only
   std::optional<QString> proxyPassword{};
-  std::optional<int> credentialTarget{};         // 1 (default): the proxy; 0: the web server
-  WebSession* requestObject = nullptr;         // a session to reuse instead of a new one
-  std::optional<bool> mergeCookies{};            // merge response cookies into `cookies` (true)
-  std::optional<bool> completeHeaders{};         // add Accept, Referer, ... when missing (true)
-  std::optional<bool> capitaliseHeaderNames{};   // normalise header names (true)
+  std::optional<int> credentialTarget{};        // 1 (default): the proxy; 0: the web server
+  WebSession* requestObject = nullptr;          // a session to reuse instead of a new one
+  std::optional<bool> mergeCookies{};           // merge response cookies into `cookies` (true)
+  std::optional<bool> completeHeaders{};        // add Accept, Referer, ... when missing (true)
+  std::optional<bool> capitaliseHeaderNames{};  // normalise header names (true)
   // TLS certificates and host names are verified. Only a caller that has to
   // talk to a server with a broken certificate turns this on, knowingly.
   bool ignoreCertificateErrors = false;

@@ -25,8 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // 16:00 GMT is midnight in Beijing.
-const std::string kDated =
-    CannedResponse("HTTP/1.1 200 OK", "Date: Mon, 01 Jan 2024 16:00:00 GMT\r\n", "");
+const std::string kDated = CannedResponse("HTTP/1.1 200 OK", "Date: Mon, 01 Jan 2024 16:00:00 GMT\r\n", "");
 const std::string kSilent;  // read the request, never answer
 
 class BookingClockTest : public testing::Test {
@@ -119,8 +118,7 @@ TEST_F(BookingClockTest, ASilentServerIsCoveredByARecentAnswerOnlyAcrossSuspend)
       EXPECT_EQ(stamp->ledgerText, c.stamp);
     } else {
       EXPECT_FALSE(stamp->fromNetwork);
-      EXPECT_LE(std::abs(stamp->value.secsTo(
-                    QDateTime(beijingNow.date(), beijingNow.time(), stamp->value.timeSpec()))),
+      EXPECT_LE(std::abs(stamp->value.secsTo(QDateTime(beijingNow.date(), beijingNow.time(), stamp->value.timeSpec()))),
                 120)
           << stamp->ledgerText.toStdString();
     }

@@ -179,8 +179,7 @@ TEST(DateTimeParse, AcceptedAndRefusedTexts) {
 }
 
 TEST(DateTimeParse, ReadsBackWhatTheFormatterWrites) {
-  for (int style : {0, 1, 2, 3})
-    EXPECT_EQ(ParseDateTime(FormatDateTime(kAfternoon, style, 0, 2)), kAfternoon) << style;
+  for (int style : {0, 1, 2, 3}) EXPECT_EQ(ParseDateTime(FormatDateTime(kAfternoon, style, 0, 2)), kAfternoon) << style;
 }
 
 struct PresetCase {

@@ -7,9 +7,9 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
+#include "core/db_engines.h"
 #include "db/db_access.h"
 #include "db/dialect.h"
-#include "core/db_engines.h"
 #include "support/statement_recorder.h"
 
 namespace jxc::test {
@@ -20,8 +20,9 @@ class DbAccessTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    Exec("insert into user_tab (id, username, password, address, state) values "
-         "(1, 'admin', 'pw1', '总库房', 0), (2, 'liming', 'pw2', '北京', 0), (3, 'chenjing', 'pw3', '宁波', 1)");
+    Exec(
+        "insert into user_tab (id, username, password, address, state) values "
+        "(1, 'admin', 'pw1', '总库房', 0), (2, 'liming', 'pw2', '北京', 0), (3, 'chenjing', 'pw3', '宁波', 1)");
     Connect();
   }
 
@@ -145,15 +146,19 @@ TEST_P(DbAccessTest, WritesReportSuccessAndTheRowsTheyAffected) {
 
 TEST_P(DbAccessTest, ConvertsEachColumnTypeToText) {
   if (OnPostgres()) {
-    Exec("create table conv (i integer, si smallint, bi bigint, d double precision, dec numeric(10,2), "
-         "r real, t text, vc varchar(20), ts timestamp, dt date, bin bytea, nul integer, nultext text)");
-    Exec("insert into conv values (12, -5, 9000000000, 1.5, 12, 1.5, '北京', '', "
-         "'2024-03-05 14:07:09', '2024-03-05', '\\x00ff', NULL, NULL)");
+    Exec(
+        "create table conv (i integer, si smallint, bi bigint, d double precision, dec numeric(10,2), "
+        "r real, t text, vc varchar(20), ts timestamp, dt date, bin bytea, nul integer, nultext text)");
+    Exec(
+        "insert into conv values (12, -5, 9000000000, 1.5, 12, 1.5, '北京', '', "
+        "'2024-03-05 14:07:09', '2024-03-05', '\\x00ff', NULL, NULL)");
   } else {
-    Exec("create table conv (i INTEGER, si SMALLINT, bi BIGINT, d DOUBLE, dec DECIMAL(10,2), "
-         "b BOOLEAN, t TEXT, vc VARCHAR(20), ts DATETIME, dt DATE, bin BLOB, nul INTEGER, nultext TEXT)");
-    Exec("insert into conv values (12, -5, 9000000000, 1.5, 12, 1, '北京', '', "
-         "'2024-03-05 14:07:09', '2024-03-05', x'00ff', NULL, NULL)");
+    Exec(
+        "create table conv (i INTEGER, si SMALLINT, bi BIGINT, d DOUBLE, dec DECIMAL(10,2), "
+        "b BOOLEAN, t TEXT, vc VARCHAR(20), ts DATETIME, dt DATE, bin BLOB, nul INTEGER, nultext TEXT)");
+    Exec(
+        "insert into conv values (12, -5, 9000000000, 1.5, 12, 1, '北京', '', "
+        "'2024-03-05 14:07:09', '2024-03-05', x'00ff', NULL, NULL)");
   }
   ASSERT_TRUE(rs.OpenStatement("select * from conv"));
   ASSERT_EQ(rs.RecordCount(), 1);
@@ -177,8 +182,10 @@ TEST_P(DbAccessTest, ConvertsEachColumnTypeToText) {
       {"nultext", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Text(c.column), c.text) << "column " << c.column;
-  if (OnPostgres()) EXPECT_EQ(Text("r"), "1.5000");  // single precision
-  else EXPECT_EQ(Text("b"), "TRUE");
+  if (OnPostgres())
+    EXPECT_EQ(Text("r"), "1.5000");  // single precision
+  else
+    EXPECT_EQ(Text("b"), "TRUE");
 
   // Aggregates have no declared type: they read by their value.
   ASSERT_TRUE(rs.OpenStatement("select count(*) as n, sum(i) as s, max(t) as m from conv"));
@@ -192,18 +199,18 @@ TEST_P(DbAccessTest, ConvertsEachColumnTypeToText) {
 // longer one read before it.
 TEST_P(DbAccessTest, StreamedRowsKeepNothingOfTheRowBefore) {
   Exec("create table streamed (id integer, n bigint, t varchar(20))");
-  Exec("insert into streamed values (1, 9223372036854775807, '一二三四五六'), (2, -9223372036854775808, NULL), "
-       "(3, 5, 'x'), (4, NULL, ''), (5, 42, '北京')");
+  Exec(
+      "insert into streamed values (1, 9223372036854775807, '一二三四五六'), (2, -9223372036854775808, NULL), "
+      "(3, 5, 'x'), (4, NULL, ''), (5, 42, '北京')");
   QStringList rows;
   QString kept[2];
-  ASSERT_TRUE(rs.ForEachRow(SqlStatement("select n, t from streamed order by id"),
-                            [&](const QStringList&, QString* cells) {
-                              kept[0].swap(cells[0]);
-                              kept[1].swap(cells[1]);
-                              rows << kept[0] + QLatin1Char('|') + kept[1];
-                            }));
-  EXPECT_EQ(rows, (QStringList{"9223372036854775807|一二三四五六", "-9223372036854775808|", "5|x", "|",
-                               "42|北京"}));
+  ASSERT_TRUE(
+      rs.ForEachRow(SqlStatement("select n, t from streamed order by id"), [&](const QStringList&, QString* cells) {
+        kept[0].swap(cells[0]);
+        kept[1].swap(cells[1]);
+        rows << kept[0] + QLatin1Char('|') + kept[1];
+      }));
+  EXPECT_EQ(rows, (QStringList{"9223372036854775807|一二三四五六", "-9223372036854775808|", "5|x", "|", "42|北京"}));
 }
 
 TEST_P(DbAccessTest, ReadIntegerOnlyFromIntegerColumns) {
@@ -333,18 +340,15 @@ TEST_P(DbAccessTest, ClosedConnectionRunsNothingUntilReconnected) {
 // Values with quotes and SQL fragments are bound, never part of the text, and stay data.
 TEST_P(DbAccessTest, BoundValuesAreStoredAndFoundAsData) {
   const QString values[] = {
-      QStringLiteral("O'Brien"),
-      QStringLiteral("' or '1'='1"),
-      QStringLiteral("'; drop table user_tab; --"),
-      QStringLiteral("''"),
-      QStringLiteral("张'三"),
+      QStringLiteral("O'Brien"), QStringLiteral("' or '1'='1"), QStringLiteral("'; drop table user_tab; --"),
+      QStringLiteral("''"),      QStringLiteral("张'三"),
   };
   qint64 id = 100;
   for (const QString& v : values) {
     SCOPED_TRACE(v.toStdString());
-    ASSERT_TRUE(rs.OpenStatement(SqlStatement(
-        "insert into user_tab (id, username, password, address, state) values (?, ?, ?, ?, 0)",
-        {++id, v, v, QStringLiteral("北京")})));
+    ASSERT_TRUE(rs.OpenStatement(
+        SqlStatement("insert into user_tab (id, username, password, address, state) values (?, ?, ?, ?, 0)",
+                     {++id, v, v, QStringLiteral("北京")})));
     ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from user_tab where username=?", {v})));
     ASSERT_EQ(rs.RecordCount(), 1);
     QString name, password;
@@ -353,13 +357,13 @@ TEST_P(DbAccessTest, BoundValuesAreStoredAndFoundAsData) {
     EXPECT_EQ(name, v);
     EXPECT_EQ(password, v);
     // In a contains filter too.
-    ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from user_tab where username like ?",
-                                              {QLatin1Char('%') + v + QLatin1Char('%')})));
+    ASSERT_TRUE(rs.OpenStatement(
+        SqlStatement("select * from user_tab where username like ?", {QLatin1Char('%') + v + QLatin1Char('%')})));
     EXPECT_GE(rs.RecordCount(), 1);
   }
   // Nothing was dropped and nothing else matched.
-  ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from user_tab where username=?",
-                                            {QStringLiteral("' or '1'='1")})));
+  ASSERT_TRUE(
+      rs.OpenStatement(SqlStatement("select * from user_tab where username=?", {QStringLiteral("' or '1'='1")})));
   EXPECT_EQ(rs.RecordCount(), 1);
   EXPECT_EQ(Column("select count(*) from user_tab"), QStringList{"8"});
 }
@@ -386,8 +390,9 @@ TEST_P(DbServerTest, BrokenConnectionIsReopenedBeforeTheNextStatement) {
   Exec("insert into banben (version) values ('2.9')");
   Connect();
   ASSERT_TRUE(rs.OpenStatement("select * from banben"));
-  Exec("select pg_terminate_backend(pid) from pg_stat_activity "
-       "where datname = current_database() and pid <> pg_backend_pid()");
+  Exec(
+      "select pg_terminate_backend(pid) from pg_stat_activity "
+      "where datname = current_database() and pid <> pg_backend_pid()");
   // The statement that meets the dead connection may fail; the next one runs.
   rs.OpenStatement("select * from banben");
   ASSERT_TRUE(rs.OpenStatement("select * from banben")) << rs.LastError().toStdString();

@@ -52,8 +52,8 @@ class EngineTest : public testing::TestWithParam<Engine> {
   RecordSet rs;
 };
 
-#define JXC_ON_BOTH_ENGINES(Fixture)                                                          \
-  INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                  \
+#define JXC_ON_BOTH_ENGINES(Fixture)                                                                    \
+  INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                            \
                            testing::Values(::jxc::test::Engine::Sqlite, ::jxc::test::Engine::Postgres), \
                            ::jxc::test::EngineName)
 

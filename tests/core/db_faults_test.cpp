@@ -34,10 +34,8 @@ class ServerOutageTest : public testing::Test {
   void SetUp() override {
     if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
     proxy = std::make_unique<TcpProxy>(qEnvironmentVariable("JXC_TEST_PG_PORT").toInt());
-    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("port"),
-             QString::number(proxy->Port()));
-    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("login_timeout"),
-             QStringLiteral("2"));
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("port"), QString::number(proxy->Port()));
+    WriteIni(ws.ConfigFile(), QStringLiteral("database"), QStringLiteral("login_timeout"), QStringLiteral("2"));
     ws.ServerExec("insert into xiangmu_mc (ming_cheng, di_dian) values ('p1', '北京')");
     conn = std::make_unique<DbConnection>(ws.Config());
     ASSERT_TRUE(conn->ConnectDefault()) << conn->LastError().toStdString();
@@ -79,8 +77,7 @@ TEST_F(ServerOutageTest, EveryStatementAfterTheServerIsBackReconnects) {
   EXPECT_TRUE(conn->Execute(SqlStatement("insert into xiangmu_mc (ming_cheng, di_dian) values (?, ?)",
                                          {QStringLiteral("p2"), QStringLiteral("北京")})));
   EXPECT_TRUE(t.Commit());
-  EXPECT_EQ(ws.ServerColumn("select ming_cheng from xiangmu_mc order by ming_cheng"),
-            QStringList({"p1", "p2"}));
+  EXPECT_EQ(ws.ServerColumn("select ming_cheng from xiangmu_mc order by ming_cheng"), QStringList({"p1", "p2"}));
 }
 
 TEST_F(ServerOutageTest, BookingClockReopensAConnectionTheServerDroppedWhileIdle) {
@@ -136,13 +133,12 @@ TEST_F(EmbeddedContentionTest, AWriterWaitsItsTurn) {
   {
     TransactionGuard t(*conn);
     ASSERT_TRUE(t.Active()) << conn->LastError().toStdString();
-    ASSERT_TRUE(conn->Execute(SqlStatement("insert into xiangmu_mc values (?, ?)",
-                                           {QStringLiteral("mine"), QStringLiteral("北京")})));
+    ASSERT_TRUE(conn->Execute(
+        SqlStatement("insert into xiangmu_mc values (?, ?)", {QStringLiteral("mine"), QStringLiteral("北京")})));
     EXPECT_TRUE(t.Commit()) << conn->LastError().toStdString();
   }
   other.join();
-  EXPECT_EQ(ws.Column("select ming_cheng from xiangmu_mc order by ming_cheng"),
-            QStringList({"held", "mine"}));
+  EXPECT_EQ(ws.Column("select ming_cheng from xiangmu_mc order by ming_cheng"), QStringList({"held", "mine"}));
 }
 
 TEST_F(EmbeddedContentionTest, AReaderThatThenWritesIsNotOvertakenByAnotherWriter) {
@@ -164,14 +160,13 @@ TEST_F(EmbeddedContentionTest, AReaderThatThenWritesIsNotOvertakenByAnotherWrite
     sqlite3_close(db);
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(conn->Execute(SqlStatement("insert into xiangmu_mc values (?, ?)",
-                                         {QStringLiteral("mine"), QStringLiteral("北京")})))
+  EXPECT_TRUE(conn->Execute(
+      SqlStatement("insert into xiangmu_mc values (?, ?)", {QStringLiteral("mine"), QStringLiteral("北京")})))
       << conn->LastError().toStdString();
   EXPECT_TRUE(booking.Commit());
   other.join();
   EXPECT_EQ(otherResult, SQLITE_OK);
-  EXPECT_EQ(ws.Column("select ming_cheng from xiangmu_mc order by ming_cheng"),
-            QStringList({"mine", "other"}));
+  EXPECT_EQ(ws.Column("select ming_cheng from xiangmu_mc order by ming_cheng"), QStringList({"mine", "other"}));
 }
 
 TEST_F(EmbeddedContentionTest, ALockHeldTooLongIsRefusedInChineseAndNothingIsWritten) {
@@ -201,11 +196,11 @@ TEST_P(BoundValueTest, QuotesBackslashesAndStatementPiecesAreStoredAsData) {
     ASSERT_TRUE(conn->Execute("SET standard_conforming_strings = off"));
   }
   const QStringList names = {QStringLiteral("O'Brien"), QStringLiteral("back\\slash"),
-                             QStringLiteral("inj\\'); DELETE FROM ru_ku; --"),
-                             QStringLiteral("' or '1'='1"), QStringLiteral("宋体\\'")};
+                             QStringLiteral("inj\\'); DELETE FROM ru_ku; --"), QStringLiteral("' or '1'='1"),
+                             QStringLiteral("宋体\\'")};
   for (const QString& n : names)
-    ASSERT_TRUE(rs.OpenStatement(SqlStatement("insert into xiangmu_mc (ming_cheng, di_dian) values (?, ?)",
-                                              {n, QStringLiteral("北京")})))
+    ASSERT_TRUE(rs.OpenStatement(
+        SqlStatement("insert into xiangmu_mc (ming_cheng, di_dian) values (?, ?)", {n, QStringLiteral("北京")})))
         << rs.LastError().toStdString();
   for (const QString& n : names) {
     ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from xiangmu_mc where ming_cheng = ?", {n})));
@@ -215,16 +210,16 @@ TEST_P(BoundValueTest, QuotesBackslashesAndStatementPiecesAreStoredAsData) {
     EXPECT_EQ(back, n);
   }
   // LIKE keeps its wildcards where the caller puts them.
-  ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from xiangmu_mc where ming_cheng like ?",
-                                            {QStringLiteral("%\\%")})));
+  ASSERT_TRUE(
+      rs.OpenStatement(SqlStatement("select * from xiangmu_mc where ming_cheng like ?", {QStringLiteral("%\\%")})));
   EXPECT_GE(rs.RecordCount(), 0);
 }
 
 TEST_P(BoundValueTest, ObserverSeesTextAndValues) {
   Connect();
   StatementRecorder rec;
-  ASSERT_TRUE(rs.OpenStatement(SqlStatement("select * from tab_total where place = ? and quantity = ?",
-                                            {QStringLiteral("北京"), qint64(25)})));
+  ASSERT_TRUE(rs.OpenStatement(
+      SqlStatement("select * from tab_total where place = ? and quantity = ?", {QStringLiteral("北京"), qint64(25)})));
   ASSERT_EQ(rec.statements.size(), 1);
   EXPECT_EQ(rec.statements[0], "select * from tab_total where place = ? and quantity = ?");
   EXPECT_EQ(rec.described[0], "select * from tab_total where place = ? and quantity = ? | '北京' 25");

@@ -2,6 +2,10 @@
 // time-out through FreeTDS (driver "SQL Server").
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,13 +15,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <thread>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include "settings/ini_file.h"
 #include "db/db_access.h"
+#include "settings/ini_file.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"
 
@@ -138,7 +138,8 @@ TEST_F(DbOdbcTest, ValuesHoldingSeparatorsOrBracesAreBraced) {
   } cases[] = {
       {"password", "pa;ss", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={pa;ss};DATABASE=jxc;"},
       {"password", "a}b{c", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={a}}b{c};DATABASE=jxc;"},
-      {"password", "x;DATABASE=master", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={x;DATABASE=master};DATABASE=jxc;"},
+      {"password", "x;DATABASE=master",
+       "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={x;DATABASE=master};DATABASE=jxc;"},
       {"password", "{}", "DRIVER=SQL Server;SERVER=127.0.0.1;UID=sa1;PWD={{}}};DATABASE=jxc;"},
       {"user", "sa;1", "DRIVER=SQL Server;SERVER=127.0.0.1;UID={sa;1};PWD=Wm270418@;DATABASE=jxc;"},
       {"server", "10.0.0.5;x", "DRIVER=SQL Server;SERVER={10.0.0.5;x};UID=sa1;PWD=Wm270418@;DATABASE=jxc;"},

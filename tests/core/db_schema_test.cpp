@@ -305,9 +305,10 @@ TEST(ServerUpgradeTest, TheDocumentScriptAddsTheTablesOnce) {
       if (!statement.trimmed().isEmpty()) ws.ServerExec(statement);
   EXPECT_EQ(ws.ServerColumn(QStringLiteral("select count(*) from pg_indexes where tablename like 'danju%'")),
             QStringList{"4"});
-  ws.ServerExec(QStringLiteral("insert into danju (doc_no, kind, serial, time, place, project, account, ref_no, "
-                               "reason, reversed_by) values ('CK20240305-0001', 'CK', 1, '2024-03-05 14:07:09', "
-                               "'北京', '', 'op', '', '', NULL)"));
+  ws.ServerExec(
+      QStringLiteral("insert into danju (doc_no, kind, serial, time, place, project, account, ref_no, "
+                     "reason, reversed_by) values ('CK20240305-0001', 'CK', 1, '2024-03-05 14:07:09', "
+                     "'北京', '', 'op', '', '', NULL)"));
   DbConnection conn(ws.Config());
   ASSERT_TRUE(conn.ConnectDefault()) << conn.LastError().toStdString();
   RecordSet rs;
@@ -316,8 +317,8 @@ TEST(ServerUpgradeTest, TheDocumentScriptAddsTheTablesOnce) {
       << rs.LastError().toStdString();
   EXPECT_EQ(rs.RecordCount(), 1);
   // The number is unique.
-  EXPECT_FALSE(rs.OpenStatement(QStringLiteral(
-      "insert into danju (doc_no, kind, serial) values ('CK20240305-0001', 'CK', 1)")));
+  EXPECT_FALSE(
+      rs.OpenStatement(QStringLiteral("insert into danju (doc_no, kind, serial) values ('CK20240305-0001', 'CK', 1)")));
 }
 
 // The embedded engine really uses those indexes for the client's statements.

@@ -44,7 +44,8 @@ TEST(EngineFaults, ServerFaultsAreRecognisedByCodeOrText) {
 
   EXPECT_EQ(ExplainEngineError(EngineFault::Other, "raw"), QStringLiteral("raw"));
   EXPECT_EQ(ExplainEngineError(EngineFault::DiskFull, "database or disk is full"),
-            QStringLiteral("数据库所在的磁盘已满,数据库无法写入.请管理员腾出磁盘空间.\n数据库信息: database or disk is full"));
+            QStringLiteral(
+                "数据库所在的磁盘已满,数据库无法写入.请管理员腾出磁盘空间.\n数据库信息: database or disk is full"));
   EXPECT_TRUE(ExplainEngineError(EngineFault::Busy, "database is locked")
                   .startsWith(QStringLiteral("数据库正被其他客户端使用,请稍后再试.")));
 }
@@ -54,9 +55,10 @@ class EngineFaultBookingTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    Exec("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
-         "('P1','螺丝','B','M','个',10,'2024-01-02 03:04:05','北京'),"
-         "('P2','螺母','B','M','个',10,'2024-01-02 03:04:05','北京')");
+    Exec(
+        "INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
+        "('P1','螺丝','B','M','个',10,'2024-01-02 03:04:05','北京'),"
+        "('P2','螺母','B','M','个',10,'2024-01-02 03:04:05','北京')");
     Connect();
   }
   std::vector<IssueLine> Lines() {

@@ -1,6 +1,7 @@
 // The .xlsx writer, read back with a real reader (openpyxl): header row, text
 // cells with format "@", leading zeros, columns past Z, and that a failed or
 // cancelled export leaves an existing file alone.
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "core/xlsx_export.h"
 
@@ -77,7 +77,8 @@ TextTable TableOf(const QStringList& titles, const std::vector<QStringList>& row
   return t;
 }
 
-const QStringList kOutTitles = {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库时间", "出库数量", "项目名称"};
+const QStringList kOutTitles = {"序号", "商品编号", "商品名称", "品牌",    "型号",
+                                "单位", "出库时间", "出库数量", "项目名称"};
 
 class ExportWorkbook : public ::testing::Test {
  protected:
@@ -158,8 +159,7 @@ TEST_F(ExportWorkbook, ReplacesAnExistingFileOnlyWhenComplete) {
   f.close();
 
   // A cell the format cannot hold makes the write fail half-way.
-  const WorkbookResult failed =
-      WriteTextWorkbook(path, TableOf({"A"}, {{"x"}, {QString(40000, QLatin1Char('y'))}}));
+  const WorkbookResult failed = WriteTextWorkbook(path, TableOf({"A"}, {{"x"}, {QString(40000, QLatin1Char('y'))}}));
   EXPECT_FALSE(failed.ok);
   EXPECT_FALSE(failed.cancelled);
   EXPECT_FALSE(failed.error.isEmpty());
@@ -167,11 +167,10 @@ TEST_F(ExportWorkbook, ReplacesAnExistingFileOnlyWhenComplete) {
   // A cancel half-way.
   std::vector<QStringList> many(3 * kExportProgressStep, QStringList{"z"});
   int calls = 0;
-  const WorkbookResult cancelled =
-      WriteTextWorkbook(path, TableOf({"A"}, many), [&](int rows) {
-        ++calls;
-        return rows < 2 * kExportProgressStep;
-      });
+  const WorkbookResult cancelled = WriteTextWorkbook(path, TableOf({"A"}, many), [&](int rows) {
+    ++calls;
+    return rows < 2 * kExportProgressStep;
+  });
   EXPECT_TRUE(cancelled.cancelled);
   EXPECT_FALSE(cancelled.ok);
   EXPECT_EQ(calls, 2);

@@ -2,19 +2,19 @@
 // writes in place, atomic and owner-only; the settings read from it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include <vector>
 
+#include "core/text_rules.h"
 #include "settings/app_config.h"
 #include "settings/ini_file.h"
-#include "core/text_rules.h"
 #include "support/test_workspace.h"
 
 namespace jxc {
@@ -62,8 +62,8 @@ TEST_F(IniTest, ReadsByTheClassicRules) {
       {"key of another section", user, "text", "账号", ""},
       {"LF line ends", ToGbk(U("[user]\n账号=lf\n")), "user", "账号", "lf"},
       {"no final newline", ToGbk(U("[user]\n账号=last")), "user", "账号", "last"},
-      {"UTF-8 BOM before the first section", QByteArray("\xEF\xBB\xBF") + ToGbk(U("[user]\r\n账号=bom\r\n")),
-       "user", "账号", "bom"},
+      {"UTF-8 BOM before the first section", QByteArray("\xEF\xBB\xBF") + ToGbk(U("[user]\r\n账号=bom\r\n")), "user",
+       "账号", "bom"},
       {"names match in any letter case", "[USER]\r\nAccount=x\r\n", "user", "ACCOUNT", "x"},
       {"blanks around names and '='", "  [ user ]  \r\n  name   =   v  \r\n", "user", "name", "v"},
       {"tabs trimmed too", "[s]\r\nk=\tv\t\r\n", "s", "k", "v"},
@@ -210,7 +210,8 @@ TEST_F(IniTest, NewFileIsOwnerOnlyAndExistingPermissionsStay) {
 
 TEST_F(IniTest, WriteReplacesTheFileWhole) {
   Put("[user]\r\n账号=a\r\n");
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &before), 0);
   ASSERT_TRUE(Write("user", "账号", "b"));
   ASSERT_EQ(::stat(QFile::encodeName(File()).constData(), &after), 0);
@@ -295,8 +296,10 @@ TEST_F(ConfigLocationTest, PortableInstalledAndExplicitSettings) {
     SCOPED_TRACE(c.name);
     SetInstalledDataFolder(*c.installedFolder ? FromExecutable(c.installedFolder) : QString());
     SetConfigPath(*c.option ? Path(c.option) : QString());
-    if (*c.env) qputenv("JXC_CONFIG", QFile::encodeName(Path(c.env)));
-    else qunsetenv("JXC_CONFIG");
+    if (*c.env)
+      qputenv("JXC_CONFIG", QFile::encodeName(Path(c.env)));
+    else
+      qunsetenv("JXC_CONFIG");
     EXPECT_EQ(QFileInfo(ConfigPath()).absoluteFilePath(), c.config);
     EXPECT_EQ(AppConfig::Load().SqlitePath(), c.database);
   }

@@ -69,14 +69,16 @@ class LedgerPlanTest : public EngineTest {
       return OnPostgres() ? QStringLiteral("generate_series(1, %1) as s(n)").arg(count) : QStringLiteral("s");
     };
     const auto series = [this](int count) {
-      return OnPostgres() ? QString()
-                          : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) ")
-                                .arg(count);
+      return OnPostgres()
+                 ? QString()
+                 : QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < %1) ")
+                       .arg(count);
     };
     // Booked in time order, as the ledgers grow, over one year.
     const QString time =
-        OnPostgres() ? QStringLiteral("to_char(timestamp '2024-01-01' + n * interval '1577 seconds', "
-                                      "'YYYY-MM-DD HH24:MI:SS')")
+        OnPostgres() ? QStringLiteral(
+                           "to_char(timestamp '2024-01-01' + n * interval '1577 seconds', "
+                           "'YYYY-MM-DD HH24:MI:SS')")
                      : QStringLiteral("strftime('%Y-%m-%d %H:%M:%S', '2024-01-01', '+' || (n * 1577) || ' seconds')");
     for (const char* table : {"chu_ku", "ru_ku"}) {
       const bool issue = QLatin1String(table) == QLatin1String("chu_ku");
@@ -93,8 +95,9 @@ class LedgerPlanTest : public EngineTest {
                         "from %2")
              .arg(place, rows(kStockRows)));
     // A minimum for a third of the stock rows.
-    Exec(QStringLiteral("insert into min_stock (num, name, place, min_quantity) "
-                        "select num, name, place, 10 from tab_total where quantity % 3 = 0"));
+    Exec(
+        QStringLiteral("insert into min_stock (num, name, place, min_quantity) "
+                       "select num, name, place, 10 from tab_total where quantity % 3 = 0"));
     if (OnPostgres()) Exec(QStringLiteral("analyze"));
     Connect();
     storeroom = one ? QStringLiteral("北京") : QStringLiteral("库房3");
@@ -102,7 +105,8 @@ class LedgerPlanTest : public EngineTest {
 
   QString Plan(const SqlStatement& statement) {
     const QString explain = OnPostgres() ? QStringLiteral("explain ") : QStringLiteral("explain query plan ");
-    if (!rs.OpenStatement({explain + statement.text, statement.values})) return QStringLiteral("failed: ") + rs.LastError();
+    if (!rs.OpenStatement({explain + statement.text, statement.values}))
+      return QStringLiteral("failed: ") + rs.LastError();
     const QString column = OnPostgres() ? QStringLiteral("QUERY PLAN") : QStringLiteral("detail");
     QStringList lines;
     QString line;
@@ -114,8 +118,8 @@ class LedgerPlanTest : public EngineTest {
   std::vector<PlanCase> Cases() {
     std::vector<PlanCase> cases;
     QString from, to;
-    EXPECT_TRUE(TimeRangeBounds(QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 7), QTime()),
-                                &from, &to));
+    EXPECT_TRUE(
+        TimeRangeBounds(QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 7), QTime()), &from, &to));
     const Dialect::Kind engine = conn->dialect().kind();
     const auto ledger = [&](LedgerBook book, LedgerCriterion criterion) {
       LedgerQuery query;
@@ -135,12 +139,12 @@ class LedgerPlanTest : public EngineTest {
       cases.push_back({"product number", table, ledger(book, LedgerCriterion::ProductNumber), keyword, keyword});
       if (book == LedgerBook::Issue)
         cases.push_back({"project", table, ledger(book, LedgerCriterion::Project), keyword, keyword});
-      cases.push_back({"date range", table, ledger(book, LedgerCriterion::TimeRange), Read::PlaceAndTime,
-                       Read::PlaceAndTime});
+      cases.push_back(
+          {"date range", table, ledger(book, LedgerCriterion::TimeRange), Read::PlaceAndTime, Read::PlaceAndTime});
     }
     const QString stock = QStringLiteral("tab_total");
-    cases.push_back({"stock-in lookup", stock, StockInLookupStatement(QStringLiteral("1"), storeroom, engine), keyword,
-                     keyword});
+    cases.push_back(
+        {"stock-in lookup", stock, StockInLookupStatement(QStringLiteral("1"), storeroom, engine), keyword, keyword});
     cases.push_back({"stock search", stock,
                      stockout::StockSearchStatement(QStringLiteral("1"), false, storeroom, engine), keyword, keyword});
     cases.push_back({"stock search, no keyword", stock,
@@ -159,8 +163,8 @@ class LedgerPlanTest : public EngineTest {
       overview.keyword = QLatin1String(words);
       overview.place = storeroom;
       const char* label = *words ? "stock overview, keyword" : "stock overview";
-      cases.push_back({label, stock, StockOverviewStatement(overview, engine), one ? Read::ScanAndSort : Read::PlaceIndex,
-                       one ? Read::Joined : Read::PlaceIndex});
+      cases.push_back({label, stock, StockOverviewStatement(overview, engine),
+                       one ? Read::ScanAndSort : Read::PlaceIndex, one ? Read::Joined : Read::PlaceIndex});
       overview.place.clear();
       cases.push_back({*words ? "stock overview, every storeroom, keyword" : "stock overview, every storeroom", stock,
                        StockOverviewStatement(overview, engine), Read::ScanAndSort, Read::Joined});
@@ -176,7 +180,8 @@ class LedgerPlanTest : public EngineTest {
   bool ok = true;
   const QString placeIndex = QStringLiteral("ix_") + table + QStringLiteral("_place_");
   switch (read) {
-    case Read::Any: break;
+    case Read::Any:
+      break;
     case Read::PlaceEntries:
       ok = postgres ? false
                     : plan.contains(QStringLiteral("USING COVERING INDEX ") + placeIndex) &&
@@ -222,7 +227,8 @@ TEST_P(LedgerPlanTest, OneStoreroomIsReadInOnePassAndOneOfTenThroughItsIndex) {
   for (Shape shape : {Shape::OneStoreroom, Shape::TenStorerooms}) {
     if (shape == Shape::TenStorerooms) {
       conn.reset();
-      for (const char* t : {"chu_ku", "ru_ku", "tab_total", "min_stock"}) Exec(QStringLiteral("delete from ") + QLatin1String(t));
+      for (const char* t : {"chu_ku", "ru_ku", "tab_total", "min_stock"})
+        Exec(QStringLiteral("delete from ") + QLatin1String(t));
     }
     Fill(shape);
     for (const PlanCase& c : Cases())
@@ -296,8 +302,9 @@ TEST(PlannerStatisticsTest, OpenSetsStatisticsTrueToTheTables) {
 TEST(PlannerStatisticsTest, OpenWhileAnotherClientWritesLeavesThemToTheNextOpen) {
   TestWorkspace ws;
   ws.CreateEmptyDatabase();
-  ws.Exec(QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 5000) "
-                         "insert into ru_ku (num, name, place, time) select 'P' || n, '产品', '北京', '2024' from s"));
+  ws.Exec(
+      QStringLiteral("with recursive s(n) as (select 1 union all select n + 1 from s where n < 5000) "
+                     "insert into ru_ku (num, name, place, time) select 'P' || n, '产品', '北京', '2024' from s"));
   const auto stats = [&ws] {
     return ws.Column(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")).value(0) ==
                    QLatin1String("1")
@@ -333,10 +340,11 @@ TEST(PlannerStatisticsTest, OpenWhileAnotherClientWritesLeavesThemToTheNextOpen)
 TEST(LedgerPlanTest, StreamedRowsAreTheListedRows) {
   TestWorkspace ws;
   ws.CreateEmptyDatabase();
-  ws.Exec(QStringLiteral("insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) values "
-                         "('P1', '螺丝', 'B', 'M3', '个', 5, '2024-03-01 08:00:00', '北京', '项目一'), "
-                         "('P2', '螺母', NULL, 'M4', '个', 'x', '2024-03-02 08:00:00', '北京', NULL), "
-                         "('P3', '螺栓', 'B', 'M5', '个', 7, '2024-03-03 08:00:00', '宁波', '项目二')"));
+  ws.Exec(
+      QStringLiteral("insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) values "
+                     "('P1', '螺丝', 'B', 'M3', '个', 5, '2024-03-01 08:00:00', '北京', '项目一'), "
+                     "('P2', '螺母', NULL, 'M4', '个', 'x', '2024-03-02 08:00:00', '北京', NULL), "
+                     "('P3', '螺栓', 'B', 'M5', '个', 7, '2024-03-03 08:00:00', '宁波', '项目二')"));
   DbConnection db(ws.Config());
   ASSERT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
   LedgerQuery query;

@@ -20,9 +20,10 @@ class OperatorAccountsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    Exec("INSERT INTO user_tab (id, username, password, address, state) VALUES "
-         "(1, 'admin', 'admin888', '总库房', 0), (2, 'liming', 'pw2', '北京', 0), "
-         "(3, 'wang', 'pw3', '北京', 0), (4, 'chen', 'pw4', '宁波', 0)");
+    Exec(
+        "INSERT INTO user_tab (id, username, password, address, state) VALUES "
+        "(1, 'admin', 'admin888', '总库房', 0), (2, 'liming', 'pw2', '北京', 0), "
+        "(3, 'wang', 'pw3', '北京', 0), (4, 'chen', 'pw4', '宁波', 0)");
   }
 
   // A workspace signed in through the login, as the client does it.
@@ -170,8 +171,8 @@ TEST_P(OperatorAccountsTest, ListShowsAccountsRightsAndState) {
   EXPECT_FALSE(listing.rightsTableMissing);
   QStringList shown;
   for (const OperatorAccount& a : listing.accounts)
-    shown << QStringLiteral("%1|%2|%3|%4").arg(a.name, a.storeroom, OperatorRightsText(a.id, a.rights),
-                                               OperatorStateText(a.disabled));
+    shown << QStringLiteral("%1|%2|%3|%4")
+                 .arg(a.name, a.storeroom, OperatorRightsText(a.id, a.rights), OperatorStateText(a.disabled));
   EXPECT_EQ(shown, (QStringList{"admin|总库房|超级管理员|正常", "liming|北京|出库、最低库存|正常",
                                 "wang|北京|出库、入库、最低库存|停用", "chen|宁波|仅查询|正常"}));
 }
@@ -253,8 +254,7 @@ TEST_P(OperatorAccountsTest, TwoClientsAddingAtOnceGetDifferentIds) {
   }
   ASSERT_TRUE(mine.Done()) << mine.message.toStdString();
   EXPECT_EQ(mine.id, 6);
-  EXPECT_EQ(Column("SELECT id || ':' || username FROM user_tab WHERE id > 4 ORDER BY id"),
-            (QStringList{"5:b", "6:a"}));
+  EXPECT_EQ(Column("SELECT id || ':' || username FROM user_tab WHERE id > 4 ORDER BY id"), (QStringList{"5:b", "6:a"}));
   LogIn(QStringLiteral("a"), QStringLiteral("pwa"));
   LogIn(QStringLiteral("b"), QStringLiteral("pwb"));
 
@@ -291,8 +291,8 @@ TEST_P(OperatorAccountsTest, OwnPasswordNeedsTheOldOneAndTheNewOneTwice) {
   EXPECT_EQ(Column("SELECT password FROM user_tab WHERE id = 3"), QStringList{"pw3"});
 
   StatementRecorder recorder;
-  const OperatorChange done = me->ChangeMyPassword(QStringLiteral("pw3"), QStringLiteral("新密码9"),
-                                                   QStringLiteral("新密码9"));
+  const OperatorChange done =
+      me->ChangeMyPassword(QStringLiteral("pw3"), QStringLiteral("新密码9"), QStringLiteral("新密码9"));
   EXPECT_TRUE(done.Done());
   EXPECT_EQ(done.message, QStringLiteral("密码已修改."));
   // Plain text, as older clients compare it.
@@ -336,8 +336,8 @@ TEST_P(OperatorAccountsTest, WithoutTheRightsTable) {
     EXPECT_EQ(Column("SELECT count(*) FROM sqlite_master WHERE name = 'user_rights'"), QStringList{"1"});
     return;
   }
-  for (const auto& [name, password, id] : {std::tuple{"admin", "admin888", 1}, std::tuple{"liming", "pw2", 2},
-                                           std::tuple{"wang", "pw3", 3}}) {
+  for (const auto& [name, password, id] :
+       {std::tuple{"admin", "admin888", 1}, std::tuple{"liming", "pw2", 2}, std::tuple{"wang", "pw3", 3}}) {
     auto w = LogIn(QString::fromUtf8(name), QString::fromUtf8(password));
     EXPECT_EQ(w->MyRights(), RightsByIdRule(id));
   }

@@ -23,11 +23,11 @@ TEST(PdfTextLayer, SharedGlyphsNameTheDrawnCharacter) {
   const struct {
     char16_t named, printed;
   } cases[] = {
-      {0x2F49, u'月'}, {0x2F79, u'网'}, {0x2EC5, u'见'}, {0x2ED3, u'长'}, {0x2ED4, u'门'},
-      {u'\t', u' '},                  // the tab's glyph is the blank drawn
-      {u'月', u'月'},                 // drawn itself
-      {0x2F00, 0x2F00},               // ⼀: its 一 was never drawn
-      {u'A', u'A'},                   // shares its glyph with nothing drawn
+      {0x2F49, u'月'},  {0x2F79, u'网'}, {0x2EC5, u'见'},
+      {0x2ED3, u'长'},  {0x2ED4, u'门'}, {u'\t', u' '},  // the tab's glyph is the blank drawn
+      {u'月', u'月'},                                    // drawn itself
+      {0x2F00, 0x2F00},                                  // ⼀: its 一 was never drawn
+      {u'A', u'A'},                                      // shares its glyph with nothing drawn
       {0, 0},
   };
   for (const auto& c : cases) {
@@ -43,10 +43,14 @@ TEST(PdfTextLayer, SharedGlyphsNameTheDrawnCharacter) {
 TEST(PdfTextLayer, CMapDestinationsAreRewritten) {
   const auto printed = [](char16_t c) -> char16_t {
     switch (c) {
-      case 0x2F49: return u'月';
-      case u'\t': return u' ';
-      case 0xFFFF: return u'X';  // only destinations may change
-      default: return c;
+      case 0x2F49:
+        return u'月';
+      case u'\t':
+        return u' ';
+      case 0xFFFF:
+        return u'X';  // only destinations may change
+      default:
+        return c;
     }
   };
   const QByteArray head =
@@ -63,19 +67,15 @@ TEST(PdfTextLayer, CMapDestinationsAreRewritten) {
       {"single characters; a source code is never a destination",
        "2 beginbfchar\n<2F49> <0041>\n<0003> <2F49>\nendbfchar\n",
        "2 beginbfchar\n<2F49> <0041>\n<0003> <6708>\nendbfchar\n"},
-      {"a range onto consecutive characters is spelt out",
-       "1 beginbfrange\n<0010> <0012> <2F48>\nendbfrange\n",
+      {"a range onto consecutive characters is spelt out", "1 beginbfrange\n<0010> <0012> <2F48>\nendbfrange\n",
        "1 beginbfrange\n<0010> <0012> [<2F48> <6708> <2F4A> ]\nendbfrange\n"},
       {"a range needing nothing stays", "1 beginbfrange\n<0010> <0012> <0041>\nendbfrange\n",
        "1 beginbfrange\n<0010> <0012> <0041>\nendbfrange\n"},
-      {"several characters for one glyph",
-       "1 beginbfchar\n<0004> <00662F49>\nendbfchar\n",
+      {"several characters for one glyph", "1 beginbfchar\n<0004> <00662F49>\nendbfchar\n",
        "1 beginbfchar\n<0004> <00666708>\nendbfchar\n"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RemapToUnicode(head + c.in + tail, printed).toStdString(),
-              (head + c.out + tail).toStdString())
-        << c.what;
+    EXPECT_EQ(RemapToUnicode(head + c.in + tail, printed).toStdString(), (head + c.out + tail).toStdString()) << c.what;
   }
 }
 

@@ -31,24 +31,29 @@ TEST(PrintAmount, ChineseAmountTable) {
       {"1000000000000", "壹万亿元整"},
       {"10000000000000000", "壹亿亿元整"},
       {"-12.5", "负壹拾贰元伍角整"},
-      {"-0.001", "零元整"},  // rounds to zero: no sign
-      {"0.125", "壹角叁分"},  // half up
-      {"99.995", "壹佰元整"},  // carry into the whole part
+      {"-0.001", "零元整"},            // rounds to zero: no sign
+      {"0.125", "壹角叁分"},           // half up
+      {"99.995", "壹佰元整"},          // carry into the whole part
       {"１２．３", "壹拾贰元叁角整"},  // full-width forms
       {"abc", "零元整"},
       {"  7.1x", "柒元壹角整"},
   };
   for (const AmountCase& c : cases) {
-    EXPECT_EQ(ChineseAmount(QString::fromUtf8(c.number)), QString::fromUtf8(c.capitals))
-        << c.number;
+    EXPECT_EQ(ChineseAmount(QString::fromUtf8(c.number)), QString::fromUtf8(c.capitals)) << c.number;
   }
 }
 
 TEST(PrintAmount, TwoDecimalsRoundsHalfUpWithoutBinaryNoise) {
   const std::pair<double, const char*> cases[] = {
-      {0, "0.00"},          {1234.5, "1234.50"},     {1.005, "1.01"},
-      {0.125, "0.13"},      {-0.125, "-0.13"},       {-0.001, "0.00"},
-      {0.1 + 0.2, "0.30"},  {2.675, "2.68"},         {123456789.125, "123456789.13"},
+      {0, "0.00"},
+      {1234.5, "1234.50"},
+      {1.005, "1.01"},
+      {0.125, "0.13"},
+      {-0.125, "-0.13"},
+      {-0.001, "0.00"},
+      {0.1 + 0.2, "0.30"},
+      {2.675, "2.68"},
+      {123456789.125, "123456789.13"},
       {1e15, "1000000000000000.00"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(TwoDecimals(value), text) << value;

@@ -18,9 +18,9 @@ const QString kFooter = QStringLiteral("\r\n") + QString(77, QChar(u' ')) + QStr
 MemoryTableSource OutList(int n) {
   MemoryTableSource src(kOutListTitles, {});
   for (int i = 1; i <= n; ++i) {
-    src.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), QStringLiteral("螺丝刀"),
-                   QStringLiteral("世达"), QStringLiteral("M6"), QStringLiteral("把"),
-                   QString::number(i), QString(), QStringLiteral("工程A"), QStringLiteral("5")});
+    src.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), QStringLiteral("螺丝刀"), QStringLiteral("世达"),
+                   QStringLiteral("M6"), QStringLiteral("把"), QString::number(i), QString(), QStringLiteral("工程A"),
+                   QStringLiteral("5")});
   }
   return src;
 }
@@ -86,10 +86,8 @@ TEST(PrintFill, IssueSheetRowSequence) {
     int lines;
     QStringList body;
   } cases[] = {
-      {10, Rows(1, 7) << "footer" << Rows(8, 10) << "footer"},
-      {7, Rows(1, 7) << "footer"},
-      {8, Rows(1, 7) << "footer" << Rows(8, 8) << "footer"},
-      {1, Rows(1, 1) << "footer"},
+      {10, Rows(1, 7) << "footer" << Rows(8, 10) << "footer"}, {7, Rows(1, 7) << "footer"},
+      {8, Rows(1, 7) << "footer" << Rows(8, 8) << "footer"},   {1, Rows(1, 1) << "footer"},
       {14, Rows(1, 7) << "footer" << Rows(8, 14) << "footer"},
   };
   for (const auto& c : cases) {
@@ -128,8 +126,7 @@ TEST(PrintFill, IssueSheetCellsStylesAndSettings) {
   EXPECT_EQ(t.Format(2, 1).fontHeight, 40);
 
   // Column titles with the serial column in front; widths in tenths of a mm.
-  const QStringList titles{"序号", "商品编号", "商品名称", "品牌",    "型号",
-                           "单位", "出库数量", "备注",     "指定项目"};
+  const QStringList titles{"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注", "指定项目"};
   const int widths[] = {120, 260, 270, 270, 270, 120, 120, 190, 270};
   for (int c = 1; c <= 9; ++c) {
     EXPECT_EQ(t.CellText(3, c), titles[c - 1]);
@@ -184,14 +181,14 @@ TEST(PrintFill, ArgumentChecksInOrder) {
     QString title;
     Icon icon;
   } cases[] = {
-      {"title style of five", [](PrintRequest& r) { r.titleStyle->append("x"); },
-       "表头数组设置错误，该数组不能大于4", "系统提示", Icon::Stop},
+      {"title style of five", [](PrintRequest& r) { r.titleStyle->append("x"); }, "表头数组设置错误，该数组不能大于4",
+       "系统提示", Icon::Stop},
       {"page header style of five", [](PrintRequest& r) { r.pageHeaderStyle->append("x"); },
        "页眉数组设置错误，该数组不能大于4", "系统提示", Icon::Stop},
       {"page footer style of five", [](PrintRequest& r) { r.pageFooterStyle->append("x"); },
        "页脚数组设置错误，该数组不能大于4", "系统提示", Icon::Stop},
-      {"row style of five", [](PrintRequest& r) { r.rowStyle->append("x"); },
-       "列表数组设置错误，该数组不能大于4", "系统提示", Icon::Stop},
+      {"row style of five", [](PrintRequest& r) { r.rowStyle->append("x"); }, "列表数组设置错误，该数组不能大于4",
+       "系统提示", Icon::Stop},
       {"column title style of five", [](PrintRequest& r) { r.columnTitleStyle->append("x"); },
        "列表标题数组设置错误，该数组不能大于4", "系统提示", Icon::Stop},
       {"no columns",
@@ -210,7 +207,8 @@ TEST(PrintFill, ArgumentChecksInOrder) {
       {"header style of six with row style of five",
        [](PrintRequest& r) {
          r.rowStyle->append("x");
-         *r.pageHeaderStyle << "x" << "y";
+         *r.pageHeaderStyle << "x"
+                            << "y";
        },
        "页眉数组设置错误，该数组不能大于4", "系统提示", Icon::Stop},
       {"width mismatch with title style left out",
@@ -273,8 +271,8 @@ TEST(PrintFill, EmptyPageHeaderIsTheSameAsLeftOut) {
   const PreparedPrint b = PreparePrintTable(leftOut);
   EXPECT_EQ(a.table.SaveTemplate(), b.table.SaveTemplate());
   EXPECT_EQ(a.table.HeadRows(), 2);
-  EXPECT_EQ(Kinds(a.table, withEmpty),
-            QStringList({"title", "columns"}) << Rows(1, 7) << "footer" << Rows(8, 10) << "footer");
+  EXPECT_EQ(Kinds(a.table, withEmpty), QStringList({"title", "columns"})
+                                           << Rows(1, 7) << "footer" << Rows(8, 10) << "footer");
   EXPECT_EQ(a.table.CellText(2, 1), "序号");
 }
 
@@ -308,10 +306,8 @@ MemoryTableSource SumList(int n) {
   return src;
 }
 
-QString SubtotalText(const QString& page, const QString& pageCaps, const QString& total,
-                     const QString& totalCaps) {
-  return QStringLiteral("小计：") + page + " （" + pageCaps + "） 合计：" + total + " （" +
-         totalCaps + "）";
+QString SubtotalText(const QString& page, const QString& pageCaps, const QString& total, const QString& totalCaps) {
+  return QStringLiteral("小计：") + page + " （" + pageCaps + "） 合计：" + total + " （" + totalCaps + "）";
 }
 
 TEST(PrintFill, SubtotalsWithFooterShowBlockSums) {
@@ -320,9 +316,10 @@ TEST(PrintFill, SubtotalsWithFooterShowBlockSums) {
   req.sumColumn = 3;
   const PreparedPrint p = PreparePrintTable(req);
   const QStringList head{"title", "header", "columns"};
-  EXPECT_EQ(Kinds(p.table, req), head + (Rows(1, 6) << "subtotal" << "footer" << Rows(7, 12)
-                                                  << "subtotal" << "footer" << Rows(13, 13)
-                                                  << "subtotal" << "footer"));
+  EXPECT_EQ(Kinds(p.table, req), head + (Rows(1, 6) << "subtotal"
+                                                    << "footer" << Rows(7, 12) << "subtotal"
+                                                    << "footer" << Rows(13, 13) << "subtotal"
+                                                    << "footer"));
   // Rows hold 1.5 … 13.5: blocks 1-6 = 24, 7-12 = 60, 13 = 13.5; total 97.5.
   const QString total = "97.50", totalCaps = "玖拾柒元伍角整";
   EXPECT_EQ(p.table.CellText(10, 1), SubtotalText("24.00", "贰拾肆元整", total, totalCaps));
@@ -345,8 +342,7 @@ TEST(PrintFill, SubtotalsWithoutFooterShowRunningSums) {
   req.subtotalFontSize = 10;
   const PreparedPrint p = PreparePrintTable(req);
   const QStringList head{"title", "header", "columns"};
-  EXPECT_EQ(Kinds(p.table, req),
-            head + (Rows(1, 7) << "subtotal" << Rows(8, 13) << "subtotal"));
+  EXPECT_EQ(Kinds(p.table, req), head + (Rows(1, 7) << "subtotal" << Rows(8, 13) << "subtotal"));
   const QString total = "97.50", totalCaps = "玖拾柒元伍角整";
   EXPECT_EQ(p.table.CellText(11, 1), SubtotalText("31.50", "叁拾壹元伍角整", total, totalCaps));
   EXPECT_EQ(p.table.CellText(18, 1), SubtotalText("97.50", totalCaps, total, totalCaps));
@@ -361,9 +357,10 @@ TEST(PrintFill, FooterOnceAtTheEnd) {
   req.sumColumn = 3;
   req.footerMode = 1;
   PreparedPrint p = PreparePrintTable(req);
-  EXPECT_EQ(Kinds(p.table, req), head + (Rows(1, 6) << "subtotal" << "spacer" << Rows(7, 12)
-                                                  << "subtotal" << "spacer" << Rows(13, 13)
-                                                  << "subtotal" << "footer"));
+  EXPECT_EQ(Kinds(p.table, req), head + (Rows(1, 6) << "subtotal"
+                                                    << "spacer" << Rows(7, 12) << "subtotal"
+                                                    << "spacer" << Rows(13, 13) << "subtotal"
+                                                    << "footer"));
   const int spacer = 11;
   EXPECT_EQ(p.table.RowHeight(spacer), 170);
   // Without subtotals: one footer after the last row.

@@ -75,9 +75,8 @@ QList<Page> ReadPdf(const QString& path) {
     } else if (!pages.isEmpty()) {
       QString text = m.captured(7);
       text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", "\"");
-      pages.last().words.append(Word{
-          text, QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
-                                     QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()))});
+      pages.last().words.append(Word{text, QRectF(QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()),
+                                                  QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()))});
     }
   }
   return pages;
@@ -90,9 +89,8 @@ const QString kTime = QStringLiteral("2024年3月5日14时7分9秒");
 MemoryTableSource OutList(int n) {
   MemoryTableSource src(kTitles, {});
   for (int i = 1; i <= n; ++i) {
-    src.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), QStringLiteral("螺丝刀"),
-                   QStringLiteral("世达"), QStringLiteral("M6"), QStringLiteral("把"), "2", "",
-                   QStringLiteral("工程A"), "5"});
+    src.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), QStringLiteral("螺丝刀"), QStringLiteral("世达"),
+                   QStringLiteral("M6"), QStringLiteral("把"), "2", "", QStringLiteral("工程A"), "5"});
   }
   return src;
 }
@@ -179,15 +177,13 @@ TEST_F(PrintRender, IssueSheetPagesRepeatTheHeadRows) {
 // inside its 27 mm cell, its row grows, and the footer's blanks put the
 // signature label on the right-hand side of the page.
 TEST_F(PrintRender, IssueSheetKeepsLongNamesWholeAndTheSignatureOnTheRight) {
-  const QString longName =
-      QStringLiteral("精密数控车床专用硬质合金刀片组合装附带收纳盒及使用说明书一份共两盒装M12X");
+  const QString longName = QStringLiteral("精密数控车床专用硬质合金刀片组合装附带收纳盒及使用说明书一份共两盒装M12X");
   ASSERT_EQ(longName.size(), 38);
   MemoryTableSource list(kTitles, {});
   for (int i = 1; i <= 10; ++i) {
-    list.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i),
-                    i == 3 ? longName : QStringLiteral("螺丝刀"), QStringLiteral("世达"),
-                    QStringLiteral("M6"), QStringLiteral("把"), "2", "", QStringLiteral("工程A"),
-                    "5"});
+    list.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), i == 3 ? longName : QStringLiteral("螺丝刀"),
+                    QStringLiteral("世达"), QStringLiteral("M6"), QStringLiteral("把"), "2", "",
+                    QStringLiteral("工程A"), "5"});
   }
   const QList<Page> pages = RenderRequest(IssueSheet(list), "long.pdf", 2);
   ASSERT_EQ(pages.size(), 2);
@@ -211,8 +207,7 @@ TEST_F(PrintRender, IssueSheetKeepsLongNamesWholeAndTheSignatureOnTheRight) {
     if (x > 46 && x < 73 && w.box.top() > titleOne->box.bottom()) inColumn << w;
   }
   std::sort(inColumn.begin(), inColumn.end(), [](const Word& a, const Word& b) {
-    return std::abs(a.box.top() - b.box.top()) > 1 ? a.box.top() < b.box.top()
-                                                   : a.box.left() < b.box.left();
+    return std::abs(a.box.top() - b.box.top()) > 1 ? a.box.top() < b.box.top() : a.box.left() < b.box.left();
   });
   QString column;
   double nameBottom = 0, nameHeight = 1e9;
@@ -261,9 +256,8 @@ TEST_F(PrintRender, TextLayerIsThePrintedText) {
   const QStringList names{QStringLiteral("月网见长门"), QStringLiteral("人用页面 风马车"),
                           QStringLiteral("工长 龙门吊")};
   for (int i = 1; i <= 10; ++i) {
-    list.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), names[i % 3],
-                    QStringLiteral("见"), QStringLiteral("M6"), QStringLiteral("个"), "2", "",
-                    QStringLiteral("网络工程"), "5"});
+    list.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), names[i % 3], QStringLiteral("见"),
+                    QStringLiteral("M6"), QStringLiteral("个"), "2", "", QStringLiteral("网络工程"), "5"});
   }
   PrintRequest req = IssueSheet(list);
   req.pageNumbers = true;
@@ -271,8 +265,8 @@ TEST_F(PrintRender, TextLayerIsThePrintedText) {
   ASSERT_EQ(pages.size(), 2);
   const QString text = jxc::Run("pdftotext", {"-layout", Pdf("text.pdf"), "-"});
   for (const QString& name : names) EXPECT_TRUE(text.contains(name)) << qPrintable(name);
-  for (const QString& word : {QStringLiteral("网络工程"), QStringLiteral("领用人签字:"),
-                              PageNumberText(1, 2), PageNumberText(2, 2)}) {
+  for (const QString& word :
+       {QStringLiteral("网络工程"), QStringLiteral("领用人签字:"), PageNumberText(1, 2), PageNumberText(2, 2)}) {
     EXPECT_TRUE(text.contains(word)) << qPrintable(word);
   }
   for (const QChar c : text) {
@@ -411,10 +405,9 @@ TEST_F(PrintRender, UnwritablePathFails) {
 // Texts laid out with blanks in the Chinese Windows faces keep their places:
 // the stand-in's blank, digits and Latin letters are half an em, ideographs one em.
 TEST(PrintFonts, ChineseFacesKeepHalfEmLatinAdvances) {
-  for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("新宋体"),
-                              QStringLiteral("宋体-方正超大字符集"), QStringLiteral("仿宋"),
-                              QStringLiteral("楷体"), QStringLiteral("黑体"),
-                              QStringLiteral("幼圆")}) {
+  for (const QString& face :
+       {QStringLiteral("宋体"), QStringLiteral("新宋体"), QStringLiteral("宋体-方正超大字符集"), QStringLiteral("仿宋"),
+        QStringLiteral("楷体"), QStringLiteral("黑体"), QStringLiteral("幼圆")}) {
     for (const bool bold : {false, true}) {
       QFont font;
       font.setFamilies(FontFamiliesFor(face));
@@ -434,8 +427,7 @@ TEST(PrintFonts, ChineseFacesResolveToInstalledFamilies) {
   for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("幼圆"), QStringLiteral("")}) {
     const QStringList families = FontFamiliesFor(face);
     ASSERT_FALSE(families.isEmpty());
-    EXPECT_TRUE(families.join(',').contains("CJK") || families.contains("SimSun") ||
-                families.contains("YouYuan"))
+    EXPECT_TRUE(families.join(',').contains("CJK") || families.contains("SimSun") || families.contains("YouYuan"))
         << qPrintable(families.join(','));
   }
 }

@@ -117,8 +117,8 @@ TEST(PrintTableModel, MergeReplacesOverlappingRanges) {
 
 TEST(PrintTableModel, BorderFlagsMarkEdgesAndInnerLines) {
   ReportTable t;
-  t.InsertColumns(1, 2);  // 3 columns
-  t.AppendRows(2);        // 3 rows
+  t.InsertColumns(1, 2);           // 3 columns
+  t.AppendRows(2);                 // 3 rows
   t.SetBorders(2, 1, 2, 3, 0x3D);  // rows 2-3: everything but the top edge
   const int inner = kEdgeLeft | kEdgeRight;
   EXPECT_EQ(t.Format(1, 1).edges, 0);
@@ -138,7 +138,7 @@ TEST(PrintTableModel, BorderFlagsMarkEdgesAndInnerLines) {
 TEST(PrintTableModel, HeadRowsExtendOverVerticallyMergedCells) {
   ReportTable t;
   t.InsertColumns(1, 1);
-  t.AppendRows(7);  // 8 rows
+  t.AppendRows(7);           // 8 rows
   t.MergeCells(2, 1, 3, 1);  // rows 2-4
   t.MergeCells(4, 2, 2, 1);  // rows 4-5, reached through the first
   t.SetHeadRows(2);
@@ -152,12 +152,10 @@ TEST(PrintTableModel, HeadRowsExtendOverVerticallyMergedCells) {
 TEST(PrintTableModel, PaperCodes) {
   EXPECT_FALSE(PaperSize(0).isValid());
   const std::pair<int, QPageSize::PageSizeId> known[] = {
-      {1, QPageSize::A3},       {2, QPageSize::A4},         {3, QPageSize::A5},
-      {4, QPageSize::JisB4},    {5, QPageSize::JisB5},      {6, QPageSize::Quarto},
-      {9, QPageSize::Letter},   {10, QPageSize::Legal},     {11, QPageSize::Executive},
-      {12, QPageSize::Statement}, {13, QPageSize::Tabloid}, {14, QPageSize::Note},
-      {15, QPageSize::Ledger},  {16, QPageSize::Folio},
-      {999 + 9, QPageSize::A4},  // Windows paper number 9 is A4
+      {1, QPageSize::A3},         {2, QPageSize::A4},         {3, QPageSize::A5},       {4, QPageSize::JisB4},
+      {5, QPageSize::JisB5},      {6, QPageSize::Quarto},     {9, QPageSize::Letter},   {10, QPageSize::Legal},
+      {11, QPageSize::Executive}, {12, QPageSize::Statement}, {13, QPageSize::Tabloid}, {14, QPageSize::Note},
+      {15, QPageSize::Ledger},    {16, QPageSize::Folio},     {999 + 9, QPageSize::A4},  // Windows paper number 9 is A4
       {999 + 8, QPageSize::A3},
   };
   for (const auto& [code, id] : known) EXPECT_EQ(PaperSize(code).id(), id) << code;
@@ -175,8 +173,7 @@ TEST(PrintTableModel, PaginationByRowsPerPageAndByHeight) {
   PrintSettings s = t.GetPrintSettings();
   s.rowsPerPage = 4;
   t.SetPrintSettings(s);
-  EXPECT_EQ(Paginate(t, 10000),
-            (QList<PageSpan>{{3, 6}, {7, 10}, {11, 12}}));
+  EXPECT_EQ(Paginate(t, 10000), (QList<PageSpan>{{3, 6}, {7, 10}, {11, 12}}));
   // Never more rows than fit, even below rowsPerPage.
   EXPECT_EQ(Paginate(t, 150), (QList<PageSpan>{{3, 5}, {6, 8}, {9, 11}, {12, 12}}));
   // Automatic: as many as fit; an oversized row still gets a page.

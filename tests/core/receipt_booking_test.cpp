@@ -56,12 +56,8 @@ class ReceiptBookingTest : public EngineTest {
   static ReceiptLine New(const char* num, const char* name, qint64 quantity) {
     return {QString::fromUtf8(num), QString::fromUtf8(name), "B", "M", "个", quantity, "北京", true, std::nullopt};
   }
-  QStringList StockRows() {
-    return Column("SELECT num || '=' || quantity FROM tab_total ORDER BY num, quantity");
-  }
-  QStringList LedgerRows() {
-    return Column("SELECT num || '=' || quantity || '@' || time FROM ru_ku ORDER BY num");
-  }
+  QStringList StockRows() { return Column("SELECT num || '=' || quantity FROM tab_total ORDER BY num, quantity"); }
+  QStringList LedgerRows() { return Column("SELECT num || '=' || quantity || '@' || time FROM ru_ku ORDER BY num"); }
 
   const BookingStamp stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
   StatementRecorder recorder;
@@ -109,8 +105,7 @@ TEST_P(ReceiptBookingTest, StockChangedMeanwhileRollsBackEveryLine) {
   Seed("P1", "螺丝", 25);
   Seed("P3", "螺母", 6);
   Exec("UPDATE tab_total SET quantity = 20 WHERE num = 'P1'");
-  const ReceiptOutcome outcome =
-      BookReceipt(*conn, {Stock("P3", "螺母", 1, 6), Stock("P1", "螺丝", 10, 25)}, stamp);
+  const ReceiptOutcome outcome = BookReceipt(*conn, {Stock("P3", "螺母", 1, 6), Stock("P1", "螺丝", 10, 25)}, stamp);
   EXPECT_EQ(outcome.kind, Kind::StockChanged);
   EXPECT_EQ(outcome.line, 1);
   EXPECT_EQ(StockRows(), (QStringList{"P1=20", "P3=6"}));
@@ -128,8 +123,7 @@ TEST_P(ReceiptBookingTest, AProductWithSeveralStockRowsIsRefused) {
   Seed("P1", "螺丝", 25);
   Seed("P1", "螺丝", 25);
   Seed("P3", "螺母", 6);
-  const ReceiptOutcome outcome =
-      BookReceipt(*conn, {Stock("P3", "螺母", 1, 6), Stock("P1", "螺丝", 10, 25)}, stamp);
+  const ReceiptOutcome outcome = BookReceipt(*conn, {Stock("P3", "螺母", 1, 6), Stock("P1", "螺丝", 10, 25)}, stamp);
   EXPECT_EQ(outcome.kind, Kind::DuplicateStock);
   EXPECT_EQ(outcome.line, 1);
   EXPECT_EQ(StockRows(), (QStringList{"P1=25", "P1=25", "P3=6"}));

@@ -66,8 +66,8 @@ TEST(IniLineEndTest, AWriteKeepsEveryOtherLineByteForByte) {
 // The same settings with each kind of line end, old Mac files (bare CR)
 // included, read key by key; a write keeps the file's own line end.
 TEST(IniLineEndTest, EveryKindOfLineEndIsReadLineByLine) {
-  const QByteArray settings = "[database]|backend=odbc|server=10.0.0.5|[user]|" + ToGbk(QStringLiteral("账号")) +
-                              "=" + ToGbk(QStringLiteral("李明")) + "|";
+  const QByteArray settings = "[database]|backend=odbc|server=10.0.0.5|[user]|" + ToGbk(QStringLiteral("账号")) + "=" +
+                              ToGbk(QStringLiteral("李明")) + "|";
   for (const QByteArray& lineEnd : {QByteArray("\r"), QByteArray("\r\n"), QByteArray("\n")}) {
     SCOPED_TRACE(lineEnd.toStdString() == "\r" ? "CR" : lineEnd.size() == 2 ? "CR LF" : "LF");
     TestWorkspace ws;
@@ -101,12 +101,16 @@ TEST(ConfigCheckTest, OnlyAMissingFileMeansFirstStart) {
   struct Case {
     const char* name;
     std::optional<QByteArray> content;  // nullopt: no file at all
-    const char* problemStart;            // nullptr: no problem
+    const char* problemStart;           // nullptr: no problem
   } cases[] = {
       {"missing", std::nullopt, nullptr},
       {"empty", QByteArray(), nullptr},
       {"settings", "\xEF\xBB\xBF; note\r\n[user]\r\n\xD3\xC3\xBB\xA7=1\r\n\r\n[database]\r\nbackend=odbc\r\n", nullptr},
-      {"binary junk", QByteArray("\x7F" "ELF\x02\x01\x01\x00\x00\x00", 10), "设置文件 "},
+      {"binary junk",
+       QByteArray("\x7F"
+                  "ELF\x02\x01\x01\x00\x00\x00",
+                  10),
+       "设置文件 "},
       {"not a setting line", "[user]\r\nthis is not a setting\r\n", "设置文件 "},
       {"unknown backend", "[database]\r\nbackend=sqlserver\r\n", "设置文件 "},
       {"half a character at a line end", "[user]\r\nname=a\xD5\r\n", "设置文件 "},

@@ -15,22 +15,25 @@ class StockOverviewEngines : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    Exec("INSERT INTO tab_total (num, name, brand, unit, specs, quantity, time, place) VALUES "
-         "('A1', '螺丝', 'B1', 'M6', '个', 5, '2024-03-05 10:00:00', '北京'), "
-         "('A2', '螺纹', 'B2', 'M8', '个', 20, '2024-03-05 10:00:00', '北京'), "
-         "('A3', '垫片', 'B3', 'D1', '片', 0, '2024-03-05 10:00:00', '北京'), "
-         "('A1', '螺丝', 'B1', 'M6', '个', 100, '2024-03-05 10:00:00', '宁波'), "
-         "('X\\9', '线缆', 'B4', 'C5', '米', 7, '2024-03-05 10:00:00', '宁波')");
+    Exec(
+        "INSERT INTO tab_total (num, name, brand, unit, specs, quantity, time, place) VALUES "
+        "('A1', '螺丝', 'B1', 'M6', '个', 5, '2024-03-05 10:00:00', '北京'), "
+        "('A2', '螺纹', 'B2', 'M8', '个', 20, '2024-03-05 10:00:00', '北京'), "
+        "('A3', '垫片', 'B3', 'D1', '片', 0, '2024-03-05 10:00:00', '北京'), "
+        "('A1', '螺丝', 'B1', 'M6', '个', 100, '2024-03-05 10:00:00', '宁波'), "
+        "('X\\9', '线缆', 'B4', 'C5', '米', 7, '2024-03-05 10:00:00', '宁波')");
     // Below (5 < 10), at (20 = 20), none set, above (100 > 10) and below (7 < 8).
-    Exec("INSERT INTO min_stock (num, name, place, min_quantity) VALUES "
-         "('A1', '螺丝', '北京', 10), ('A2', '螺纹', '北京', 20), ('A1', '螺丝', '宁波', 10), "
-         "('X\\9', '线缆', '宁波', 8)");
+    Exec(
+        "INSERT INTO min_stock (num, name, place, min_quantity) VALUES "
+        "('A1', '螺丝', '北京', 10), ('A2', '螺纹', '北京', 20), ('A1', '螺丝', '宁波', 10), "
+        "('X\\9', '线缆', '宁波', 8)");
     Connect();
   }
 
   QList<QStringList> Cells(const StockOverview& overview) {
     QList<QStringList> out;
-    for (const StockOverviewRow& row : overview.rows) out << StockOverviewCells(row) << QStringList{row.low ? "low" : ""};
+    for (const StockOverviewRow& row : overview.rows)
+      out << StockOverviewCells(row) << QStringList{row.low ? "low" : ""};
     return out;
   }
 };
@@ -48,9 +51,12 @@ TEST_P(StockOverviewEngines, ListsRowsTotalsAndLowRows) {
   const StockOverview b = ListStockOverview(*conn, beijing);
   ASSERT_TRUE(b.ok);
   // Ordered by storeroom and name; 型号 from unit, 单位 from specs.
-  EXPECT_EQ(Cells(b), (QList<QStringList>{{"A3", "垫片", "B3", "D1", "片", "0", "", "北京"}, {""},
-                                          {"A1", "螺丝", "B1", "M6", "个", "5", "10", "北京"}, {"low"},
-                                          {"A2", "螺纹", "B2", "M8", "个", "20", "20", "北京"}, {""}}));
+  EXPECT_EQ(Cells(b), (QList<QStringList>{{"A3", "垫片", "B3", "D1", "片", "0", "", "北京"},
+                                          {""},
+                                          {"A1", "螺丝", "B1", "M6", "个", "5", "10", "北京"},
+                                          {"low"},
+                                          {"A2", "螺纹", "B2", "M8", "个", "20", "20", "北京"},
+                                          {""}}));
   EXPECT_EQ(b.totalQuantity, 25);
   EXPECT_EQ(b.lowCount, 1);
 
@@ -96,8 +102,7 @@ TEST_P(StockOverviewEngines, MinimumIsWrittenReplacedAndRemoved) {
   EXPECT_EQ(Column(count), QStringList{"0"});
   // The other storeroom's minimum of the same product is untouched.
   EXPECT_EQ(SetMinimum(*conn, "A1", "螺丝", "北京", 0).outcome, MinimumWrite::Saved);
-  EXPECT_EQ(Column("SELECT min_quantity FROM min_stock WHERE num = 'A1' ORDER BY place"),
-            (QStringList{"0", "10"}));
+  EXPECT_EQ(Column("SELECT min_quantity FROM min_stock WHERE num = 'A1' ORDER BY place"), (QStringList{"0", "10"}));
 }
 
 TEST_P(StockOverviewEngines, DatabaseWithoutMinimumTableStillListsStock) {
@@ -127,8 +132,9 @@ TEST(StockOverviewStatements, EveryValueIsBound) {
   EXPECT_EQ(pg.values, (QVariantList{"%a\\\\b%", "%a\\\\b%", "北京"}));
   EXPECT_EQ(StockOverviewStatement(q).values, (QVariantList{"%a\\b%", "%a\\b%", "北京"}));
   // The embedded engine sorts the rows read instead of walking the index for the order.
-  EXPECT_TRUE(StockOverviewStatement({}).text.endsWith(" on m.num = t.num and m.name = t.name and "
-                                                       "m.place = t.place order by +t.place, +t.name"));
+  EXPECT_TRUE(
+      StockOverviewStatement({}).text.endsWith(" on m.num = t.num and m.name = t.name and "
+                                               "m.place = t.place order by +t.place, +t.name"));
 
   const SqlStatement merge = SetMinimumStatement("N", "名", "北京", 7, Dialect::Kind::SqlServer);
   EXPECT_TRUE(merge.text.startsWith("merge min_stock with (holdlock)"));
@@ -142,9 +148,10 @@ TEST(StockOverviewStatements, EveryValueIsBound) {
 TEST(StockOverviewEmbedded, RowsOfOneNameKeepTheirOrder) {
   TestWorkspace ws;
   ws.CreateEmptyDatabase();
-  ws.Exec("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3000) "
-          "INSERT INTO tab_total (num, name, quantity, place) "
-          "SELECT printf('N%04d', (n * 7919) % 3001), '螺丝' || (n % 3), 1, '北京' FROM s");
+  ws.Exec(
+      "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 3000) "
+      "INSERT INTO tab_total (num, name, quantity, place) "
+      "SELECT printf('N%04d', (n * 7919) % 3001), '螺丝' || (n % 3), 1, '北京' FROM s");
   DbConnection db(ws.Config());
   ASSERT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
   const QStringList created = ws.Column("SELECT num FROM tab_total ORDER BY name, rowid");

@@ -42,9 +42,8 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& line) {
 
 size_t CountPrefix(const std::vector<std::string>& lines, const std::string& prefix) {
   return size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-    return l.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), l.begin(),
-                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+    return l.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), l.begin(),
+                                                   [](char a, char b) { return std::tolower(a) == std::tolower(b); });
   }));
 }
 
@@ -58,8 +57,8 @@ TEST(WebRequestTest, OnlyUrlAndHeadSendsTheFourDefaultHeadersInTableOrder) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "HEAD / HTTP/1.1");
   EXPECT_EQ(lines[1], "Host: " + server.HostPort());
-  const std::vector<std::string> expected = {
-      "Accept: */*", "Referer: " + url.toStdString(), "Accept-Language: zh-cn", kUserAgent};
+  const std::vector<std::string> expected = {"Accept: */*", "Referer: " + url.toStdString(), "Accept-Language: zh-cn",
+                                             kUserAgent};
   EXPECT_EQ(CallerHeaders(lines), expected);
   EXPECT_EQ(session.Timeouts(), (WebTimeouts{15000, 15000, 15000, 15000}));
 }
@@ -69,9 +68,8 @@ TEST(WebRequestTest, MethodTableWithGetForAnythingOutOfRange) {
     std::optional<int> method;
     std::string name;
   };
-  const Case cases[] = {{0, "GET"},     {1, "POST"},   {2, "HEAD"},     {3, "PUT"},
-                        {4, "OPTIONS"}, {5, "DELETE"}, {6, "TRACE"},    {7, "CONNECT"},
-                        {8, "GET"},     {9, "GET"},    {-3, "GET"},     {std::nullopt, "GET"}};
+  const Case cases[] = {{0, "GET"},   {1, "POST"},    {2, "HEAD"}, {3, "PUT"}, {4, "OPTIONS"}, {5, "DELETE"},
+                        {6, "TRACE"}, {7, "CONNECT"}, {8, "GET"},  {9, "GET"}, {-3, "GET"},    {std::nullopt, "GET"}};
   for (const Case& c : cases) {
     RawHttpServer server({kOk});
     int status = -1;
@@ -99,8 +97,11 @@ TEST(WebRequestTest, PostAddsFormContentTypeUnlessTheCallerNamedOne) {
   };
   for (const Case& c : cases) {
     RawHttpServer server({kOk});
-    WebRequest({.url = server.Url("/post"), .method = 1, .body = QStringLiteral("a=1&b=2"),
-                .extraHeaders = c.extra, .completeHeaders = c.complete});
+    WebRequest({.url = server.Url("/post"),
+                .method = 1,
+                .body = QStringLiteral("a=1&b=2"),
+                .extraHeaders = c.extra,
+                .completeHeaders = c.complete});
     const auto lines = server.Lines();
     std::vector<std::string> types;
     for (const auto& l : lines)
@@ -124,8 +125,8 @@ TEST(WebRequestTest, ExtraHeadersAreCapitalisedKeptInOrderAndKeepAliveIsSkipped)
                 .extraHeaders = QStringLiteral("x-REQUESTED-with: XMLHttpRequest\r\n"
                                                "Connection: keep-alive\r\nx-two: 2\r\n\r\nnot a header")});
     const std::vector<std::string> expected = {
-        "X-REQUESTED-With: XMLHttpRequest", "X-Two: 2", "Accept: */*",
-        "Referer: " + url.toStdString(), "Accept-Language: zh-cn", kUserAgent};
+        "X-REQUESTED-With: XMLHttpRequest", "X-Two: 2", "Accept: */*", "Referer: " + url.toStdString(),
+        "Accept-Language: zh-cn",           kUserAgent};
     EXPECT_EQ(CallerHeaders(server.Lines()), expected);
   }
   {
@@ -141,15 +142,14 @@ TEST(WebRequestTest, ExtraHeadersAreCapitalisedKeptInOrderAndKeepAliveIsSkipped)
                 .extraHeaders = QStringLiteral("x-REQUESTED-with: a\r\naccept: text/html\r\n"
                                                "user-agent: jxc\r\nreferer: r\r\naccept-language: en"),
                 .capitaliseHeaderNames = false});
-    const std::vector<std::string> expected = {"x-REQUESTED-with: a", "accept: text/html",
-                                               "user-agent: jxc", "referer: r", "accept-language: en"};
+    const std::vector<std::string> expected = {"x-REQUESTED-with: a", "accept: text/html", "user-agent: jxc",
+                                               "referer: r", "accept-language: en"};
     EXPECT_EQ(CallerHeaders(server.Lines()), expected);
   }
   {
     // A single line without any line end is still sent as one header.
     RawHttpServer server({kOk});
-    WebRequest({.url = server.Url("/h"), .extraHeaders = QStringLiteral("x-solo: 1"),
-                .completeHeaders = false});
+    WebRequest({.url = server.Url("/h"), .extraHeaders = QStringLiteral("x-solo: 1"), .completeHeaders = false});
     EXPECT_EQ(CallerHeaders(server.Lines()), std::vector<std::string>{"X-Solo: 1"});
   }
   {
@@ -167,9 +167,11 @@ TEST(WebRequestTest, HeadersThatCannotBeSentAreRefusedNotInjected) {
   RawHttpServer server({kOk});
   int status = 0;
   QString cookies = QStringLiteral("a=1\nX-Injected: yes");
-  WebRequest({.url = server.Url("/"), .cookies = &cookies,
+  WebRequest({.url = server.Url("/"),
+              .cookies = &cookies,
               .extraHeaders = QStringLiteral("Bad Name: x\r\nX-Ok: 1\r\nX-Cr: a\rb"),
-              .status = &status, .mergeCookies = false});
+              .status = &status,
+              .mergeCookies = false});
   const auto lines = server.Lines();
   EXPECT_EQ(status, 200);
   EXPECT_TRUE(HasLine(lines, "X-Ok: 1"));
@@ -182,8 +184,10 @@ TEST(WebRequestTest, HeadersThatCannotBeSentAreRefusedNotInjected) {
 TEST(WebRequestTest, CookiesLoseTheirCookiePrefixAndGoFirst) {
   RawHttpServer server({kOk, kOk, kOk});
   QString cookies = QStringLiteral("Cookie: a=1; b=2");
-  WebRequest({.url = server.Url("/c"), .cookies = &cookies,
-              .extraHeaders = QStringLiteral("X-After: 1"), .mergeCookies = false});
+  WebRequest({.url = server.Url("/c"),
+              .cookies = &cookies,
+              .extraHeaders = QStringLiteral("X-After: 1"),
+              .mergeCookies = false});
   EXPECT_EQ(cookies, " a=1; b=2");  // only "Cookie:" is removed, written back
   const auto headers = CallerHeaders(server.Lines(0));
   ASSERT_GE(headers.size(), 2u);
@@ -220,8 +224,7 @@ TEST(WebRequestTest, SetCookieLinesAreCollectedAndMerged) {
 
   QString responseCookies;
   QString headers;
-  WebRequest({.url = server.Url("/login"), .responseCookies = &responseCookies,
-              .responseHeaders = &headers});
+  WebRequest({.url = server.Url("/login"), .responseCookies = &responseCookies, .responseHeaders = &headers});
   EXPECT_EQ(responseCookies, "sid=abc; lang=zh");
   EXPECT_TRUE(headers.contains("Set-Cookie: sid=abc; path=/\r\n"));
 
@@ -232,8 +235,8 @@ TEST(WebRequestTest, SetCookieLinesAreCollectedAndMerged) {
   EXPECT_EQ(server.Seen().back().Header("Cookie"), "sid=old; x=1");
 
   QString kept = QStringLiteral("sid=old; x=1");
-  WebRequest({.url = server.Url("/renew"), .cookies = &kept, .responseCookies = &responseCookies,
-              .mergeCookies = false});
+  WebRequest(
+      {.url = server.Url("/renew"), .cookies = &kept, .responseCookies = &responseCookies, .mergeCookies = false});
   EXPECT_EQ(responseCookies, "sid=new; x=deleted");
   EXPECT_EQ(kept, "sid=old; x=1");
 }
@@ -244,7 +247,8 @@ TEST(WebRequestTest, ProxyGetsTheAbsoluteUrlAndBasicCredentials) {
   {
     RawHttpServer proxy({proxied});
     QString cookies = QStringLiteral("k=v");
-    const QByteArray body = WebRequest({.url = target, .cookies = &cookies,
+    const QByteArray body = WebRequest({.url = target,
+                                        .cookies = &cookies,
                                         .proxy = QString::fromStdString(proxy.HostPort()),
                                         .proxyUser = QStringLiteral("用户"),
                                         .proxyPassword = QStringLiteral("p:w")});
@@ -265,8 +269,10 @@ TEST(WebRequestTest, ProxyGetsTheAbsoluteUrlAndBasicCredentials) {
   {
     // No user name: no credentials, even with a password.
     RawHttpServer proxy({proxied});
-    const QByteArray body = WebRequest({.url = target, .proxy = QString::fromStdString(proxy.HostPort()),
-                                        .proxyUser = QString(), .proxyPassword = QStringLiteral("pw")});
+    const QByteArray body = WebRequest({.url = target,
+                                        .proxy = QString::fromStdString(proxy.HostPort()),
+                                        .proxyUser = QString(),
+                                        .proxyPassword = QStringLiteral("pw")});
     EXPECT_EQ(body, "from proxy");
     EXPECT_EQ(CountPrefix(proxy.Lines(), "Proxy-Authorization"), 0u);
     EXPECT_EQ(CountPrefix(proxy.Lines(), "Authorization"), 0u);
@@ -275,11 +281,13 @@ TEST(WebRequestTest, ProxyGetsTheAbsoluteUrlAndBasicCredentials) {
     // Credentials for the server (target 0) answer its challenge and never
     // reach the proxy as proxy credentials.
     RawHttpServer proxy(
-        {CannedResponse("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"jxc\"\r\n", ""),
-         proxied});
+        {CannedResponse("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic realm=\"jxc\"\r\n", ""), proxied});
     int status = 0;
-    WebRequest({.url = target, .status = &status, .proxy = QString::fromStdString(proxy.HostPort()),
-                .proxyUser = QStringLiteral("u"), .proxyPassword = QStringLiteral("pw"),
+    WebRequest({.url = target,
+                .status = &status,
+                .proxy = QString::fromStdString(proxy.HostPort()),
+                .proxyUser = QStringLiteral("u"),
+                .proxyPassword = QStringLiteral("pw"),
                 .credentialTarget = 0});
     EXPECT_EQ(status, 200);
     ASSERT_EQ(proxy.Requests().size(), 2u);
@@ -290,8 +298,7 @@ TEST(WebRequestTest, ProxyGetsTheAbsoluteUrlAndBasicCredentials) {
   {
     // Without a proxy the credentials are not used at all.
     RawHttpServer server({kOk});
-    WebRequest({.url = server.Url("/"), .proxyUser = QStringLiteral("u"),
-                .proxyPassword = QStringLiteral("pw")});
+    WebRequest({.url = server.Url("/"), .proxyUser = QStringLiteral("u"), .proxyPassword = QStringLiteral("pw")});
     EXPECT_EQ(CountPrefix(server.Lines(), "Proxy-Authorization"), 0u);
     EXPECT_EQ(CountPrefix(server.Lines(), "Authorization"), 0u);
   }
@@ -319,8 +326,7 @@ TEST(WebRequestTest, RedirectsAreFollowedUnlessTurnedOff) {
   EXPECT_FALSE(headers.contains("Location:"));  // only the last response's headers
   EXPECT_FALSE(headers.startsWith("HTTP/"));
 
-  body = WebRequest({.url = server.Url("/from"), .responseHeaders = &headers, .status = &status,
-                     .noRedirect = true});
+  body = WebRequest({.url = server.Url("/from"), .responseHeaders = &headers, .status = &status, .noRedirect = true});
   EXPECT_EQ(body, "moved");
   EXPECT_EQ(status, 302);
   EXPECT_TRUE(headers.contains("Location: /to\r\n"));
@@ -338,40 +344,36 @@ TEST(WebRequestTest, ByteBodyWinsOverTheTextBodyWhichIsSentAsGbk) {
   server.Start();
 
   const QByteArray bytes("\x00\xff\r\nbin\x80", 7);
-  EXPECT_EQ(WebRequest({.url = server.Url("/echo"), .method = 1, .body = QStringLiteral("ignored"),
-                        .byteBody = bytes}),
+  EXPECT_EQ(WebRequest({.url = server.Url("/echo"), .method = 1, .body = QStringLiteral("ignored"), .byteBody = bytes}),
             bytes);
   EXPECT_EQ(server.Seen().back().body, bytes.toStdString());
 
-  EXPECT_EQ(WebRequest({.url = server.Url("/echo"), .method = 3, .body = QStringLiteral("中文"),
-                        .byteBody = QByteArray()}),
-            ToGbk(QStringLiteral("中文")));
+  EXPECT_EQ(
+      WebRequest({.url = server.Url("/echo"), .method = 3, .body = QStringLiteral("中文"), .byteBody = QByteArray()}),
+      ToGbk(QStringLiteral("中文")));
   EXPECT_EQ(server.Seen().back().method, "PUT");
 }
 
 TEST(WebRequestTest, ResponseHeaderBlockHasCrLfLineEndsAndNoStatusLine) {
   // A sloppy server ending its lines with a bare LF.
-  RawHttpServer server({"HTTP/1.1 203 Fine\nDate: Tue, 05 Mar 2024 06:07:09 GMT\nX-A: 1\n"
-                        "Content-Length: 4\nConnection: close\n\nbody"});
+  RawHttpServer server(
+      {"HTTP/1.1 203 Fine\nDate: Tue, 05 Mar 2024 06:07:09 GMT\nX-A: 1\n"
+       "Content-Length: 4\nConnection: close\n\nbody"});
   QString headers = QStringLiteral("old");
   int status = 0;
   const QByteArray body = WebRequest({.url = server.Url("/"), .responseHeaders = &headers, .status = &status});
   EXPECT_EQ(body, "body");
   EXPECT_EQ(status, 203);
-  EXPECT_EQ(headers,
-            "Date: Tue, 05 Mar 2024 06:07:09 GMT\r\nX-A: 1\r\nContent-Length: 4\r\nConnection: close\r\n");
+  EXPECT_EQ(headers, "Date: Tue, 05 Mar 2024 06:07:09 GMT\r\nX-A: 1\r\nContent-Length: 4\r\nConnection: close\r\n");
 }
 
 TEST(WebRequestTest, OneSessionKeepsOneConnection) {
   LocalHttpServer server;
-  server.Http().Get("/k", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("k", "text/plain");
-  });
+  server.Http().Get("/k", [](const httplib::Request&, httplib::Response& res) { res.set_content("k", "text/plain"); });
   server.Start();
   WebSession session;
   ASSERT_TRUE(session.IsValid());
-  for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(WebRequest({.url = server.Url("/k"), .requestObject = &session}), "k");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(WebRequest({.url = server.Url("/k"), .requestObject = &session}), "k");
   const auto seen = server.Seen();
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[0].remotePort, seen[1].remotePort);
@@ -387,8 +389,11 @@ TEST(WebRequestTest, SilentServerReturnsEmptyWithinThreeSecondTimeout) {
   WebSession session;
   QElapsedTimer timer;
   timer.start();
-  const QByteArray body = WebRequest({.url = server.Url("/"), .responseHeaders = &headers,
-                                      .status = &status, .timeout = 3, .requestObject = &session});
+  const QByteArray body = WebRequest({.url = server.Url("/"),
+                                      .responseHeaders = &headers,
+                                      .status = &status,
+                                      .timeout = 3,
+                                      .requestObject = &session});
   const double seconds = SecondsOf(timer);
   EXPECT_GE(seconds, 2.5);
   EXPECT_LT(seconds, 9.0);
@@ -441,8 +446,12 @@ TEST(WebRequestTest, UnreachableServerEmptiesTheOutputs) {
   QElapsedTimer timer;
   timer.start();
   QString error;
-  const QByteArray body = WebRequest({.url = url, .cookies = &cookies, .responseCookies = &responseCookies,
-                                      .responseHeaders = &headers, .status = &status, .error = &error});
+  const QByteArray body = WebRequest({.url = url,
+                                      .cookies = &cookies,
+                                      .responseCookies = &responseCookies,
+                                      .responseHeaders = &headers,
+                                      .status = &status,
+                                      .error = &error});
   EXPECT_LT(SecondsOf(timer), 5.0);
   EXPECT_EQ(error, "Couldn't connect to server");
   EXPECT_TRUE(body.isEmpty());
@@ -459,8 +468,7 @@ TEST(WebRequestTest, OnlyHttpAndHttpsUrlsAreFetched) {
     int status = 3;
     QString headers = QStringLiteral("x");
     QString error;
-    EXPECT_TRUE(WebRequest({.url = url, .responseHeaders = &headers, .status = &status, .error = &error})
-                    .isEmpty());
+    EXPECT_TRUE(WebRequest({.url = url, .responseHeaders = &headers, .status = &status, .error = &error}).isEmpty());
     EXPECT_EQ(status, 0) << url.toStdString();
     EXPECT_EQ(headers, "");
     EXPECT_EQ(error, "URL using bad/illegal format or missing URL");
@@ -480,8 +488,11 @@ TEST(WebRequestTest, AnOptionTheHttpLayerRefusesFailsTheRequestUnsent) {
   int status = 3;
   QString headers = QStringLiteral("x");
   QString error;
-  const QByteArray body = WebRequest({.url = server.Url("/"), .responseHeaders = &headers, .status = &status,
-                                      .proxy = QString(9'000'000, u'p'), .error = &error});
+  const QByteArray body = WebRequest({.url = server.Url("/"),
+                                      .responseHeaders = &headers,
+                                      .status = &status,
+                                      .proxy = QString(9'000'000, u'p'),
+                                      .error = &error});
   EXPECT_TRUE(body.isEmpty());
   EXPECT_EQ(status, 0);
   EXPECT_EQ(headers, "");
@@ -500,7 +511,8 @@ TEST(WebRequestTest, AMissingOrIncompleteLibraryIsNamedAsSuch) {
   EXPECT_EQ(HttpLibraryError("libjxc-no-such-library.so.4"), "无法加载 libjxc-no-such-library.so.4");
   // A library without the functions is no HTTP layer either.
   const QString incomplete = HttpLibraryError("libm.so.6");
-  EXPECT_TRUE(incomplete.startsWith("无法加载 libm.so.6：缺少 curl_global_init, curl_easy_init")) << incomplete.toStdString();
+  EXPECT_TRUE(incomplete.startsWith("无法加载 libm.so.6：缺少 curl_global_init, curl_easy_init"))
+      << incomplete.toStdString();
   EXPECT_TRUE(incomplete.endsWith("curl_slist_free_all")) << incomplete.toStdString();
   EXPECT_EQ(HttpLibraryError("libcurl.so.4"), "");
 }
@@ -525,8 +537,11 @@ TEST(WebRequestTest, BrokenResponsesNeverCrashAndFollowTheRules) {
     QString headers;
     QString responseCookies;
     int status = -1;
-    const QByteArray body = WebRequest({.url = server.Url("/"), .responseCookies = &responseCookies,
-                                        .responseHeaders = &headers, .status = &status, .timeout = 5});
+    const QByteArray body = WebRequest({.url = server.Url("/"),
+                                        .responseCookies = &responseCookies,
+                                        .responseHeaders = &headers,
+                                        .status = &status,
+                                        .timeout = 5});
     SCOPED_TRACE(i);
     // Either the layer accepted the answer, or everything reads as a failure.
     if (status == 0) {
@@ -552,9 +567,8 @@ TEST(WebRequestTest, BrokenResponsesNeverCrashAndFollowTheRules) {
 
 TEST(WebRequestTest, TlsCertificatesAreVerifiedUnlessTheCallerOptsOut) {
   LocalHttpServer server(/*tls=*/true);
-  server.Http().Get("/s", [](const httplib::Request&, httplib::Response& res) {
-    res.set_content("secure", "text/plain");
-  });
+  server.Http().Get("/s",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("secure", "text/plain"); });
   server.Start();
 
   int status = -1;
@@ -563,8 +577,7 @@ TEST(WebRequestTest, TlsCertificatesAreVerifiedUnlessTheCallerOptsOut) {
   EXPECT_EQ(status, 0);
   EXPECT_EQ(headers, "");
 
-  EXPECT_EQ(WebRequest({.url = server.Url("/s"), .status = &status, .ignoreCertificateErrors = true}),
-            "secure");
+  EXPECT_EQ(WebRequest({.url = server.Url("/s"), .status = &status, .ignoreCertificateErrors = true}), "secure");
   EXPECT_EQ(status, 200);
 }
 

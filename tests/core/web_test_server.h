@@ -52,8 +52,8 @@ struct SelfSignedCertificate {
     X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
     X509_set_pubkey(cert, key);
     X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
-                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1,
+                               0);
     X509_set_issuer_name(cert, name);
     X509_sign(cert, key, EVP_sha256());
   }
@@ -113,8 +113,7 @@ class LocalHttpServer {
 };
 
 // A full canned HTTP/1.1 response that closes its connection.
-inline std::string CannedResponse(const std::string& statusLine, const std::string& headers,
-                                  const std::string& body) {
+inline std::string CannedResponse(const std::string& statusLine, const std::string& headers, const std::string& body) {
   return statusLine + "\r\n" + headers + "Content-Length: " + std::to_string(body.size()) +
          "\r\nConnection: close\r\n\r\n" + body;
 }

@@ -46,18 +46,17 @@ TEST(WebTextTest, TextBetweenFindsTheFirstLeftMarkerAndTheNextRightOne) {
       {block, "Date:", kCrLf, " Tue, 05 Mar 2024 06:07:09 GMT"},
       {"Server: x\r\nX: y\r\n", "Date:", kCrLf, ""},
       {"Server: x\r\nDate: Tue, 05 Mar 2024 06:07:09 GMT", "Date:", kCrLf, ""},  // no line end after it
-      {"date: Tue\r\n", "Date:", kCrLf, ""},  // case-sensitive
-      {"a=1 b=2 a=3;", "a=", " ", "1"},       // the first left marker wins
+      {"date: Tue\r\n", "Date:", kCrLf, ""},                                     // case-sensitive
+      {"a=1 b=2 a=3;", "a=", " ", "1"},                                          // the first left marker wins
       {"<a>x</a><a>y</a>", "<a>", "</a>", "x"},
-      {"]x[", "[", "]", ""},                  // the right marker is searched after the left one
+      {"]x[", "[", "]", ""},  // the right marker is searched after the left one
       {"[]", "[", "]", ""},
       {"input name=\"user\" value", "name=#引号", "#引号", "user"},
       {"name=user\"", "name=#引号", "#引号", ""},
       {"中文标记甲内容乙", "甲", "乙", "内容"},
       {"", "a", "b", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(TextBetween(c.text, c.left, c.right), c.expected) << c.text.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(TextBetween(c.text, c.left, c.right), c.expected) << c.text.toStdString();
 }
 
 TEST(WebTextTest, TextBeforeAndHeaderNameAndValue) {
@@ -73,7 +72,7 @@ TEST(WebTextTest, TextBeforeAndHeaderNameAndValue) {
       {"Referer: http://h:81/p", "Referer", "http://h:81/p"},
       {"  Accept :  */*  ", "Accept", "*/*"},
       {QStringLiteral("名\u3000: \u3000值\u3000"), "名", "值"},  // full-width blanks trim too
-      {"Tab:\tx\t", "Tab", "\tx\t"},                           // tabs are not blanks
+      {"Tab:\tx\t", "Tab", "\tx\t"},                             // tabs are not blanks
       {"no colon", "", ""},
       {":", "", ""},
       {"", "", ""},
@@ -106,8 +105,7 @@ TEST(WebTextTest, CapitaliseHeaderNamesRaisesEachHyphenPartAndDropsLinesWithoutC
       {": v", ": v"},
       {"1x-9y: v", "1x-9y: v"},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CapitaliseHeaderNames(c.block), c.expected) << c.block.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(CapitaliseHeaderNames(c.block), c.expected) << c.block.toStdString();
 }
 
 TEST(WebTextTest, CookieNameIsTheTrimmedTextBeforeTheFirstEquals) {
@@ -133,7 +131,7 @@ TEST(WebTextTest, MergeCookiesPutsNewItemsFirstAndDropsDeletedOnes) {
       {"  a=1  ", " b=2; ", "b=2; a=1", "b=2; "},  // trimmed, a trailing ";" gets its blank
       {"a=1; a=2", "", "a=1", ""},                 // one item per name from the old text
       {"x=deleted", "y=2", "y=2", "y=2"},
-      {"k=v", "q", "q; k=v", "q"},                 // items shorter than "=deleted" stay
+      {"k=v", "q", "q; k=v", "q"},  // items shorter than "=deleted" stay
       {"a=1; b=2; a=1", "b=2", "b=2; a=1", "b=2"},
   };
   for (const Case& c : cases) {
@@ -191,8 +189,7 @@ TEST(WebTextTest, CollectSetCookiesTakesTheNameValuePairOfEachSetCookieLine) {
       {"Set-Cookie: \r\n", ""},
       {"Set-Cookie:\r\n", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CollectSetCookies(c.headers), c.cookies) << c.headers.toStdString();
+  for (const Case& c : cases) EXPECT_EQ(CollectSetCookies(c.headers), c.cookies) << c.headers.toStdString();
 }
 
 TEST(WebTextTest, HelpersStayLinearOnAMegabyteOfHeaders) {

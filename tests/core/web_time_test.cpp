@@ -2,8 +2,8 @@
 // clamping, and AppTools asking a local web server (the settings point there).
 #include <gtest/gtest.h>
 
-#include "settings/ini_file.h"
 #include "core/text_rules.h"
+#include "settings/ini_file.h"
 #include "support/test_workspace.h"
 #include "web/app_tools.h"
 #include "web/http_date.h"
@@ -28,8 +28,8 @@ TEST(WebTimeTest, DateHeaderToBeijingTimeAddsEightHoursWithCarries) {
   const Case cases[] = {
       {" Tue, 05 Mar 2024 06:07:09 GMT", "2024年3月5日14时7分9秒"},
       {" Sun, 31 Dec 2023 17:30:00 GMT", "2024年1月1日1时30分"},  // into the next year
-      {" Mon, 01 Jan 2024 16:00:00 GMT", "2024年1月2日"},          // midnight: no time part
-      {"Thu, 29 Feb 2024 20:00:00 GMT", "2024年3月1日4时"},        // leap day carries into March
+      {" Mon, 01 Jan 2024 16:00:00 GMT", "2024年1月2日"},         // midnight: no time part
+      {"Thu, 29 Feb 2024 20:00:00 GMT", "2024年3月1日4时"},       // leap day carries into March
       {"Wed, 28 Feb 2023 16:00:00 GMT", "2023年3月1日"},
       // Wall-clock times that a PC zone with daylight saving skips or repeats.
       {"Sun, 31 Mar 2024 02:30:00 GMT", "2024年3月31日10时30分"},
@@ -37,7 +37,7 @@ TEST(WebTimeTest, DateHeaderToBeijingTimeAddsEightHoursWithCarries) {
       {"Sun, 10 Mar 2024 02:30:00 GMT", "2024年3月10日10时30分"},
       {"   Tue,  5 Mar 2024 06:07:09 gmt  ", "2024年3月5日14时7分9秒"},
       {"Tuesday, 05-Mar-24 06:07:09 GMT", "2024年3月5日14时7分9秒"},  // RFC 850
-      {"Tue Mar  5 06:07:09 2024", "2024年3月5日14时7分9秒"},          // asctime
+      {"Tue Mar  5 06:07:09 2024", "2024年3月5日14时7分9秒"},         // asctime
       // Accepted but out of the calendar: clamped field by field.
       {"Sat, 31 Feb 2024 10:00:00 GMT", "2024年2月29日18时"},
       {"Tue, 05 Mar 0000 06:07:09 GMT", "100年3月5日14时7分9秒"},

@@ -12,8 +12,7 @@ namespace {
 
 // Made on first use: the date code's own constants are not ready during static initialisation.
 const BookingStamp& Stamp() {
-  static const BookingStamp stamp =
-      BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  static const BookingStamp stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
   return stamp;
 }
 
@@ -22,9 +21,10 @@ class WorkspaceRightsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    Exec("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
-         "('P1','螺丝','B','M6','个',25,'2024-01-02 08:00:00','北京'),"
-         "('P1','螺丝','B','M6','个',7,'2024-01-02 08:00:00','宁波')");
+    Exec(
+        "INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
+        "('P1','螺丝','B','M6','个',25,'2024-01-02 08:00:00','北京'),"
+        "('P1','螺丝','B','M6','个',7,'2024-01-02 08:00:00','宁波')");
   }
   QStringList State() {
     QStringList all = Column("SELECT num||'|'||place||'|'||quantity FROM tab_total ORDER BY place");
@@ -139,8 +139,9 @@ TEST_P(WorkspaceRightsTest, ActionsWithoutTheRightAreRefusedBeforeAnyStatement) 
 }
 
 TEST_P(WorkspaceRightsTest, LoginTakesTheRightsOfTheAccount) {
-  Exec("INSERT INTO user_tab (id, username, password, address, state) VALUES "
-       "(1, 'admin', 'a', '总库房', 0), (2, 'liming', 'b', '北京', 0), (3, 'wang', 'c', '宁波', 0)");
+  Exec(
+      "INSERT INTO user_tab (id, username, password, address, state) VALUES "
+      "(1, 'admin', 'a', '总库房', 0), (2, 'liming', 'b', '北京', 0), (3, 'wang', 'c', '宁波', 0)");
   const struct {
     const char* name;
     const char* password;

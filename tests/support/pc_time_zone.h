@@ -17,8 +17,10 @@ class PcTimeZone {
     ::tzset();
   }
   ~PcTimeZone() {
-    if (had_) qputenv("TZ", old_);
-    else qunsetenv("TZ");
+    if (had_)
+      qputenv("TZ", old_);
+    else
+      qunsetenv("TZ");
     ::tzset();
   }
   PcTimeZone(const PcTimeZone&) = delete;

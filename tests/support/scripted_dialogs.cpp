@@ -33,8 +33,8 @@ void ScriptedDialogs::ClearShown() {
   popupPositions.clear();
 }
 
-MsgAnswer ScriptedDialogs::Message(QWidget*, const QString& text, const QString& title,
-                                   MsgIcon icon, MsgButtons buttons) {
+MsgAnswer ScriptedDialogs::Message(QWidget*, const QString& text, const QString& title, MsgIcon icon,
+                                   MsgButtons buttons) {
   messages.push_back({text, title.isEmpty() ? kDefaultMessageTitle : title, icon, buttons});
   if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
   if (yesNoAnswers.empty()) return defaultYesNo;
@@ -43,8 +43,7 @@ MsgAnswer ScriptedDialogs::Message(QWidget*, const QString& text, const QString&
   return a;
 }
 
-std::optional<QString> ScriptedDialogs::Input(QWidget*, const QString& prompt,
-                                              const QString& title, bool integerMode,
+std::optional<QString> ScriptedDialogs::Input(QWidget*, const QString& prompt, const QString& title, bool integerMode,
                                               const QString&) {
   inputs.push_back({prompt, title.isEmpty() ? kDefaultInputTitle : title, integerMode});
   if (inputAnswers.empty()) return std::nullopt;
@@ -60,8 +59,8 @@ std::optional<QString> ScriptedDialogs::Input(QWidget*, const QString& prompt,
   return a;
 }
 
-QString ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString& filter,
-                                  const QString& defaultSuffix, const QString& initialPath) {
+QString ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString& filter, const QString& defaultSuffix,
+                                  const QString& initialPath) {
   saves.push_back({title, filter, defaultSuffix, initialPath});
   if (saveAnswers.empty()) return QString();
   const QString a = saveAnswers.front();
@@ -70,9 +69,8 @@ QString ScriptedDialogs::SaveFile(QWidget*, const QString& title, const QString&
 }
 
 int ScriptedDialogs::ExecModal(QDialog* dialog) {
-  modalShown.push_back(dialog->objectName().isEmpty()
-                           ? QString::fromLatin1(dialog->metaObject()->className())
-                           : dialog->objectName());
+  modalShown.push_back(dialog->objectName().isEmpty() ? QString::fromLatin1(dialog->metaObject()->className())
+                                                      : dialog->objectName());
   if (modalScripts.empty()) return QDialog::Rejected;
   auto script = std::move(modalScripts.front());
   modalScripts.pop_front();

@@ -3,8 +3,8 @@
 // records what the client showed. Installed for its lifetime.
 #include <QDialog>
 #include <QPoint>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <deque>
 #include <functional>
@@ -61,7 +61,7 @@ class ScriptedDialogs : public Dialogs {
   std::vector<QDialog*> previews;
   std::vector<QString> progressLabels;
   std::vector<QStringList> popupsShown;  // action texts of each menu shown
-  std::vector<QPoint> popupPositions;     // pointer position given
+  std::vector<QPoint> popupPositions;    // pointer position given
 
   // The texts of the messages shown, in order.
   QStringList MessageTexts() const;
@@ -70,15 +70,14 @@ class ScriptedDialogs : public Dialogs {
 
   MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
                     MsgButtons buttons) override;
-  std::optional<QString> Input(QWidget* parent, const QString& prompt, const QString& title,
-                               bool integerMode, const QString& initial) override;
-  QString SaveFile(QWidget* parent, const QString& title, const QString& filter,
-                   const QString& defaultSuffix, const QString& initialPath) override;
+  std::optional<QString> Input(QWidget* parent, const QString& prompt, const QString& title, bool integerMode,
+                               const QString& initial) override;
+  QString SaveFile(QWidget* parent, const QString& title, const QString& filter, const QString& defaultSuffix,
+                   const QString& initialPath) override;
   int ExecModal(QDialog* dialog) override;
   bool OpenUrl(const QUrl& url) override;
   void ShowPreview(QDialog* preview) override;
-  std::unique_ptr<ProgressSink> Progress(QWidget* parent, const QString& label,
-                                         int maximum) override;
+  std::unique_ptr<ProgressSink> Progress(QWidget* parent, const QString& label, int maximum) override;
   QAction* PopupMenu(QMenu* menu, const QPoint& pointer) override;
 };
 

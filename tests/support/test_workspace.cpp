@@ -1,14 +1,14 @@
 #include "support/test_workspace.h"
 
+#include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
-#include <gtest/gtest.h>
 
-#include "settings/ini_file.h"
 #include "db/schema.h"
+#include "settings/ini_file.h"
 
 namespace jxc::test {
 namespace {

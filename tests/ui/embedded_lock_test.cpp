@@ -20,17 +20,15 @@ namespace {
 // client, a backup script): it reads, or writes when `sql` is an insert.
 QString OtherProcess(const QString& file, const QString& sql) {
   QProcess p;
-  p.start(QStringLiteral("python3"),
-          {QStringLiteral("-c"),
-           QStringLiteral("import sqlite3, sys\n"
-                          "c = sqlite3.connect(sys.argv[1], timeout=10)\n"
-                          "r = c.execute(sys.argv[2]).fetchall()\n"
-                          "c.commit(); c.close()\n"
-                          "print(r)\n"),
-           file, sql});
+  p.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+                                      QStringLiteral("import sqlite3, sys\n"
+                                                     "c = sqlite3.connect(sys.argv[1], timeout=10)\n"
+                                                     "r = c.execute(sys.argv[2]).fetchall()\n"
+                                                     "c.commit(); c.close()\n"
+                                                     "print(r)\n"),
+                                      file, sql});
   p.waitForFinished(60000);
-  return QString::fromUtf8(p.readAllStandardOutput()).trimmed() +
-         QString::fromUtf8(p.readAllStandardError()).trimmed();
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed() + QString::fromUtf8(p.readAllStandardError()).trimmed();
 }
 
 void Spin(int ms) {
@@ -66,12 +64,10 @@ TEST(EmbeddedLockTest, AFileDialogOnTheDatabaseFolderLosesNoWrite) {
     ASSERT_TRUE(client.Execute(SqlStatement("insert into xiangmu_mc (ming_cheng, di_dian) values (?, ?)",
                                             {QStringLiteral("after"), QStringLiteral("北京")})));
     // A second writer also sees the client's work.
-    EXPECT_EQ(OtherProcess(file, "select ming_cheng from xiangmu_mc order by ming_cheng"),
-              "[('after',), ('before',)]");
+    EXPECT_EQ(OtherProcess(file, "select ming_cheng from xiangmu_mc order by ming_cheng"), "[('after',), ('before',)]");
   }
   // The client has exited: both bookings are in the file.
-  EXPECT_EQ(OtherProcess(file, "select ming_cheng from xiangmu_mc order by ming_cheng"),
-            "[('after',), ('before',)]");
+  EXPECT_EQ(OtherProcess(file, "select ming_cheng from xiangmu_mc order by ming_cheng"), "[('after',), ('before',)]");
 }
 
 }  // namespace

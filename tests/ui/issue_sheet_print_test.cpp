@@ -25,12 +25,11 @@ namespace {
 const QString kTime = QStringLiteral("2024年3月5日14时7分9秒");
 
 MemoryTableSource OutList(int n) {
-  MemoryTableSource src({"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注",
-                         "指定项目", "剩余库存"},
-                        {});
+  MemoryTableSource src(
+      {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注", "指定项目", "剩余库存"}, {});
   for (int i = 1; i <= n; ++i) {
-    src.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), "网线", "普天", "CAT6", "箱",
-                   "1", "", "工程A", "9"});
+    src.AppendRow(
+        {QString::number(i), QStringLiteral("P%1").arg(i), "网线", "普天", "CAT6", "箱", "1", "", "工程A", "9"});
   }
   return src;
 }
@@ -68,9 +67,7 @@ class IssueSheetPrint : public ::testing::Test {
 };
 
 TEST_F(IssueSheetPrint, EveryPageEndsWithItsNumberAndTheCount) {
-  const struct {
-    int lines, pages;
-  } cases[] = {{1, 1}, {7, 1}, {8, 2}, {15, 3}};
+  const struct { int lines, pages; } cases[] = {{1, 1}, {7, 1}, {8, 2}, {15, 3}};
   for (const auto& c : cases) {
     const MemoryTableSource list = OutList(c.lines);
     const PreparedPrint prepared = PreparePrintTable(IssueSheetRequest(list, kTime));

@@ -29,8 +29,8 @@ const QStringList kTitles{"序号", "商品编号", "商品名称", "品牌",   
 MemoryTableSource OutList(int n) {
   MemoryTableSource src(kTitles, {});
   for (int i = 1; i <= n; ++i) {
-    src.AppendRow({QString::number(i), QStringLiteral("P%1").arg(i), "螺丝刀", "世达", "M6", "把",
-                   "2", "", "工程A", "5"});
+    src.AppendRow(
+        {QString::number(i), QStringLiteral("P%1").arg(i), "螺丝刀", "世达", "M6", "把", "2", "", "工程A", "5"});
   }
   return src;
 }
@@ -89,8 +89,7 @@ TEST_F(PrintTableUi, RefusalsShowTheirMessageAndLeaveNoWindow) {
     MsgIcon icon;
   } cases[] = {
       {fiveItemRowStyle, "列表数组设置错误，该数组不能大于4", "系统提示", MsgIcon::Stop},
-      {widthMismatch, "列宽数组与列号数组数量不一样请重新设置", "列宽数组设置错误",
-       MsgIcon::Question},
+      {widthMismatch, "列宽数组与列号数组数量不一样请重新设置", "列宽数组设置错误", MsgIcon::Question},
   };
   for (const auto& c : cases) {
     dialogs_.ClearShown();
@@ -276,8 +275,7 @@ TEST_F(PrintTableUi, ResultListAsSource) {
   for (const QString& t : kTitles) list.AddColumn(t, t == "剩余库存" ? 0 : 80);
   list.SetSerialColumn(0);
   for (int i = 1; i <= 9; ++i) {
-    list.AppendRow({QString(), QStringLiteral("P%1").arg(i), "扳手", "世达", "12寸", "把", "1", "",
-                    "工程B", "3"});
+    list.AppendRow({QString(), QStringLiteral("P%1").arg(i), "扳手", "世达", "12寸", "把", "1", "", "工程B", "3"});
   }
   const ResultListSource source(list);
   EXPECT_EQ(source.RowCount(), 9);

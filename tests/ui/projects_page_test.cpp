@@ -19,8 +19,9 @@ class ProjectsPageTest : public PageFixture {
  protected:
   void SetUp() override {
     PageFixture::SetUp();
-    ws.Exec("INSERT INTO xiangmu_mc VALUES ('工程A','北京'), ('工程B','北京'), ('工程A','宁波'), "
-            "('地铁','宁波')");
+    ws.Exec(
+        "INSERT INTO xiangmu_mc VALUES ('工程A','北京'), ('工程B','北京'), ('工程A','宁波'), "
+        "('地铁','宁波')");
     MakePages();
   }
   void MakePages() override {
@@ -78,10 +79,14 @@ TEST_F(ProjectsPageTest, Layout) {
     EXPECT_EQ(w->geometry(), it.geometry) << it.name;
     if (!it.caption) continue;
     QString caption;
-    if (auto* g = qobject_cast<QGroupBox*>(w)) caption = g->title();
-    else if (auto* b = qobject_cast<QPushButton*>(w)) caption = b->text();
-    else if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
-    else if (auto* e = qobject_cast<QLineEdit*>(w)) caption = e->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+      caption = g->title();
+    else if (auto* b = qobject_cast<QPushButton*>(w))
+      caption = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      caption = l->text();
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+      caption = e->text();
     EXPECT_EQ(caption, QString::fromUtf8(it.caption)) << it.name;
   }
   ASSERT_EQ(list->ColumnCount(), 1);
@@ -106,8 +111,7 @@ TEST_F(ProjectsPageTest, AddStoresTheNameAsTyped) {
   Read();
   name->setText("  工程A ");
   Confirm();
-  EXPECT_EQ(recorder.described.last(),
-            "INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES (?,?) | '  工程A ' '北京'");
+  EXPECT_EQ(recorder.described.last(), "INSERT INTO xiangmu_mc (ming_cheng ,di_dian) VALUES (?,?) | '  工程A ' '北京'");
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_EQ(dialogs.LastMessage().text, "添加成功");
   EXPECT_EQ(dialogs.LastMessage().title, "信息：");

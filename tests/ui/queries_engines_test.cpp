@@ -29,17 +29,25 @@ class LedgerQueryEngines : public EngineTest {
     if (IsSkipped() || HasFailure()) return;
     Connect();
     workspace = ws.SignIn(5, "北京");
-    Exec("INSERT INTO ru_ku (num, name, brand, unit, specs, quantity, time, place) VALUES "
-         "('R1', " + Literal(kHostile) + ", 'B', 'M6', '个', 4, '2024-03-05 10:00:00', '北京'), "
-         "('R2', " + Literal(kDecoy) + ", 'B', 'M6', '个', 6, '2024-03-05 10:00:00', '北京')");
-    Exec("INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) VALUES "
-         "('C1', '螺丝', 'B', 'M6', '个', 7, '2024-03-05 10:00:00', '北京', " + Literal(kHostile) + "), "
-         "('C2', '螺丝', 'B', 'M6', '个', 9, '2024-03-05 10:00:00', '北京', " + Literal(kDecoy) + ")");
+    Exec(
+        "INSERT INTO ru_ku (num, name, brand, unit, specs, quantity, time, place) VALUES "
+        "('R1', " +
+        Literal(kHostile) +
+        ", 'B', 'M6', '个', 4, '2024-03-05 10:00:00', '北京'), "
+        "('R2', " +
+        Literal(kDecoy) + ", 'B', 'M6', '个', 6, '2024-03-05 10:00:00', '北京')");
+    Exec(
+        "INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) VALUES "
+        "('C1', '螺丝', 'B', 'M6', '个', 7, '2024-03-05 10:00:00', '北京', " +
+        Literal(kHostile) +
+        "), "
+        "('C2', '螺丝', 'B', 'M6', '个', 9, '2024-03-05 10:00:00', '北京', " +
+        Literal(kDecoy) + ")");
   }
 
   // Types the keyword under the criterion and runs the query; the list's rows.
-  QList<QStringList> Query(QWidget& page, const char* radio, const char* edit, const char* button,
-                           const char* list, const QString& keyword) {
+  QList<QStringList> Query(QWidget& page, const char* radio, const char* edit, const char* button, const char* list,
+                           const QString& keyword) {
     page.findChild<QRadioButton*>(QString::fromUtf8(radio))->click();
     page.findChild<QLineEdit*>(QString::fromUtf8(edit))->setText(keyword);
     page.findChild<QPushButton*>(QString::fromUtf8(button))->click();

@@ -10,8 +10,8 @@
 
 #include "queries_fixture.h"
 #include "ui/common/result_list.h"
-#include "ui/queries/list_export.h"
 #include "ui/queries/ledger_query_page.h"
+#include "ui/queries/list_export.h"
 
 namespace jxc::test {
 namespace {
@@ -118,9 +118,10 @@ TEST_F(LedgerExport, EmptyListCancelledDialogAndWriteFailure) {
 }
 
 TEST_F(LedgerExport, LargeListShowsProgressAndCancelKeepsTheOldFile) {
-  ws.Exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12000) "
-          "INSERT INTO chu_ku SELECT printf('%06d', x), '螺丝', 'B', 'M6', '个', '1', "
-          "'2024-03-05 14:07:09', '北京', 'P' FROM c");
+  ws.Exec(
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12000) "
+      "INSERT INTO chu_ku SELECT printf('%06d', x), '螺丝', 'B', 'M6', '个', '1', "
+      "'2024-03-05 14:07:09', '北京', 'P' FROM c");
   QueryOut("螺丝");
   ASSERT_EQ(out->findChild<ResultList*>("超级列表框3")->RowCount(), 12000);
 

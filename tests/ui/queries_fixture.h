@@ -2,10 +2,10 @@
 // A page of MainWindow built on its own: an embedded database in a throw-away
 // folder, the client's workspace on it (an ordinary operator of 北京 signed
 // in), scripted dialogs and a recorder of every statement sent.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "core/date_time.h"
@@ -21,8 +21,9 @@ class PageFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     ws.CreateEmptyDatabase();
-    ws.Exec("INSERT INTO user_tab (id, username, password, address) VALUES "
-            "(1, 'admin', 'x', '总库房'), (5, 'bj', 'x', '北京'), (6, 'nb', 'x', '宁波')");
+    ws.Exec(
+        "INSERT INTO user_tab (id, username, password, address) VALUES "
+        "(1, 'admin', 'x', '总库房'), (5, 'bj', 'x', '北京'), (6, 'nb', 'x', '宁波')");
     workspace = ws.SignIn(5, "北京", "bj");
     ASSERT_TRUE(workspace->IsConnected());
     ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});

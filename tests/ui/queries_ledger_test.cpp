@@ -34,8 +34,10 @@ void CheckControls(QWidget& page, const std::vector<Control>& controls) {
     EXPECT_EQ(w->isEnabled(), c.enabled) << c.name;
     if (!c.caption) continue;
     QString caption;
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) caption = b->text();
-    else if (auto* l = qobject_cast<QLabel*>(w)) caption = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      caption = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      caption = l->text();
     EXPECT_EQ(caption, QString::fromUtf8(c.caption)) << c.name;
   }
 }
@@ -46,9 +48,7 @@ void CheckColumns(ResultList* list, const std::vector<std::pair<const char*, int
   for (int j = 0; j < list->ColumnCount(); ++j) {
     EXPECT_EQ(list->ColumnTitle(j), QString::fromUtf8(columns[j].first)) << j;
     EXPECT_EQ(list->ColumnWidth(j), columns[j].second) << j;
-    EXPECT_EQ(list->ColumnAlignment(j) & Qt::AlignHorizontal_Mask,
-              j == 0 ? Qt::AlignLeft : Qt::AlignHCenter)
-        << j;
+    EXPECT_EQ(list->ColumnAlignment(j) & Qt::AlignHorizontal_Mask, j == 0 ? Qt::AlignLeft : Qt::AlignHCenter) << j;
   }
 }
 
@@ -71,8 +71,7 @@ class LedgerPages : public PageFixture {
   }
 
   void AddOut(const QString& num, const QString& name, const QString& quantity, const QString& time,
-              const QString& place, const QString& project, const QString& unit = "M6",
-              const QString& specs = "个") {
+              const QString& place, const QString& project, const QString& unit = "M6", const QString& specs = "个") {
     ws.Exec(QStringLiteral("INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) "
                            "VALUES ('%1','%2','博世','%3','%4','%5','%6','%7','%8')")
                 .arg(num, name, unit, specs, quantity, time, place, project));
@@ -85,9 +84,13 @@ class LedgerPages : public PageFixture {
   }
 
   template <typename T>
-  T* Out(const char* name) { return out->findChild<T*>(QString::fromUtf8(name)); }
+  T* Out(const char* name) {
+    return out->findChild<T*>(QString::fromUtf8(name));
+  }
   template <typename T>
-  T* In(const char* name) { return in->findChild<T*>(QString::fromUtf8(name)); }
+  T* In(const char* name) {
+    return in->findChild<T*>(QString::fromUtf8(name));
+  }
   void Click(QWidget& page, const char* name) {
     auto* b = page.findChild<QAbstractButton*>(QString::fromUtf8(name));
     ASSERT_NE(b, nullptr) << name;
@@ -103,56 +106,67 @@ class LedgerPages : public PageFixture {
 
 TEST_F(LedgerPages, OutPageControls) {
   CheckControls(*out, {
-      {"单选框_产品名称查询", {8, 46, 112, 16}, "按产品名称查询:", true},
-      {"编辑框_产品名称查询", {30, 67, 120, 20}, nullptr, false},
-      {"单选框_产品编号查询", {8, 101, 112, 16}, "按产品编号查询:", true},
-      {"编辑框_产品编号查询", {30, 119, 120, 20}, nullptr, false},
-      {"单选框_项目名称查询", {8, 154, 112, 16}, "按项目查询:", true},
-      {"编辑框_项目名称查询", {30, 175, 120, 20}, nullptr, false},
-      {"单选框_时间范围查询", {8, 214, 112, 16}, "按时间范围查询:", true},
-      {"日期框_起始日期1", {18, 239, 140, 21}, nullptr, false},
-      {"日期框_结束日期1", {18, 287, 140, 21}, nullptr, false},
-      {"透明标签3", {78, 266, 9, 16}, "‖", true},
-      {"按钮_今日", {7, 324, 38, 25}, "今 日", true},
-      {"按钮_昨日", {47, 324, 38, 25}, "昨 日", true},
-      {"按钮_本月", {87, 324, 38, 25}, "本 月", true},
-      {"按钮_上月", {128, 324, 38, 25}, "上 月", true},
-      {"按钮_查询", {24, 373, 129, 45}, "查询", true},
-      {"按钮_导出", {24, 440, 129, 45}, "导出", false},
-      {"透明标签19", {16, 522, 64, 24}, "总出库合计:", true},
-      {"透明标签_出库合计", {93, 522, 57, 24}, "", true},
-      {"超级列表框3", {172, 21, 737, 563}, nullptr, true},
-  });
-  CheckColumns(Out<ResultList>("超级列表框3"),
-               {{"序号", 40}, {"商品编号", 65}, {"商品名称", 115}, {"品牌", 80}, {"型号", 95},
-                {"单位", 45}, {"出库时间", 140}, {"出库数量", 60}, {"项目名称", 80}});
+                          {"单选框_产品名称查询", {8, 46, 112, 16}, "按产品名称查询:", true},
+                          {"编辑框_产品名称查询", {30, 67, 120, 20}, nullptr, false},
+                          {"单选框_产品编号查询", {8, 101, 112, 16}, "按产品编号查询:", true},
+                          {"编辑框_产品编号查询", {30, 119, 120, 20}, nullptr, false},
+                          {"单选框_项目名称查询", {8, 154, 112, 16}, "按项目查询:", true},
+                          {"编辑框_项目名称查询", {30, 175, 120, 20}, nullptr, false},
+                          {"单选框_时间范围查询", {8, 214, 112, 16}, "按时间范围查询:", true},
+                          {"日期框_起始日期1", {18, 239, 140, 21}, nullptr, false},
+                          {"日期框_结束日期1", {18, 287, 140, 21}, nullptr, false},
+                          {"透明标签3", {78, 266, 9, 16}, "‖", true},
+                          {"按钮_今日", {7, 324, 38, 25}, "今 日", true},
+                          {"按钮_昨日", {47, 324, 38, 25}, "昨 日", true},
+                          {"按钮_本月", {87, 324, 38, 25}, "本 月", true},
+                          {"按钮_上月", {128, 324, 38, 25}, "上 月", true},
+                          {"按钮_查询", {24, 373, 129, 45}, "查询", true},
+                          {"按钮_导出", {24, 440, 129, 45}, "导出", false},
+                          {"透明标签19", {16, 522, 64, 24}, "总出库合计:", true},
+                          {"透明标签_出库合计", {93, 522, 57, 24}, "", true},
+                          {"超级列表框3", {172, 21, 737, 563}, nullptr, true},
+                      });
+  CheckColumns(Out<ResultList>("超级列表框3"), {{"序号", 40},
+                                                {"商品编号", 65},
+                                                {"商品名称", 115},
+                                                {"品牌", 80},
+                                                {"型号", 95},
+                                                {"单位", 45},
+                                                {"出库时间", 140},
+                                                {"出库数量", 60},
+                                                {"项目名称", 80}});
   EXPECT_EQ(out->objectName(), "出库查询");
   for (auto* r : out->findChildren<QRadioButton*>()) EXPECT_FALSE(r->isChecked());
 }
 
 TEST_F(LedgerPages, InPageControls) {
   CheckControls(*in, {
-      {"单选框_产品名称查询1", {8, 46, 110, 19}, "按产品名称查询:", true},
-      {"编辑框_产品名称2", {30, 75, 120, 20}, nullptr, false},
-      {"单选框_产品编号查询1", {8, 120, 110, 19}, "按产品编号查询:", true},
-      {"编辑框_产品编号2", {30, 153, 120, 20}, nullptr, false},
-      {"单选框_时间范围查询1", {8, 200, 110, 19}, "按时间范围查询:", true},
-      {"日期框_起始日期", {18, 234, 140, 21}, nullptr, false},
-      {"日期框_结束日期", {18, 282, 140, 21}, nullptr, false},
-      {"透明标签15", {80, 259, 9, 16}, "‖", true},
-      {"按钮_今日1", {11, 316, 38, 25}, "今 日", true},
-      {"按钮_昨日1", {51, 316, 38, 25}, "昨 日", true},
-      {"按钮_本月1", {91, 316, 38, 25}, "本 月", true},
-      {"按钮_上月1", {132, 316, 38, 25}, "上 月", true},
-      {"按钮_查询1", {25, 378, 129, 45}, "查询", true},
-      {"按钮_导出1", {25, 447, 129, 45}, "导出", false},
-      {"透明标签18", {16, 522, 64, 24}, "总入库合计:", true},
-      {"透明标签_入库合计", {93, 522, 57, 24}, "", true},
-      {"超级列表框5", {172, 21, 737, 563}, nullptr, true},
-  });
-  CheckColumns(In<ResultList>("超级列表框5"),
-               {{"序号", 40}, {"商品编号", 70}, {"商品名称", 130}, {"品牌", 100}, {"型号", 130},
-                {"单位", 55}, {"入库时间", 140}, {"入库数量", 60}});
+                         {"单选框_产品名称查询1", {8, 46, 110, 19}, "按产品名称查询:", true},
+                         {"编辑框_产品名称2", {30, 75, 120, 20}, nullptr, false},
+                         {"单选框_产品编号查询1", {8, 120, 110, 19}, "按产品编号查询:", true},
+                         {"编辑框_产品编号2", {30, 153, 120, 20}, nullptr, false},
+                         {"单选框_时间范围查询1", {8, 200, 110, 19}, "按时间范围查询:", true},
+                         {"日期框_起始日期", {18, 234, 140, 21}, nullptr, false},
+                         {"日期框_结束日期", {18, 282, 140, 21}, nullptr, false},
+                         {"透明标签15", {80, 259, 9, 16}, "‖", true},
+                         {"按钮_今日1", {11, 316, 38, 25}, "今 日", true},
+                         {"按钮_昨日1", {51, 316, 38, 25}, "昨 日", true},
+                         {"按钮_本月1", {91, 316, 38, 25}, "本 月", true},
+                         {"按钮_上月1", {132, 316, 38, 25}, "上 月", true},
+                         {"按钮_查询1", {25, 378, 129, 45}, "查询", true},
+                         {"按钮_导出1", {25, 447, 129, 45}, "导出", false},
+                         {"透明标签18", {16, 522, 64, 24}, "总入库合计:", true},
+                         {"透明标签_入库合计", {93, 522, 57, 24}, "", true},
+                         {"超级列表框5", {172, 21, 737, 563}, nullptr, true},
+                     });
+  CheckColumns(In<ResultList>("超级列表框5"), {{"序号", 40},
+                                               {"商品编号", 70},
+                                               {"商品名称", 130},
+                                               {"品牌", 100},
+                                               {"型号", 130},
+                                               {"单位", 55},
+                                               {"入库时间", 140},
+                                               {"入库数量", 60}});
   EXPECT_EQ(in->objectName(), "入库查询");
 }
 
@@ -166,49 +180,48 @@ TEST_F(LedgerPages, RadioButtonsEnableOneCriterion) {
       [](QRadioButton* r) { r->setChecked(true); },
   };
   for (const auto& check : ways) {
-  struct Case {
-    QWidget* page;
-    const char* radio;
-    std::vector<const char*> enabled;
-  };
-  const std::vector<const char*> outControls = {"编辑框_产品名称查询", "编辑框_产品编号查询", "编辑框_项目名称查询",
-                                                "日期框_起始日期1", "日期框_结束日期1"};
-  const std::vector<const char*> inControls = {"编辑框_产品名称2", "编辑框_产品编号2", "日期框_起始日期",
-                                               "日期框_结束日期"};
-  const Case cases[] = {
-      {out.get(), "单选框_产品名称查询", {"编辑框_产品名称查询"}},
-      {out.get(), "单选框_产品编号查询", {"编辑框_产品编号查询"}},
-      {out.get(), "单选框_项目名称查询", {"编辑框_项目名称查询"}},
-      {out.get(), "单选框_时间范围查询", {"日期框_起始日期1", "日期框_结束日期1"}},
-      {in.get(), "单选框_产品名称查询1", {"编辑框_产品名称2"}},
-      {in.get(), "单选框_产品编号查询1", {"编辑框_产品编号2"}},
-      {in.get(), "单选框_时间范围查询1", {"日期框_起始日期", "日期框_结束日期"}},
-  };
-  for (const Case& c : cases) {
-    const auto& all = c.page == out.get() ? outControls : inControls;
-    for (const char* name : all) {
-      QWidget* w = c.page->findChild<QWidget*>(QString::fromUtf8(name));
-      w->setEnabled(true);
-      if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText("typed");
-    }
-    auto* radio = c.page->findChild<QRadioButton*>(QString::fromUtf8(c.radio));
-    check(radio);
-    ASSERT_TRUE(radio->isChecked()) << c.radio;
-    for (const char* name : all) {
-      QWidget* w = c.page->findChild<QWidget*>(QString::fromUtf8(name));
-      const bool shouldEnable =
-          std::find_if(c.enabled.begin(), c.enabled.end(),
-                       [&](const char* e) { return QString::fromUtf8(e) == QString::fromUtf8(name); }) !=
-          c.enabled.end();
-      EXPECT_EQ(w->isEnabled(), shouldEnable) << c.radio << " → " << name;
-      if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        EXPECT_EQ(e->text(), shouldEnable ? "typed" : "") << c.radio << " → " << name;
+    struct Case {
+      QWidget* page;
+      const char* radio;
+      std::vector<const char*> enabled;
+    };
+    const std::vector<const char*> outControls = {"编辑框_产品名称查询", "编辑框_产品编号查询", "编辑框_项目名称查询",
+                                                  "日期框_起始日期1", "日期框_结束日期1"};
+    const std::vector<const char*> inControls = {"编辑框_产品名称2", "编辑框_产品编号2", "日期框_起始日期",
+                                                 "日期框_结束日期"};
+    const Case cases[] = {
+        {out.get(), "单选框_产品名称查询", {"编辑框_产品名称查询"}},
+        {out.get(), "单选框_产品编号查询", {"编辑框_产品编号查询"}},
+        {out.get(), "单选框_项目名称查询", {"编辑框_项目名称查询"}},
+        {out.get(), "单选框_时间范围查询", {"日期框_起始日期1", "日期框_结束日期1"}},
+        {in.get(), "单选框_产品名称查询1", {"编辑框_产品名称2"}},
+        {in.get(), "单选框_产品编号查询1", {"编辑框_产品编号2"}},
+        {in.get(), "单选框_时间范围查询1", {"日期框_起始日期", "日期框_结束日期"}},
+    };
+    for (const Case& c : cases) {
+      const auto& all = c.page == out.get() ? outControls : inControls;
+      for (const char* name : all) {
+        QWidget* w = c.page->findChild<QWidget*>(QString::fromUtf8(name));
+        w->setEnabled(true);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText("typed");
+      }
+      auto* radio = c.page->findChild<QRadioButton*>(QString::fromUtf8(c.radio));
+      check(radio);
+      ASSERT_TRUE(radio->isChecked()) << c.radio;
+      for (const char* name : all) {
+        QWidget* w = c.page->findChild<QWidget*>(QString::fromUtf8(name));
+        const bool shouldEnable = std::find_if(c.enabled.begin(), c.enabled.end(), [&](const char* e) {
+                                    return QString::fromUtf8(e) == QString::fromUtf8(name);
+                                  }) != c.enabled.end();
+        EXPECT_EQ(w->isEnabled(), shouldEnable) << c.radio << " → " << name;
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+          EXPECT_EQ(e->text(), shouldEnable ? "typed" : "") << c.radio << " → " << name;
+        }
       }
     }
-  }
-  // The pages do not touch each other.
-  EXPECT_TRUE(Out<QRadioButton>("单选框_时间范围查询")->isChecked());
-  EXPECT_TRUE(In<QRadioButton>("单选框_时间范围查询1")->isChecked());
+    // The pages do not touch each other.
+    EXPECT_TRUE(Out<QRadioButton>("单选框_时间范围查询")->isChecked());
+    EXPECT_TRUE(In<QRadioButton>("单选框_时间范围查询1")->isChecked());
   }
 }
 
@@ -227,8 +240,8 @@ TEST_F(LedgerPages, ProductNameQueryListsRowsAndTotals) {
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
   auto* list = Out<ResultList>("超级列表框3");
   ASSERT_EQ(list->RowCount(), 3);
-  EXPECT_EQ(list->Row(0), (QStringList{"1", "000123", "螺丝M6", "博世", "型X", "盒", "2024-03-05 14:07:09",
-                                       "3", "工程A"}));
+  EXPECT_EQ(list->Row(0),
+            (QStringList{"1", "000123", "螺丝M6", "博世", "型X", "盒", "2024-03-05 14:07:09", "3", "工程A"}));
   EXPECT_EQ(list->Cell(1, 0), "2");
   EXPECT_EQ(list->Cell(2, 0), "3");
   EXPECT_EQ(list->Cell(2, 8), "工程C");

@@ -2,19 +2,19 @@
 // Shared set-up of the login, main window and storeroom picker tests: a small
 // embedded database, scripted dialogs, the statement recorder, and clean-up
 // of the windows a test leaves behind.
+#include <gtest/gtest.h>
 #include <QApplication>
-#include <QFile>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QPointer>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <ostream>
 
-#include "settings/ini_file.h"
 #include "app/login_window.h"
 #include "core/text_rules.h"
 #include "ledger/workspace.h"
+#include "settings/ini_file.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"

@@ -16,10 +16,9 @@ class ShellKeyringTest : public ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     const SecretStore::ReadResult probe = Store().Read(QStringLiteral("probe"));
-    ASSERT_TRUE(probe.available)
-        << "no secret store: run inside dbus-run-session with an unlocked gnome-keyring "
-           "(scripts/test.sh does): "
-        << probe.error.toStdString();
+    ASSERT_TRUE(probe.available) << "no secret store: run inside dbus-run-session with an unlocked gnome-keyring "
+                                    "(scripts/test.sh does): "
+                                 << probe.error.toStdString();
   }
   void TearDown() override {
     ShellTest::TearDown();
@@ -42,9 +41,7 @@ class ShellKeyringTest : public ShellTest {
   static QLineEdit* Field(LoginWindow* w, const char* name) {
     return w->findChild<QLineEdit*>(QString::fromUtf8(name));
   }
-  static QCheckBox* Remember(LoginWindow* w) {
-    return w->findChild<QCheckBox*>(QStringLiteral("选择框_记住密码"));
-  }
+  static QCheckBox* Remember(LoginWindow* w) { return w->findChild<QCheckBox*>(QStringLiteral("选择框_记住密码")); }
 };
 
 TEST_F(ShellKeyringTest, RememberedPasswordLivesInTheSecretStoreNotInConfig) {

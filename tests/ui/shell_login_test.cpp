@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ledger/stock_overview.h"
 #include "ledger/operators.h"
+#include "ledger/stock_overview.h"
 #include "shell_fixture.h"
 
 namespace jxc::test {
@@ -165,8 +165,7 @@ TEST_F(ShellLoginTest, WrongLoginsAreRefusedAlikeAndLeaveTheAccountUnchanged) {
 TEST_F(ShellLoginTest, SuccessfulLoginOpensMainWindowBeforeTheLoginWindowIsDestroyed) {
   QPointer<LoginWindow> w = Open();
   bool mainWindowExistedAtDestruction = false;
-  QObject::connect(w.data(), &QObject::destroyed,
-                   [&] { mainWindowExistedAtDestruction = MainWindows().size() == 1; });
+  QObject::connect(w.data(), &QObject::destroyed, [&] { mainWindowExistedAtDestruction = MainWindows().size() == 1; });
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
   QTest::mouseClick(LoginButton(w), Qt::LeftButton);
 
@@ -202,21 +201,20 @@ TEST_F(ShellLoginTest, BlankOnlyAccountLogsInAsTyped) {
 }
 
 TEST_F(ShellLoginTest, NamesWithQuotesAndBackslashesAreFoundAsData) {
-  ws.Exec(QStringLiteral("INSERT INTO user_tab (id, username, password, address, state) VALUES "
-                         "(20, 'o''neil', 'q1', '青岛', 0),"
-                         "(21, 'back\\slash', 'q2', '天津', 0),"
-                         "(22, 'x'' OR ''1''=''1', 'q3', '上海', 0)"));
+  ws.Exec(
+      QStringLiteral("INSERT INTO user_tab (id, username, password, address, state) VALUES "
+                     "(20, 'o''neil', 'q1', '青岛', 0),"
+                     "(21, 'back\\slash', 'q2', '天津', 0),"
+                     "(22, 'x'' OR ''1''=''1', 'q3', '上海', 0)"));
   const struct {
     const char* user;
     const char* password;
     int id;  // 0: refused
     const char* storeroom;
-  } cases[] = {{"o'neil", "q1", 20, "青岛"},
-               {"back\\slash", "q2", 21, "天津"},
-               {"x' OR '1'='1", "q3", 22, "上海"},
-               {"back\\\\slash", "q2", 0, nullptr},  // the backslash is no escape
-               {"' OR '1'='1", "123456", 0, nullptr},
-               {"liming' --", "123456", 0, nullptr}};
+  } cases[] = {
+      {"o'neil", "q1", 20, "青岛"},          {"back\\slash", "q2", 21, "天津"},
+      {"x' OR '1'='1", "q3", 22, "上海"},    {"back\\\\slash", "q2", 0, nullptr},  // the backslash is no escape
+      {"' OR '1'='1", "123456", 0, nullptr}, {"liming' --", "123456", 0, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.user);
     dialogs.ClearShown();
@@ -234,8 +232,7 @@ TEST_F(ShellLoginTest, NamesWithQuotesAndBackslashesAreFoundAsData) {
     EXPECT_EQ(OpenedOperator().storeroom, QString::fromUtf8(c.storeroom));
     // The main window marked exactly that account online.
     ASSERT_EQ(MainWindows().size(), 1);
-    EXPECT_EQ(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")),
-              QStringList{QString::number(c.id)});
+    EXPECT_EQ(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")), QStringList{QString::number(c.id)});
     ws.Exec(QStringLiteral("UPDATE user_tab SET state = 0"));
     FlushWindows(true);
   }
@@ -251,8 +248,9 @@ TEST_F(ShellLoginTest, LoginIgnoresTheOnlineStateOfTheAccount) {
 
 TEST_F(ShellLoginTest, DuplicateUsernamesAreDecidedByTheFirstRow) {
   ws.Exec(QStringLiteral("DROP INDEX ux_user_tab_username"));
-  ws.Exec(QStringLiteral("INSERT INTO user_tab (id, username, password, address) VALUES "
-                         "(10, 'dup', 'first', '甲'), (11, 'dup', 'second', '乙')"));
+  ws.Exec(
+      QStringLiteral("INSERT INTO user_tab (id, username, password, address) VALUES "
+                     "(10, 'dup', 'first', '甲'), (11, 'dup', 'second', '乙')"));
   QPointer<LoginWindow> w = Open();
   Type(w, QStringLiteral("dup"), QStringLiteral("second"));
   w->AttemptLogin();
@@ -271,12 +269,9 @@ TEST_F(ShellLoginTest, ReleaseCheckComparesTheAnnouncedVersionExactly) {
     const char* fixture;  // statement that sets banben up; nullptr leaves it empty
     bool prompt;
   } cases[] = {
-      {"INSERT INTO banben (version) VALUES ('2.9')", false},
-      {nullptr, true},
-      {"INSERT INTO banben (version) VALUES ('2.9 ')", true},
-      {"INSERT INTO banben (version) VALUES ('v2.9')", true},
-      {"INSERT INTO banben (version) VALUES ('2.10')", true},
-      {"INSERT INTO banben (version) VALUES ('2.8')", true},
+      {"INSERT INTO banben (version) VALUES ('2.9')", false}, {nullptr, true},
+      {"INSERT INTO banben (version) VALUES ('2.9 ')", true}, {"INSERT INTO banben (version) VALUES ('v2.9')", true},
+      {"INSERT INTO banben (version) VALUES ('2.10')", true}, {"INSERT INTO banben (version) VALUES ('2.8')", true},
       {"INSERT INTO banben (version) VALUES (NULL)", true},
   };
   for (const auto& c : cases) {
@@ -383,7 +378,8 @@ TEST_F(ShellLoginTest, UnreachableDatabaseIsReportedAndRetriedOnEachLogin) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   }
   SetIni("database", "sqlite_file", QStringLiteral("db/jxc.sqlite"));
-  const QString unreachable = QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("db/jxc.sqlite")));
+  const QString unreachable =
+      QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("db/jxc.sqlite")));
   QPointer<LoginWindow> w = Open();
   ASSERT_TRUE(WaitUntil([&] { return w->StartFinished(); }));
   ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -432,7 +428,8 @@ TEST_F(ShellLoginTest, AMissingDatabaseFileIsNamedAndNothingIsCreated) {
 // the event-loop turn after the first paint, and a failure is told then.
 TEST_F(ShellLoginTest, DatabaseIsOpenedOnceTheWindowIsPainted) {
   SetIni("database", "sqlite_file", QStringLiteral("share/storeroom.sqlite"));
-  const QString missing = QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("share/storeroom.sqlite")));
+  const QString missing =
+      QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("share/storeroom.sqlite")));
   QPointer<LoginWindow> w = Open();
   EXPECT_TRUE(dialogs.messages.empty());  // built and shown, nothing opened yet
   EXPECT_FALSE(w->StartFinished());
@@ -459,7 +456,8 @@ TEST_F(ShellLoginTest, DatabaseIsOpenedOnceTheWindowIsPainted) {
 // the paint then neither opens it again nor repeats the failure.
 TEST_F(ShellLoginTest, LoginBeforeThePaintOpensTheDatabaseOnce) {
   SetIni("database", "sqlite_file", QStringLiteral("share/storeroom.sqlite"));
-  const QString missing = QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("share/storeroom.sqlite")));
+  const QString missing =
+      QStringLiteral("数据库连接失败.\n数据库文件 %1 不存在.").arg(ws.Path(QStringLiteral("share/storeroom.sqlite")));
   QPointer<LoginWindow> w = new LoginWindow;
   Type(w, QStringLiteral("liming"), QStringLiteral("123456"));
   w->AttemptLogin();
@@ -530,9 +528,10 @@ TEST_F(ShellLoginTest, ClosingTheWindowDuringTheReleaseCheckAbandonsTheLogin) {
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
   EXPECT_TRUE(MainWindows().isEmpty());
   // Abandoned: the operator never went online.
-  EXPECT_EQ(recorder.described, (QStringList{QStringLiteral("select * from user_tab where username=? | 'liming'"),
-                                             QStringLiteral("select name, value from user_rights where user_id = ? | 2"),
-                                             QStringLiteral("SELECT * FROM banben")}));
+  EXPECT_EQ(recorder.described,
+            (QStringList{QStringLiteral("select * from user_tab where username=? | 'liming'"),
+                         QStringLiteral("select name, value from user_rights where user_id = ? | 2"),
+                         QStringLiteral("SELECT * FROM banben")}));
   EXPECT_EQ(ws.Column(QStringLiteral("SELECT state FROM user_tab WHERE id = 2")), QStringList{QStringLiteral("0")});
 }
 
@@ -541,9 +540,8 @@ TEST(ShellSamePasswordTest, ComparesEveryByteAndTheLength) {
     const char* a;
     const char* b;
     bool same;
-  } cases[] = {{"123456", "123456", true}, {"Secret", "secret", false}, {"abc", "abc ", false},
-               {"", "", true},             {"", "x", false},           {"密码", "密码", true},
-               {"密码", "密玛", false},    {"ab", "ba", false}};
+  } cases[] = {{"123456", "123456", true}, {"Secret", "secret", false}, {"abc", "abc ", false},  {"", "", true},
+               {"", "x", false},           {"密码", "密码", true},      {"密码", "密玛", false}, {"ab", "ba", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
     EXPECT_EQ(SamePassword(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same);

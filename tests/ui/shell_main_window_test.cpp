@@ -19,8 +19,8 @@
 #include "ui/main/navigation_bar.h"
 #include "ui/stockin/product_picker.h"
 #include "ui/stockout/project_picker.h"
-#include "ui/storeroom/store_picker_window.h"
 #include "ui/stockout/stock_out_page.h"
+#include "ui/storeroom/store_picker_window.h"
 
 namespace jxc::test {
 namespace {
@@ -57,12 +57,10 @@ TEST_F(ShellMainWindowTest, EveryVisibleInputFieldHasAnAccessibleName) {
   const auto check = [&](QWidget* root, const QString& where) {
     QList<QWidget*> fields;
     for (QWidget* w : root->findChildren<QWidget*>())
-      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateTimeEdit*>(w))
-        fields << w;
+      if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QDateTimeEdit*>(w)) fields << w;
     for (QWidget* w : fields) {
       // The line edit inside a combo box or a date field is spoken as part of it.
-      if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget()))
-        continue;
+      if (qobject_cast<QComboBox*>(w->parentWidget()) || qobject_cast<QAbstractSpinBox*>(w->parentWidget())) continue;
       if (w->isVisible() && w->accessibleName().trimmed().isEmpty())
         unnamed << where + QStringLiteral(" / ") + w->objectName();
     }
@@ -318,11 +316,13 @@ TEST_F(ShellMainWindowTest, OperatorIsOnlineWhileTheWindowIsOpenAndNoKeepsItOpen
 }
 
 TEST_F(ShellMainWindowTest, OperatorNameEntersTheStateUpdateAsBoundText) {
-  ws.Exec(QStringLiteral("INSERT INTO user_tab (id, username, password, address, state) VALUES "
-                         "(20, 'o''neil', 'p', '青岛', 0)"));
+  ws.Exec(
+      QStringLiteral("INSERT INTO user_tab (id, username, password, address, state) VALUES "
+                     "(20, 'o''neil', 'p', '青岛', 0)"));
   recorder.Clear();
   QPointer<MainWindow> w = Open(20, QStringLiteral("o'neil"), QStringLiteral("青岛"));
-  EXPECT_EQ(recorder.described.first(), QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'o'neil'"));
+  EXPECT_EQ(recorder.described.first(),
+            QStringLiteral("UPDATE user_tab SET state = ? WHERE username = ? | 1 'o'neil'"));
   EXPECT_EQ(recorder.described.size(), 2);
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_EQ(ws.Column(QStringLiteral("SELECT id FROM user_tab WHERE state = 1")), QStringList{QStringLiteral("20")});

@@ -26,9 +26,7 @@ class ShellNoKeyringTest : public ShellTest {
   static QLineEdit* Field(LoginWindow* w, const char* name) {
     return w->findChild<QLineEdit*>(QString::fromUtf8(name));
   }
-  static QCheckBox* Remember(LoginWindow* w) {
-    return w->findChild<QCheckBox*>(QStringLiteral("选择框_记住密码"));
-  }
+  static QCheckBox* Remember(LoginWindow* w) { return w->findChild<QCheckBox*>(QStringLiteral("选择框_记住密码")); }
 };
 
 TEST_F(ShellNoKeyringTest, OnlyTheUserNameIsRememberedAndTheBoxSaysWhy) {

@@ -1,8 +1,8 @@
 // The result-list control: columns, rows, cells, selection, deletion with the
 // "序号" column, exact search, row backgrounds, mouse signals and large contents.
+#include <gtest/gtest.h>
 #include <QSignalSpy>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <ostream>
 
 #include "ui/common/result_list.h"
@@ -24,17 +24,15 @@ class ShellResultListTest : public ::testing::Test {
   }
   void Fill(int n) {
     for (int i = 0; i < n; ++i)
-      list.AppendRow({QString(), QStringLiteral("产品%1").arg(i + 1), QString::number(i * 10),
-                      QString::number(100 - i)});
+      list.AppendRow(
+          {QString(), QStringLiteral("产品%1").arg(i + 1), QString::number(i * 10), QString::number(100 - i)});
   }
   QStringList Serials() const {
     QStringList out;
     for (int r = 0; r < list.RowCount(); ++r) out << list.Cell(r, 0);
     return out;
   }
-  QPoint CellCentre(int row, int column) {
-    return list.visualRect(list.model()->index(row, column)).center();
-  }
+  QPoint CellCentre(int row, int column) { return list.visualRect(list.model()->index(row, column)).center(); }
 
   ResultList list;
 };
@@ -79,8 +77,8 @@ TEST_F(ShellResultListTest, AppendReadAndWriteCells) {
   }
   EXPECT_EQ(list.RowCount(), 2);
   // More cells than columns: the extra ones are dropped.
-  const int r = list.AppendRow({QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                QStringLiteral("extra")});
+  const int r = list.AppendRow(
+      {QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("extra")});
   EXPECT_EQ(list.Row(r).size(), 4);
 }
 
@@ -226,7 +224,8 @@ TEST_F(ShellResultListTest, ManyRowsAndRewritesKeepEveryText) {
     for (int i = 0; i < n; i += 2) list.SetCell(i, 1, QStringLiteral("改写后的很长的产品名称%1-%2").arg(round).arg(i));
   for (int i : {0, 1, 2, 4999, 100000, n - 2, n - 1}) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(list.Cell(i, 1), i % 2 ? QStringLiteral("产品%1").arg(i) : QStringLiteral("改写后的很长的产品名称2-%1").arg(i));
+    EXPECT_EQ(list.Cell(i, 1),
+              i % 2 ? QStringLiteral("产品%1").arg(i) : QStringLiteral("改写后的很长的产品名称2-%1").arg(i));
     EXPECT_EQ(list.Cell(i, 2), QString::number(i));
   }
   EXPECT_EQ(list.FindRow(2, QString::number(n - 1)), n - 1);

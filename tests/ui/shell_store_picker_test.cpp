@@ -149,11 +149,26 @@ TEST_F(ShellStorePickerTest, PickStoreroomReturnsTheChoice) {
     std::function<int(QDialog*)> script;
     std::optional<QString> expected;
   } cases[] = {
-      {"ok on the third", [](QDialog* d) { Combo(d)->setCurrentIndex(2); ClickOk(d); return d->result(); },
+      {"ok on the third",
+       [](QDialog* d) {
+         Combo(d)->setCurrentIndex(2);
+         ClickOk(d);
+         return d->result();
+       },
        QStringLiteral("宁波")},
-      {"ok with nothing selected", [](QDialog* d) { Combo(d)->setCurrentIndex(-1); ClickOk(d); return d->result(); },
+      {"ok with nothing selected",
+       [](QDialog* d) {
+         Combo(d)->setCurrentIndex(-1);
+         ClickOk(d);
+         return d->result();
+       },
        QString()},
-      {"close box", [](QDialog* d) { d->close(); return d->result(); }, std::nullopt},
+      {"close box",
+       [](QDialog* d) {
+         d->close();
+         return d->result();
+       },
+       std::nullopt},
       {"no script (rejected)", nullptr, std::nullopt},
   };
   for (const auto& c : cases) {

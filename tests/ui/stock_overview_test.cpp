@@ -30,17 +30,20 @@ class StockOverviewPageTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     if (IsSkipped() || HasFailure()) return;
-    Exec("INSERT INTO user_tab (id, username, password, address, state) VALUES "
-         "(1, 'admin', 'admin888', '总库房', 0), (3, 'wangfang', 'pw', '北京', 0), (4, 'chen', 'pw', '宁波', 0), "
-         "(5, 'li', 'pw', '北京', 0)");
+    Exec(
+        "INSERT INTO user_tab (id, username, password, address, state) VALUES "
+        "(1, 'admin', 'admin888', '总库房', 0), (3, 'wangfang', 'pw', '北京', 0), (4, 'chen', 'pw', '宁波', 0), "
+        "(5, 'li', 'pw', '北京', 0)");
     Exec("INSERT INTO banben (version) VALUES ('2.9')");
-    Exec("INSERT INTO tab_total (num, name, brand, unit, specs, quantity, time, place) VALUES "
-         "('A1', '螺丝', 'B1', 'M6', '个', 5, '2024-03-05 10:00:00', '北京'), "
-         "('A2', '螺纹', 'B2', 'M8', '个', 20, '2024-03-05 10:00:00', '北京'), "
-         "('A3', '垫片', 'B3', 'D1', '片', 0, '2024-03-05 10:00:00', '北京'), "
-         "('A1', '螺丝', 'B1', 'M6', '个', 100, '2024-03-05 10:00:00', '宁波')");
-    Exec("INSERT INTO min_stock (num, name, place, min_quantity) VALUES "
-         "('A1', '螺丝', '北京', 10), ('A2', '螺纹', '北京', 20), ('A1', '螺丝', '宁波', 200)");
+    Exec(
+        "INSERT INTO tab_total (num, name, brand, unit, specs, quantity, time, place) VALUES "
+        "('A1', '螺丝', 'B1', 'M6', '个', 5, '2024-03-05 10:00:00', '北京'), "
+        "('A2', '螺纹', 'B2', 'M8', '个', 20, '2024-03-05 10:00:00', '北京'), "
+        "('A3', '垫片', 'B3', 'D1', '片', 0, '2024-03-05 10:00:00', '北京'), "
+        "('A1', '螺丝', 'B1', 'M6', '个', 100, '2024-03-05 10:00:00', '宁波')");
+    Exec(
+        "INSERT INTO min_stock (num, name, place, min_quantity) VALUES "
+        "('A1', '螺丝', '北京', 10), ('A2', '螺纹', '北京', 20), ('A1', '螺丝', '宁波', 200)");
     Connect();
   }
   void LogIn(int id, const QString& storeroom) { workspace = ws.SignIn(id, storeroom); }
@@ -187,9 +190,10 @@ TEST_P(StockOverviewPageTest, StatementFailingWhileReadingListsNothing) {
   // sorts the rows it reads, so the statement fails before it hands over
   // any row.
   Exec("ALTER TABLE tab_total RENAME TO stock_rows");
-  Exec("CREATE VIEW tab_total AS SELECT num, name, brand, unit, specs, CASE WHEN num = 'A2' "
-       "THEN abs(length(num) - 2 - 9223372036854775807 - 1) ELSE quantity END AS quantity, time, place "
-       "FROM stock_rows");
+  Exec(
+      "CREATE VIEW tab_total AS SELECT num, name, brand, unit, specs, CASE WHEN num = 'A2' "
+      "THEN abs(length(num) - 2 - 9223372036854775807 - 1) ELSE quantity END AS quantity, time, place "
+      "FROM stock_rows");
   LogIn(3, "北京");
   MainContext ctx{*workspace, nullptr};
   StockOverviewPage page(ctx);

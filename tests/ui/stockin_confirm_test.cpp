@@ -18,8 +18,7 @@ class StockInConfirmTest : public StockInFixture {
     Click("按钮_确定入库");
   }
   QString StockOf(const QString& num, const QString& place = QStringLiteral("北京")) {
-    return ws.Column(QStringLiteral("SELECT quantity FROM tab_total WHERE num='%1' AND place='%2'")
-                         .arg(num, place))
+    return ws.Column(QStringLiteral("SELECT quantity FROM tab_total WHERE num='%1' AND place='%2'").arg(num, place))
         .join(QLatin1Char(','));
   }
 };
@@ -42,7 +41,7 @@ TEST_F(StockInConfirmTest, BooksNewAndStockProductsWithOneTimestamp) {
   ASSERT_TRUE(QRegularExpression(kStampPattern).match(t).hasMatch()) << t.toStdString();
   // The time server is unreachable in tests: the database clock (Beijing time) stamps the rows.
   const QDateTime stamped(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")),
-                         QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
+                          QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss")), Qt::UTC);
   EXPECT_LE(std::abs(stamped.secsTo(beijingBefore)), 120) << t.toStdString();
 
   const QString values = QStringLiteral(" VALUES (?,?,?,?,?,?,?,?) | ");
@@ -55,7 +54,8 @@ TEST_F(StockInConfirmTest, BooksNewAndStockProductsWithOneTimestamp) {
                     "'N9' '垫片' 'B' 'X1' '台' 7 '" + t + "' '北京'",
                 "update tab_total set quantity=?,time=?  where num =? and name = ? and place = ? and quantity = ? "
                 "and (select count(*) from tab_total where num = ? and name = ? and place = ?) = 1 | "
-                "35 '" + t + "' 'P1' '螺丝' '北京' 25 'P1' '螺丝' '北京'",
+                "35 '" +
+                    t + "' 'P1' '螺丝' '北京' 25 'P1' '螺丝' '北京'",
                 "INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place)" + values +
                     "'P1' '螺丝' '好牌' 'M3' '个' 10 '" + t + "' '北京'",
             }));
@@ -155,8 +155,9 @@ TEST_F(StockInConfirmTest, EachLineIsBookedToTheStoreroomOfItsLookup) {
 TEST_F(StockInConfirmTest, FailingStatementRollsEverythingBackAndKeepsTheList) {
   SeedStock("P1", "螺丝", "好牌", "M3", "个", 25, "北京");
   SeedStock("P3", "螺母", "好牌", "M3", "个", 6, "北京");
-  ws.Exec("CREATE TRIGGER refuse_n2 BEFORE INSERT ON ru_ku WHEN NEW.num = 'N2' "
-          "BEGIN SELECT RAISE(ABORT, 'ledger refused N2'); END");
+  ws.Exec(
+      "CREATE TRIGGER refuse_n2 BEFORE INSERT ON ru_ku WHEN NEW.num = 'N2' "
+      "BEGIN SELECT RAISE(ABORT, 'ledger refused N2'); END");
   AddStockLine("螺丝", "10");
   AddNewLine("N2", "垫片", "B", "X1", "台", "5");
   AddStockLine("螺母", "1");
@@ -194,9 +195,8 @@ TEST_F(StockInConfirmTest, StockChangedByAnotherClientIsNotOverwritten) {
 
   Confirm();
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text,
-            QStringLiteral("产品\"螺丝\"(编号:P1)在北京的库存已被其他操作改动或已不存在.\n"
-                           "本次入库没有执行,请删除该产品后重新查询,再入库."));
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("产品\"螺丝\"(编号:P1)在北京的库存已被其他操作改动或已不存在.\n"
+                                                     "本次入库没有执行,请删除该产品后重新查询,再入库."));
   EXPECT_EQ(StockOf("P1"), QStringLiteral("20"));
   EXPECT_EQ(StockOf("P3"), QStringLiteral("6")) << "the first line is rolled back too";
   EXPECT_TRUE(Dump("ru_ku").isEmpty());
@@ -268,8 +268,9 @@ TEST_F(StockInConfirmTest, StockFigureOutsideTheRangeIsNamedNotBooked) {
       ASSERT_EQ(InList()->RowCount(), 1);
       Confirm();
     }
-    const QString named = QStringLiteral("产品\"螺丝\"(编号:P1)在北京的库存数量\"%1\"不是有效的整数,不能入库.\n"
-                                         "请先更正该库存数量,再重新查询.")
+    const QString named = QStringLiteral(
+                              "产品\"螺丝\"(编号:P1)在北京的库存数量\"%1\"不是有效的整数,不能入库.\n"
+                              "请先更正该库存数量,再重新查询.")
                               .arg(QString::fromUtf8(c.shown));
     EXPECT_EQ(dialogs.MessageTexts().value(c.namedWhenAdded ? 1 : 0), named);
     EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Exclamation);
@@ -299,9 +300,8 @@ TEST_F(StockInConfirmTest, DuplicateStockRowsAreNotBothWritten) {
   SeedStock("P1", "螺丝", "好牌", "M3", "个", 25, "北京");
   AddStockLine("螺丝", "10");
   Confirm();
-  EXPECT_EQ(dialogs.MessageTexts(),
-            (QStringList{"产品\"螺丝\"(编号:P1)在北京有多条相同的库存记录.\n"
-                         "本次入库没有执行,请管理员合并这些库存记录后再入库."}));
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{"产品\"螺丝\"(编号:P1)在北京有多条相同的库存记录.\n"
+                                                 "本次入库没有执行,请管理员合并这些库存记录后再入库."}));
   EXPECT_EQ(ws.Column("SELECT quantity FROM tab_total"), (QStringList{"25", "25"}));
   EXPECT_TRUE(Dump("ru_ku").isEmpty());
 }
@@ -317,8 +317,8 @@ TEST_F(StockInConfirmTest, WithoutNetworkOrDatabaseTimeNothingIsBooked) {
   AddNewLine("N9", "垫片", "B", "X1", "台", "5");
   const QList<QStringList> listBefore = InListRows();
   ASSERT_NE(workspace->SqliteHandle(), nullptr);
-  ASSERT_EQ(sqlite3_create_function(workspace->SqliteHandle(), "strftime", -1, SQLITE_UTF8, nullptr,
-                                    &FailingStrftime, nullptr, nullptr),
+  ASSERT_EQ(sqlite3_create_function(workspace->SqliteHandle(), "strftime", -1, SQLITE_UTF8, nullptr, &FailingStrftime,
+                                    nullptr, nullptr),
             SQLITE_OK);
 
   Confirm();

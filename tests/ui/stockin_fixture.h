@@ -1,11 +1,11 @@
 #pragma once
 // A stock-in page on its own, over a fresh embedded database, with scripted
 // dialogs and every statement recorded.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 #include <memory>
 
 #include "ledger/workspace.h"

@@ -2,8 +2,8 @@
 #include "stockin_fixture.h"
 
 #include <QComboBox>
-#include <QLabel>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 
 #include "ui/stockin/product_picker.h"
@@ -24,7 +24,7 @@ class StockInLookupTest : public StockInFixture {
   // Which of the six visible product fields are enabled, in screen order.
   std::vector<bool> EnabledFields() {
     return {Enabled("编辑框_入库_产品编号"), Enabled("编辑框_入库_产品名称"), Enabled("编辑框_入库_产品品牌"),
-            Enabled("编辑框_入库_产品型号"), Enabled("编辑框_入库_单位"), Enabled("编辑框_入库_入库数量")};
+            Enabled("编辑框_入库_产品型号"), Enabled("编辑框_入库_单位"),     Enabled("编辑框_入库_入库数量")};
   }
 };
 
@@ -39,10 +39,12 @@ TEST_F(StockInLookupTest, InitialPage) {
   }
   auto* help = page->findChild<QLabel*>(QStringLiteral("透明标签13"));
   ASSERT_NE(help, nullptr);
-  EXPECT_EQ(help->text(), QStringLiteral("注:表格内产品必须点击确认按钮后,才能真正入库.如需删减.请再产品上点击右键-删除."));
+  EXPECT_EQ(help->text(),
+            QStringLiteral("注:表格内产品必须点击确认按钮后,才能真正入库.如需删减.请再产品上点击右键-删除."));
   auto* steps = page->findChild<QLabel*>(QStringLiteral("透明标签12"));
   ASSERT_NE(steps, nullptr);
-  EXPECT_TRUE(steps->text().endsWith(QStringLiteral("无,则提示新增.\n②按产品名称:与按产品编号操作一致.两种操作方式,只能选其一.")));
+  EXPECT_TRUE(steps->text().endsWith(
+      QStringLiteral("无,则提示新增.\n②按产品名称:与按产品编号操作一致.两种操作方式,只能选其一.")));
 }
 
 TEST_F(StockInLookupTest, EmptyNameIsRefusedWithoutQuery) {
@@ -150,8 +152,9 @@ TEST_F(StockInLookupTest, SuperAdministratorWithoutAStoreroomGetsNoQuery) {
 
 TEST_F(StockInLookupTest, SuperAdministratorLooksUpInThePickedStoreroom) {
   SeedScrews();
-  ws.Exec("INSERT INTO user_tab (id, username, password, address) VALUES (1,'admin','x','总库房'),"
-          "(3,'bj','x','北京'),(4,'nb','x','宁波')");
+  ws.Exec(
+      "INSERT INTO user_tab (id, username, password, address) VALUES (1,'admin','x','总库房'),"
+      "(3,'bj','x','北京'),(4,'nb','x','宁波')");
   LogIn(1, QStringLiteral("总库房"));
   dialogs.modalScripts.push_back([](QDialog* d) {
     auto* places = d->findChild<QComboBox*>();
@@ -258,9 +261,8 @@ TEST_F(StockInLookupTest, AddedLineCarriesTrimmedFieldsSnapshotMarkAndStoreroom)
   ASSERT_EQ(InList()->RowCount(), 2);
   EXPECT_EQ(InList()->Row(0), (QStringList{"1", "P1", "螺丝", "好牌", "M3", "个", "10"}));
   EXPECT_EQ(InList()->Row(1), (QStringList{"2", "N9", "垫片", "B", "X1", "台", "5"}));
-  EXPECT_EQ(page->Lines(),
-            (std::vector<ReceiptLine>{{"P1", "螺丝", "好牌", "M3", "个", 10, "北京", false, 25},
-                                      {"N9", "垫片", "B", "X1", "台", 5, "北京", true, std::nullopt}}));
+  EXPECT_EQ(page->Lines(), (std::vector<ReceiptLine>{{"P1", "螺丝", "好牌", "M3", "个", 10, "北京", false, 25},
+                                                     {"N9", "垫片", "B", "X1", "台", 5, "北京", true, std::nullopt}}));
   // The fields are emptied and locked again but for the name; the mark stays.
   for (const char* f : {"编辑框_入库_产品编号", "编辑框_入库_产品名称", "编辑框_入库_产品品牌", "编辑框_入库_产品型号",
                         "编辑框_入库_单位", "编辑框_入库_入库数量"})

@@ -1,9 +1,9 @@
 // The stock-in page on a real PostgreSQL server (through ODBC): two clients
 // receiving into the same stock row or declaring the same new product, and
 // the quantity range against the server's integer column.
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 #include <functional>
 #include <memory>
 
@@ -86,8 +86,9 @@ class StockInPostgresTest : public ::testing::Test {
       if (!HasFailure()) GTEST_SKIP() << "no PostgreSQL server for this run (JXC_TEST_PG_PORT unset)";
       return;
     }
-    ws.ServerExec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
-                                 "VALUES ('P1','螺丝','好牌','M3','个',25,'2024-01-02 03:04:05','北京')"));
+    ws.ServerExec(
+        QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
+                       "VALUES ('P1','螺丝','好牌','M3','个',25,'2024-01-02 03:04:05','北京')"));
     a = std::make_unique<Client>(ws);
     b = std::make_unique<Client>(ws);
   }
@@ -184,9 +185,8 @@ TEST_F(StockInPostgresTest, QuantityRangeIsKeptBeforeTheServerIsAsked) {
   a.Lookup(dialogs, QStringLiteral("螺丝"), false);
   dialogs.ClearShown();
   a.Add(QStringLiteral("10"));
-  EXPECT_EQ(dialogs.MessageTexts(),
-            QStringList{"产品\"螺丝\"(编号:P1)在北京的库存数量\"-5\"不是有效的整数,不能入库.\n"
-                        "请先更正该库存数量,再重新查询."});
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"产品\"螺丝\"(编号:P1)在北京的库存数量\"-5\"不是有效的整数,不能入库.\n"
+                                                "请先更正该库存数量,再重新查询."});
   EXPECT_EQ(a.page.InList()->RowCount(), 0);
   EXPECT_EQ(ws.ServerColumn(stock), QStringList{"-5"});
   EXPECT_TRUE(ws.ServerColumn(QStringLiteral("SELECT num FROM ru_ku")).isEmpty());

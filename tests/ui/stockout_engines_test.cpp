@@ -12,8 +12,9 @@ const QString kNotBooked = QStringLiteral("出库失败,本次出库没有记账
 const QString kAboveStock = QStringLiteral("出库数量大于库存,请联系管理员增加库存.");
 
 QString UnreadableP2(const QString& stored) {
-  return QStringLiteral("商品编号 P2(扳手) 的库存数量\"%1\"不是 0 至 2147483647 之间的整数,不能出库.\n"
-                        "请联系管理员核对该产品的库存.")
+  return QStringLiteral(
+             "商品编号 P2(扳手) 的库存数量\"%1\"不是 0 至 2147483647 之间的整数,不能出库.\n"
+             "请联系管理员核对该产品的库存.")
       .arg(stored);
 }
 
@@ -32,8 +33,8 @@ class StockOutEnginesTest : public EngineTest {
 
   void AddLine(const QString& num, const QString& typed) { client->AddLine(dialogs, num, typed); }
   QStringList Stock(const QString& num) {
-    return Column(QStringLiteral(
-        "SELECT quantity FROM tab_total WHERE place='北京' AND num='%1' ORDER BY quantity").arg(num));
+    return Column(
+        QStringLiteral("SELECT quantity FROM tab_total WHERE place='北京' AND num='%1' ORDER BY quantity").arg(num));
   }
   QStringList Ledger() {
     return Column(QStringLiteral("SELECT num||'/'||quantity||'/'||log FROM chu_ku ORDER BY num"));
@@ -65,16 +66,16 @@ class StockOutEnginesTest : public EngineTest {
 TEST_P(StockOutEnginesTest, DuplicatedStockRowsAreRefusedByNameNotIssuedFromEveryCopy) {
   // A database from before the unique stock-row index, which may hold copies.
   Exec(QStringLiteral("DROP INDEX IF EXISTS ux_tab_total_num_name_place"));
-  Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
-                      "VALUES ('P2','扳手','世达','W2','把',10,'2024-01-02 08:00:00','北京')"));
+  Exec(
+      QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) "
+                     "VALUES ('P2','扳手','世达','W2','把',10,'2024-01-02 08:00:00','北京')"));
   page->SearchStockForIssue();
   AddLine(QStringLiteral("P1"), QStringLiteral("2"));
   AddLine(QStringLiteral("P2"), QStringLiteral("3"));
   ASSERT_EQ(page->OutLines().size(), 2u);
   // Never blamed on another operator: the copies are named as such.
-  ExpectRefusal(kNotBooked + QStringLiteral(
-                    "商品编号 P2(扳手) 在本库房有多条相同的库存记录.\n"
-                    "请管理员合并这些库存记录后再出库."));
+  ExpectRefusal(kNotBooked + QStringLiteral("商品编号 P2(扳手) 在本库房有多条相同的库存记录.\n"
+                                            "请管理员合并这些库存记录后再出库."));
   EXPECT_EQ(Stock(QStringLiteral("P2")), (QStringList{"10", "10"}));
 }
 

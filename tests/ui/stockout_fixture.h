@@ -2,14 +2,14 @@
 // A stock-out page on its own connection to a small embedded database:
 // storeroom 北京 holds P1 螺丝刀 25, P2 扳手 10, P3 电钻 5; 宁波 holds P1 7 and
 // P4 3. The operator is an ordinary one of 北京 unless a test says otherwise.
+#include <gtest/gtest.h>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QPushButton>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -56,8 +56,8 @@ inline std::function<int(QDialog*)> PickProject(const QString& project) {
       list->setCurrentItem(items.first());
     }
     const QPointF at(5, 5);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
     QCoreApplication::sendEvent(list->viewport(), &dbl);
     return dialog->result();
   };
@@ -132,16 +132,15 @@ class StockOutTest : public ::testing::Test {
 
   // Searches the whole stock of the operator's storeroom.
   void SearchAll() { page->SearchStockForIssue(); }
-  void AddLine(const QString& num, const QString& typed,
-               const QString& project = QStringLiteral("一号工程")) {
+  void AddLine(const QString& num, const QString& typed, const QString& project = QStringLiteral("一号工程")) {
     client->AddLine(dialogs, num, typed, project);
   }
   // Everything the booking may touch, for before/after comparisons.
   QStringList Snapshot() {
-    QStringList all = ws.Column(QStringLiteral(
-        "SELECT num||'|'||name||'|'||place||'|'||quantity||'|'||time FROM tab_total ORDER BY rowid"));
-    all << ws.Column(QStringLiteral(
-        "SELECT num||'|'||quantity||'|'||time||'|'||place||'|'||log FROM chu_ku ORDER BY rowid"));
+    QStringList all = ws.Column(
+        QStringLiteral("SELECT num||'|'||name||'|'||place||'|'||quantity||'|'||time FROM tab_total ORDER BY rowid"));
+    all << ws.Column(
+        QStringLiteral("SELECT num||'|'||quantity||'|'||time||'|'||place||'|'||log FROM chu_ku ORDER BY rowid"));
     return all;
   }
 

@@ -30,7 +30,8 @@ TEST_F(StockOutPageTest, ControlsHaveTheirNamesPlacesAndCaptions) {
       {"编辑框_商品名称", {152, 20, 134, 25}, QString()},
       {"列表框1", {152, 46, 134, 119}, QString()},
       {"按钮_出库查询", {294, 20, 66, 25}, QStringLiteral("查询")},
-      {"透明标签2", {390, 17, 562, 15},
+      {"透明标签2",
+       {390, 17, 562, 15},
        QStringLiteral("步骤:输入产品名称或关键字,查询到产品后,双击输入出库数量,添加到出库栏.")},
       {"透明标签14", {391, 34, 185, 15}, QStringLiteral("如不输入关键字.为查询所有库存.")},
       {"超级列表框1", {8, 52, 901, 265}, QString()},
@@ -124,8 +125,7 @@ TEST_F(StockOutPageTest, EachChangeOfTheNameBoxSendsOneSuggestionQuery) {
 TEST_F(StockOutPageTest, SuperAdministratorSuggestionsCoverEveryStoreroomOnce) {
   LogIn(kSuperAdministratorId, QStringLiteral("北京"));
   page->nameBox()->setText(QStringLiteral("螺"));
-  EXPECT_EQ(recorder.described,
-            QStringList{"select DISTINCT name from tab_total where name like ? | '%螺%'"});
+  EXPECT_EQ(recorder.described, QStringList{"select DISTINCT name from tab_total where name like ? | '%螺%'"});
   EXPECT_EQ(page->Suggestions().size(), 1);  // 北京 and 宁波 both hold 螺丝刀
   page->nameBox()->setText(QStringLiteral("钳"));
   EXPECT_EQ(page->Suggestions().size(), 1);  // 宁波 only
@@ -155,11 +155,10 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
       {QString(), "select * from tab_total where place = ? | '北京'", {"P1", "P2", "P3"}},
       // Blanks only: not empty, but the trimmed keyword matches every row.
       {QStringLiteral(" \u3000 "),
-       "select * from tab_total where name like ? and place = ? | '%%' '北京'", {"P1", "P2", "P3"}},
-      {QStringLiteral(" 扳 "), "select * from tab_total where name like ? and place = ? | '%扳%' '北京'",
-       {"P2"}},
-      {QStringLiteral("O'Neil"),
-       "select * from tab_total where name like ? and place = ? | '%O'Neil%' '北京'", {}},
+       "select * from tab_total where name like ? and place = ? | '%%' '北京'",
+       {"P1", "P2", "P3"}},
+      {QStringLiteral(" 扳 "), "select * from tab_total where name like ? and place = ? | '%扳%' '北京'", {"P2"}},
+      {QStringLiteral("O'Neil"), "select * from tab_total where name like ? and place = ? | '%O'Neil%' '北京'", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.box.toStdString());
@@ -187,8 +186,7 @@ TEST_F(StockOutPageTest, SearchListsTheOwnStoreroomAndEmptiesTheNameBox) {
   // A product's columns in their places (model under 型号, unit under 单位).
   page->SearchStockForIssue();
   const int p1 = page->resultList()->FindRow(kResNum, QStringLiteral("P1"));
-  EXPECT_EQ(page->resultList()->Row(p1).mid(1),
-            (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "25", "", ""}));
+  EXPECT_EQ(page->resultList()->Row(p1).mid(1), (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "25", "", ""}));
 }
 
 // Calls `probe` whenever a statement goes out.
@@ -207,8 +205,7 @@ class StatementProbe : public StatementObserver {
 TEST_F(StockOutPageTest, WaitBannerShowsWhileTheSearchRuns) {
   QStringList seen;
   StatementProbe probe([&](const QString& sql) {
-    seen << (sql.left(8) + (page->waitBanner()->isVisibleTo(page) ? QStringLiteral(" banner")
-                                                                   : QStringLiteral(" -")));
+    seen << (sql.left(8) + (page->waitBanner()->isVisibleTo(page) ? QStringLiteral(" banner") : QStringLiteral(" -")));
   });
   page->SearchStockForIssue();
   EXPECT_EQ(seen, QStringList{"select * banner"});
@@ -250,8 +247,7 @@ TEST_F(StockOutPageTest, FailedSearchIsReportedNotShownAsEmptyStock) {
   page->SearchStockForIssue();
   EXPECT_EQ(page->resultList()->RowCount(), 0);
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tab_total")))
-      << dialogs.messages[0].text.toStdString();
+  EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tab_total"))) << dialogs.messages[0].text.toStdString();
   EXPECT_TRUE(page->waitBanner()->isHidden());
 }
 
@@ -264,13 +260,19 @@ TEST_F(StockOutPageTest, SuperAdministratorSearchesThePickedStoreroom) {
   };
   const Case cases[] = {
       {QString(), "宁波", "select * from tab_total where  place = ? | '宁波'", {{"P1", "7"}, {"P4", "3"}}},
-      {QStringLiteral("螺"), "宁波",
-       "select * from tab_total where name like  ? and place = ? | '%螺%' '宁波'", {{"P1", "7"}}},
-      {QString(), "总库房",
-       " select num,name,brand,unit,specs,sum(quantity) as quantity from tab_total group by num , name , brand,unit,specs",
+      {QStringLiteral("螺"),
+       "宁波",
+       "select * from tab_total where name like  ? and place = ? | '%螺%' '宁波'",
+       {{"P1", "7"}}},
+      {QString(),
+       "总库房",
+       " select num,name,brand,unit,specs,sum(quantity) as quantity from tab_total group by num , name , "
+       "brand,unit,specs",
        {{"P1", "32"}, {"P2", "10"}, {"P3", "5"}, {"P4", "3"}}},
-      {QStringLiteral(" 螺 "), "总库房",
-       " select num, name, brand, unit, specs ,sum(quantity) as quantity   from tab_total where name like ? group by num, name,  brand,unit , specs | '%螺%'",
+      {QStringLiteral(" 螺 "),
+       "总库房",
+       " select num, name, brand, unit, specs ,sum(quantity) as quantity   from tab_total where name like ? group by "
+       "num, name,  brand,unit , specs | '%螺%'",
        {{"P1", "32"}}},
   };
   for (const Case& c : cases) {
@@ -319,12 +321,11 @@ TEST_F(StockOutPageTest, DoubleClickAsksProjectThenQuantityAndAddsALine) {
   EXPECT_EQ(dialogs.inputs[0].prompt, QStringLiteral("请输入要出库的数量(请确认库存数量):"));
   EXPECT_EQ(dialogs.inputs[0].title, QStringLiteral("请输入："));
   EXPECT_TRUE(dialogs.inputs[0].integerMode);
-  EXPECT_EQ(client->OutRows(),
-            (QList<QStringList>{{"1", "P1", "螺丝刀", "世达", "X1", "把", "7", "", "二号工程"}}));
+  EXPECT_EQ(client->OutRows(), (QList<QStringList>{{"1", "P1", "螺丝刀", "世达", "X1", "把", "7", "", "二号工程"}}));
   ASSERT_EQ(page->OutLines().size(), 1u);
   const IssueLine& line = page->OutLines()[0];
-  EXPECT_EQ(QStringList({line.num, line.name, line.brand, line.model, line.unitOfMeasure,
-                         line.place, line.project, line.remark}),
+  EXPECT_EQ(QStringList({line.num, line.name, line.brand, line.model, line.unitOfMeasure, line.place, line.project,
+                         line.remark}),
             (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "北京", "二号工程", ""}));
   EXPECT_EQ(line.quantity, 7);
   EXPECT_EQ(line.stockBefore, 25);
@@ -393,8 +394,7 @@ TEST_F(StockOutPageTest, AProductNumberGoesOnTheOutListOnce) {
   dialogs.ClearShown();
   AddLine(QStringLiteral("P1"), QStringLiteral("3"), QStringLiteral("二号工程"));
   ASSERT_EQ(dialogs.messages.size(), 1u);
-  EXPECT_EQ(dialogs.messages[0].text,
-            QStringLiteral("出库清单内已有此产品.如需修改数量,请删除后重新添加."));
+  EXPECT_EQ(dialogs.messages[0].text, QStringLiteral("出库清单内已有此产品.如需修改数量,请删除后重新添加."));
   EXPECT_EQ(dialogs.messages[0].title, QStringLiteral("友情提示"));
   EXPECT_EQ(dialogs.messages[0].icon, MsgIcon::None);
   EXPECT_EQ(page->outList()->RowCount(), 1);

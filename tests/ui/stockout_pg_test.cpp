@@ -39,13 +39,11 @@ class StockOutPostgresTest : public ::testing::Test {
     b.reset();
   }
   QString Stock(const QString& num) {
-    return ws.ServerColumn(
-               QStringLiteral("SELECT quantity FROM tab_total WHERE place='北京' AND num='%1'").arg(num))
+    return ws.ServerColumn(QStringLiteral("SELECT quantity FROM tab_total WHERE place='北京' AND num='%1'").arg(num))
         .value(0);
   }
   QString Issued(const QString& num) {
-    return ws.ServerColumn(
-               QStringLiteral("SELECT COALESCE(SUM(quantity),0) FROM chu_ku WHERE num='%1'").arg(num))
+    return ws.ServerColumn(QStringLiteral("SELECT COALESCE(SUM(quantity),0) FROM chu_ku WHERE num='%1'").arg(num))
         .value(0);
   }
 
@@ -110,8 +108,8 @@ TEST_F(StockOutPostgresTest, BookingThatWaitedForAnotherTransactionSeesItsResult
         return;
       }
       QSqlQuery q(db);
-      failed = !q.exec(QStringLiteral(
-          "update tab_total set quantity='22' where num='P1' and place='北京' and quantity='25'"));
+      failed = !q.exec(
+          QStringLiteral("update tab_total set quantity='22' where num='P1' and place='北京' and quantity='25'"));
       locked = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(800));
       db.commit();

@@ -209,25 +209,26 @@ TEST_F(WindowFitTest, LargerWindowGrowsTheListsAndKeepsTheRestInPlace) {
   EXPECT_EQ(w->Pages()->size(), QSize(913 + 200, 587 + 120));
   // The lists and what holds them grow; what lies below or right of a list
   // moves along with its size unchanged; everything else stays.
-  ExpectGeometry(w, {
-                        {"",
-                         {{"卷帘式菜单1", {4, 3, 176, 728}},
-                          {"选择夹1", {184, 0, 1120, 732}},
-                          {"高级选择夹1", {187, 22, 1113, 707}}}},
-                        {"产品出库",
-                         {{"超级列表框1", {8, 52, 1101, 325}},  // half of the new height each
-                          {"分组框1", {7, 382, 1104, 285}},
-                          {"超级列表框2", {4, 16, 1096, 265}},
-                          {"图片框2", {383, 238, 346, 92}},  // over the middle of the result list
-                          {"按钮_清空", {932, 669, 72, 34}},
-                          {"透明标签4", {669, 675, 245, 22}},
-                          {"按钮_确认出库", {1028, 669, 72, 34}}}},
-                        {"出库查询", {{"超级列表框3", {172, 21, 937, 683}}}},
-                        {"采购入库", {{"超级列表框4", {224, 26, 882, 608}}, {"按钮_确定入库", {1010, 645, 96, 52}}}},
-                        {"入库查询", {{"超级列表框5", {172, 21, 937, 683}}}},
-                        {"项目设置", {{"分组框4", {488, 50, 480, 624}}, {"超级列表框6", {3, 99, 472, 521}}}},
-                        {"库存查询", {{"超级列表框_库存", {172, 21, 937, 653}}, {"标签_库存合计", {176, 680, 929, 22}}}},
-                    });
+  ExpectGeometry(w,
+                 {
+                     {"",
+                      {{"卷帘式菜单1", {4, 3, 176, 728}},
+                       {"选择夹1", {184, 0, 1120, 732}},
+                       {"高级选择夹1", {187, 22, 1113, 707}}}},
+                     {"产品出库",
+                      {{"超级列表框1", {8, 52, 1101, 325}},  // half of the new height each
+                       {"分组框1", {7, 382, 1104, 285}},
+                       {"超级列表框2", {4, 16, 1096, 265}},
+                       {"图片框2", {383, 238, 346, 92}},  // over the middle of the result list
+                       {"按钮_清空", {932, 669, 72, 34}},
+                       {"透明标签4", {669, 675, 245, 22}},
+                       {"按钮_确认出库", {1028, 669, 72, 34}}}},
+                     {"出库查询", {{"超级列表框3", {172, 21, 937, 683}}}},
+                     {"采购入库", {{"超级列表框4", {224, 26, 882, 608}}, {"按钮_确定入库", {1010, 645, 96, 52}}}},
+                     {"入库查询", {{"超级列表框5", {172, 21, 937, 683}}}},
+                     {"项目设置", {{"分组框4", {488, 50, 480, 624}}, {"超级列表框6", {3, 99, 472, 521}}}},
+                     {"库存查询", {{"超级列表框_库存", {172, 21, 937, 653}}, {"标签_库存合计", {176, 680, 929, 22}}}},
+                 });
 }
 
 // Within one pixel: the frame the picker gets when shown may be odd.
@@ -241,7 +242,8 @@ class PickerFitTest : public WindowFitTest {
  protected:
   void SetUp() override {
     WindowFitTest::SetUp();
-    ws.Exec(QStringLiteral("INSERT INTO xiangmu_mc (ming_cheng, di_dian) VALUES ('一号工程','宁波'),('二号工程','宁波')"));
+    ws.Exec(
+        QStringLiteral("INSERT INTO xiangmu_mc (ming_cheng, di_dian) VALUES ('一号工程','宁波'),('二号工程','宁波')"));
   }
   // The main window away from the middle of the screen, so that centred over
   // it is not centred on the screen.

@@ -20,11 +20,16 @@ Dialogs*& Installed() {
 
 QMessageBox::Icon ToQt(MsgIcon icon) {
   switch (icon) {
-    case MsgIcon::Information: return QMessageBox::Information;
-    case MsgIcon::Exclamation: return QMessageBox::Warning;
-    case MsgIcon::Question: return QMessageBox::Question;
-    case MsgIcon::Stop: return QMessageBox::Critical;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+      return QMessageBox::Information;
+    case MsgIcon::Exclamation:
+      return QMessageBox::Warning;
+    case MsgIcon::Question:
+      return QMessageBox::Question;
+    case MsgIcon::Stop:
+      return QMessageBox::Critical;
+    case MsgIcon::None:
+      break;
   }
   return QMessageBox::NoIcon;
 }
@@ -34,7 +39,8 @@ QString ToQtFilter(const QString& filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
   QStringList out;
   for (int i = 0; i + 1 < parts.size(); i += 2)
-    out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) + QLatin1Char(')');
+    out << parts[i] + QStringLiteral(" (") + QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+               QLatin1Char(')');
   return out.join(QStringLiteral(";;"));
 }
 
@@ -62,19 +68,16 @@ Dialogs& dialogs() {
 
 void InstallDialogs(Dialogs* implementation) { Installed() = implementation; }
 
-MsgAnswer QtDialogs::Message(QWidget* parent, const QString& text, const QString& title,
-                             MsgIcon icon, MsgButtons buttons) {
+MsgAnswer QtDialogs::Message(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
+                             MsgButtons buttons) {
   QMessageBox box(ToQt(icon), title.isEmpty() ? kDefaultMessageTitle : title, text,
-                  buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No)
-                                               : QMessageBox::Ok,
-                  parent);
+                  buttons == MsgButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, parent);
   const int r = box.exec();
   if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
   return r == QMessageBox::Yes ? MsgAnswer::Yes : MsgAnswer::No;
 }
 
-std::optional<QString> QtDialogs::Input(QWidget* parent, const QString& prompt,
-                                        const QString& title, bool integerMode,
+std::optional<QString> QtDialogs::Input(QWidget* parent, const QString& prompt, const QString& title, bool integerMode,
                                         const QString& initial) {
   QInputDialog dlg(parent);
   dlg.setWindowTitle(title.isEmpty() ? kDefaultInputTitle : title);
@@ -89,16 +92,15 @@ std::optional<QString> QtDialogs::Input(QWidget* parent, const QString& prompt,
   }
   if (integerMode) {
     if (auto* edit = dlg.findChild<QLineEdit*>()) {
-      edit->setValidator(new QRegularExpressionValidator(
-          QRegularExpression(QStringLiteral("[0-9-]*")), edit));
+      edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9-]*")), edit));
     }
   }
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
   return dlg.textValue();
 }
 
-QString QtDialogs::SaveFile(QWidget* parent, const QString& title, const QString& filter,
-                            const QString& defaultSuffix, const QString& initialPath) {
+QString QtDialogs::SaveFile(QWidget* parent, const QString& title, const QString& filter, const QString& defaultSuffix,
+                            const QString& initialPath) {
   QFileDialog dlg(parent, title, initialPath, ToQtFilter(filter));
   dlg.setAcceptMode(QFileDialog::AcceptSave);
   dlg.setDefaultSuffix(defaultSuffix);
@@ -116,13 +118,10 @@ void QtDialogs::ShowPreview(QDialog* preview) {
   preview->show();
 }
 
-std::unique_ptr<ProgressSink> QtDialogs::Progress(QWidget* parent, const QString& label,
-                                                  int maximum) {
+std::unique_ptr<ProgressSink> QtDialogs::Progress(QWidget* parent, const QString& label, int maximum) {
   return std::make_unique<QtProgress>(parent, label, maximum);
 }
 
-QAction* QtDialogs::PopupMenu(QMenu* menu, const QPoint& pointer) {
-  return menu->exec(pointer + QPoint(3, 3));
-}
+QAction* QtDialogs::PopupMenu(QMenu* menu, const QPoint& pointer) { return menu->exec(pointer + QPoint(3, 3)); }
 
 }  // namespace jxc

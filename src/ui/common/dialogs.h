@@ -37,20 +37,18 @@ class Dialogs {
   virtual MsgAnswer Message(QWidget* parent, const QString& text, const QString& title = QString(),
                             MsgIcon icon = MsgIcon::None, MsgButtons buttons = MsgButtons::Ok) = 0;
   // nullopt when cancelled. In integer mode only digits and '-' are accepted.
-  virtual std::optional<QString> Input(QWidget* parent, const QString& prompt,
-                                       const QString& title = QString(), bool integerMode = false,
-                                       const QString& initial = QString()) = 0;
+  virtual std::optional<QString> Input(QWidget* parent, const QString& prompt, const QString& title = QString(),
+                                       bool integerMode = false, const QString& initial = QString()) = 0;
   // filter in the form "Excel文件|*.xlsx"; "" when cancelled.
-  virtual QString SaveFile(QWidget* parent, const QString& title, const QString& filter,
-                           const QString& defaultSuffix, const QString& initialPath) = 0;
+  virtual QString SaveFile(QWidget* parent, const QString& title, const QString& filter, const QString& defaultSuffix,
+                           const QString& initialPath) = 0;
   // Runs a picker window modally; returns QDialog's result code.
   virtual int ExecModal(QDialog* dialog) = 0;
   virtual bool OpenUrl(const QUrl& url) = 0;
   // Shows a (modeless) print preview window.
   virtual void ShowPreview(QDialog* preview) = 0;
   // A cancellable progress indicator for long work.
-  virtual std::unique_ptr<ProgressSink> Progress(QWidget* parent, const QString& label,
-                                                 int maximum) = 0;
+  virtual std::unique_ptr<ProgressSink> Progress(QWidget* parent, const QString& label, int maximum) = 0;
   // Pops a context menu up 3 px right of and below the pointer position given;
   // returns the chosen action or nullptr.
   virtual QAction* PopupMenu(QMenu* menu, const QPoint& pointer) = 0;
@@ -66,15 +64,14 @@ class QtDialogs : public Dialogs {
  public:
   MsgAnswer Message(QWidget* parent, const QString& text, const QString& title, MsgIcon icon,
                     MsgButtons buttons) override;
-  std::optional<QString> Input(QWidget* parent, const QString& prompt, const QString& title,
-                               bool integerMode, const QString& initial) override;
-  QString SaveFile(QWidget* parent, const QString& title, const QString& filter,
-                   const QString& defaultSuffix, const QString& initialPath) override;
+  std::optional<QString> Input(QWidget* parent, const QString& prompt, const QString& title, bool integerMode,
+                               const QString& initial) override;
+  QString SaveFile(QWidget* parent, const QString& title, const QString& filter, const QString& defaultSuffix,
+                   const QString& initialPath) override;
   int ExecModal(QDialog* dialog) override;
   bool OpenUrl(const QUrl& url) override;
   void ShowPreview(QDialog* preview) override;
-  std::unique_ptr<ProgressSink> Progress(QWidget* parent, const QString& label,
-                                         int maximum) override;
+  std::unique_ptr<ProgressSink> Progress(QWidget* parent, const QString& label, int maximum) override;
   QAction* PopupMenu(QMenu* menu, const QPoint& pointer) override;
 };
 

@@ -88,9 +88,7 @@ class ResultListModel : public QAbstractTableModel {
 
   explicit ResultListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-    return parent.isValid() ? 0 : rows_;
-  }
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
   int columnCount(const QModelIndex& parent = QModelIndex()) const override {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
   }
@@ -139,8 +137,7 @@ class ResultListModel : public QAbstractTableModel {
     if (orientation != Qt::Horizontal || section < 0 || section >= int(columns_.size())) return {};
     if (role == Qt::DisplayRole) return columns_[size_t(section)].title;
     if (role == Qt::TextAlignmentRole)
-      return static_cast<int>((columns_[size_t(section)].alignment & Qt::AlignHorizontal_Mask) |
-                              Qt::AlignVCenter);
+      return static_cast<int>((columns_[size_t(section)].alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
     return {};
   }
 
@@ -235,8 +232,7 @@ class ResultListModel : public QAbstractTableModel {
   bool Equals(int row, int column, const QString& text) const {
     const CellRef ref = cells_[size_t(row) * columns_.size() + size_t(column)];
     if (qsizetype(ref.length) != text.size()) return false;
-    return ref.length == 0 ||
-           std::memcmp(Chars(ref), text.utf16(), size_t(ref.length) * sizeof(char16_t)) == 0;
+    return ref.length == 0 || std::memcmp(Chars(ref), text.utf16(), size_t(ref.length) * sizeof(char16_t)) == 0;
   }
 
   void SetText(int row, int column, const QString& text) {
@@ -322,7 +318,8 @@ class ResultListModel : public QAbstractTableModel {
     char16_t* end = digits + std::size(digits);
     char16_t* begin = end;
     unsigned n = unsigned(std::max(number, 0));
-    do *--begin = char16_t(u'0' + n % 10); while ((n /= 10) > 0);
+    do *--begin = char16_t(u'0' + n % 10);
+    while ((n /= 10) > 0);
     return Store(begin, size_t(end - begin));
   }
 
@@ -385,7 +382,7 @@ class ResultListModel : public QAbstractTableModel {
   size_t live_ = 0;            // characters the cells refer to
   int rows_ = 0;
   std::vector<QRgb> backgrounds_;  // only as long as the last coloured row
-  int pending_ = 0;  // rows stored but not yet announced (AppendStreamed)
+  int pending_ = 0;                // rows stored but not yet announced (AppendStreamed)
 };
 
 ResultList::ResultList(QWidget* parent) : QTableView(parent), model_(new ResultListModel(this)) {
@@ -437,31 +434,28 @@ Qt::Alignment ResultList::ColumnAlignment(int column) const {
 }
 
 int ResultList::AppendRow(const QStringList& cells) {
-  model_->Append(1, [&](int) -> const QStringList& { return cells; }, serialColumn_);
+  model_->Append(
+      1, [&](int) -> const QStringList& { return cells; }, serialColumn_);
   return model_->Rows() - 1;
 }
 
 void ResultList::AppendStreamed(const std::function<void(const RowSink&)>& fill) {
   // The view learns of the rows only once they are all stored.
-  const RowSink sink = [this](const QString* cells, int count) {
-    model_->StagePending(cells, count, serialColumn_);
-  };
+  const RowSink sink = [this](const QString* cells, int count) { model_->StagePending(cells, count, serialColumn_); };
   fill(sink);
   model_->PublishPending();
 }
 
 void ResultList::AppendRows(QList<QStringList> rows) {
-  model_->Append(int(rows.size()), [&](int i) -> const QStringList& { return rows[i]; },
-                 serialColumn_);
+  model_->Append(
+      int(rows.size()), [&](int i) -> const QStringList& { return rows[i]; }, serialColumn_);
 }
 
 int ResultList::RowCount() const { return model_->Rows(); }
 
 QString ResultList::Cell(int row, int column) const { return model_->Text(row, column); }
 
-void ResultList::SetCell(int row, int column, const QString& text) {
-  model_->SetText(row, column, text);
-}
+void ResultList::SetCell(int row, int column, const QString& text) { model_->SetText(row, column, text); }
 
 QStringList ResultList::Row(int row) const {
   QStringList out;

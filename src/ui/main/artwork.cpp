@@ -70,9 +70,13 @@ void DrawLens(QPainter& p, QPointF centre, qreal radius, const QColor& ink) {
 }  // namespace
 
 QStringList ChineseFontFamilies() {
-  return {QStringLiteral("SimSun"), QStringLiteral("宋体"), QStringLiteral("NSimSun"),
-          QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC"),
-          QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Sans Serif")};
+  return {QStringLiteral("SimSun"),
+          QStringLiteral("宋体"),
+          QStringLiteral("NSimSun"),
+          QStringLiteral("Noto Sans CJK SC"),
+          QStringLiteral("Noto Serif CJK SC"),
+          QStringLiteral("WenQuanYi Zen Hei"),
+          QStringLiteral("Sans Serif")};
 }
 
 QPixmap LogoPixmap(int width, int height) {
@@ -117,10 +121,22 @@ QPixmap HomeButtonPixmap(HomeArt art, const QString& caption, int side) {
   p.setRenderHint(QPainter::Antialiasing);
   QColor top, bottom;
   switch (art) {
-    case HomeArt::StockOut: top = QColor(0xf0, 0x8a, 0x3c); bottom = QColor(0xc8, 0x55, 0x12); break;
-    case HomeArt::OutQuery: top = QColor(0x3d, 0xa5, 0xe0); bottom = QColor(0x1c, 0x6c, 0xb0); break;
-    case HomeArt::InQuery: top = QColor(0x52, 0xba, 0x6a); bottom = QColor(0x23, 0x80, 0x3e); break;
-    case HomeArt::Projects: top = QColor(0x9a, 0x6c, 0xd6); bottom = QColor(0x64, 0x3c, 0xa0); break;
+    case HomeArt::StockOut:
+      top = QColor(0xf0, 0x8a, 0x3c);
+      bottom = QColor(0xc8, 0x55, 0x12);
+      break;
+    case HomeArt::OutQuery:
+      top = QColor(0x3d, 0xa5, 0xe0);
+      bottom = QColor(0x1c, 0x6c, 0xb0);
+      break;
+    case HomeArt::InQuery:
+      top = QColor(0x52, 0xba, 0x6a);
+      bottom = QColor(0x23, 0x80, 0x3e);
+      break;
+    case HomeArt::Projects:
+      top = QColor(0x9a, 0x6c, 0xd6);
+      bottom = QColor(0x64, 0x3c, 0xa0);
+      break;
   }
   QLinearGradient g(0, 0, 0, side);
   g.setColorAt(0, top);

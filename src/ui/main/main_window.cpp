@@ -12,8 +12,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "jxc_version.h"
 #include "core/text_rules.h"
+#include "jxc_version.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
@@ -25,8 +25,8 @@
 #include "ui/operators/password_dialog.h"
 #include "ui/projects/projects_page.h"
 #include "ui/queries/ledger_query_page.h"
-#include "ui/stockin/stock_in_page.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 
 namespace jxc {
@@ -90,8 +90,7 @@ T* Place(T* widget, const char* name, int x, int y, int w, int h) {
   return widget;
 }
 
-QToolButton* ImageButton(QWidget* parent, const char* name, int x, int y, HomeArt art,
-                         const QString& caption) {
+QToolButton* ImageButton(QWidget* parent, const char* name, int x, int y, HomeArt art, const QString& caption) {
   auto* b = Place(new QToolButton(parent), name, x, y, 110, 110);
   b->setIcon(QIcon(HomeButtonPixmap(art, caption, 110)));
   b->setIconSize(QSize(106, 106));
@@ -213,8 +212,7 @@ void MainWindow::BuildControls() {
   setStatusBar(bar);
   const int widths[] = {200, 300, 250, 0};
   const QString texts[] = {QStringLiteral("就绪"), QStringLiteral("北京时间："),
-                           QStringLiteral("澜岳进销存系统（仅限本公司内部使用）"),
-                           QStringLiteral("操作员：")};
+                           QStringLiteral("澜岳进销存系统（仅限本公司内部使用）"), QStringLiteral("操作员：")};
   for (int i = 0; i < 4; ++i) {
     panes_[i] = new QLabel(texts[i], bar);
     panes_[i]->setObjectName(QStringLiteral("状态条1_%1").arg(i));
@@ -302,9 +300,7 @@ int MainWindow::CurrentPage() const { return pages_->currentIndex(); }
 
 QString MainWindow::LocationCaption() const { return tabs_->tabText(1); }
 
-QString MainWindow::StatusText(int pane) const {
-  return pane >= 0 && pane < 4 ? panes_[pane]->text() : QString();
-}
+QString MainWindow::StatusText(int pane) const { return pane >= 0 && pane < 4 ? panes_[pane]->text() : QString(); }
 
 void MainWindow::RefreshLowStock() {
   const std::optional<int> low = workspace_->CountBelowMinimum();
@@ -332,8 +328,7 @@ void MainWindow::OnBackHome() {
     tabs_->setTabText(1, kHomeCaption);
     return;
   }
-  dialogs().Message(this, QStringLiteral("你当前已经处于首页位置！"), QString(), MsgIcon::Information,
-                    MsgButtons::Ok);
+  dialogs().Message(this, QStringLiteral("你当前已经处于首页位置！"), QString(), MsgIcon::Information, MsgButtons::Ok);
 }
 
 void MainWindow::OnClockTick() {

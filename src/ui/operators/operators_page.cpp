@@ -50,8 +50,8 @@ OperatorsPage::OperatorsPage(MainContext& context, QWidget* parent)
   list_->AddColumn(QStringLiteral("状态"), 56);
   list_->setAccessibleName(QStringLiteral("操作员"));
 
-  auto* box = Place(new QGroupBox(QStringLiteral("操作员信息"), this), QStringLiteral("分组框_操作员"), 570, 20, 325,
-                    545);
+  auto* box =
+      Place(new QGroupBox(QStringLiteral("操作员信息"), this), QStringLiteral("分组框_操作员"), 570, 20, 325, 545);
   // A larger window gives the list the room; the form moves along at its size.
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(list_, kGrow);

@@ -25,8 +25,7 @@ QGroupBox* MakeGroup(QWidget* page, const QString& name, const QString& caption,
   return group;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y,
-                        int w, int h) {
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
   button->setGeometry(x, y, w, h);
@@ -34,7 +33,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 }
 }  // namespace
 
-ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(parent), workspace_(context.workspace), window_(context.window) {
+ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), workspace_(context.workspace), window_(context.window) {
   setObjectName(QStringLiteral("项目设置"));
   resize(kPageDesignSize);
 
@@ -47,8 +47,7 @@ ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(pare
   nameEdit_->setGeometry(26, 204, 216, 24);
   nameEdit_->setAccessibleName(QStringLiteral("输入项目名称"));
   prompt->setBuddy(nameEdit_);
-  QPushButton* confirm =
-      MakeButton(add, QStringLiteral("按钮_确认项目名称"), QStringLiteral("确认"), 160, 253, 81, 35);
+  QPushButton* confirm = MakeButton(add, QStringLiteral("按钮_确认项目名称"), QStringLiteral("确认"), 160, 253, 81, 35);
 
   QGroupBox* remove = MakeGroup(this, QStringLiteral("分组框4"), QStringLiteral("删除项目"), 488);
   QPushButton* read =
@@ -71,8 +70,7 @@ ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent) : QWidget(pare
     LoadProjectList();
   });
   connect(confirm, &QPushButton::clicked, this, &ProjectsPage::AddProject);
-  connect(list_, &ResultList::ContextMenuWanted, this,
-          [this](int, const QPoint& pointer) { ShowListMenu(pointer); });
+  connect(list_, &ResultList::ContextMenuWanted, this, [this](int, const QPoint& pointer) { ShowListMenu(pointer); });
 }
 
 void ProjectsPage::ShowListMenu(const QPoint& globalPointer) {
@@ -94,8 +92,7 @@ void ProjectsPage::AddProject() {
   }
   const QString name = nameEdit_->text();
   if (Trim(name).isEmpty()) {
-    dialogs().Message(window_, QStringLiteral("请填写项目名称"), QStringLiteral("错误"),
-                      MsgIcon::Exclamation);
+    dialogs().Message(window_, QStringLiteral("请填写项目名称"), QStringLiteral("错误"), MsgIcon::Exclamation);
     return;
   }
   // The name is stored as typed; only the check above trims it.

@@ -43,7 +43,7 @@ struct PageLayout {
   std::vector<Criterion> textCriteria;
   const char* timeRadioName;
   int timeRadioY;
-  Place start, end;        // the pickers: x and y
+  Place start, end;  // the pickers: x and y
   Place separator;
   const char* presetNames[4];  // 今日, 昨日, 本月, 上月
   int presetX[4];
@@ -57,33 +57,62 @@ struct PageLayout {
 };
 
 const PageLayout kIssueLayout = {
-    "出库查询", 112, 16,
+    "出库查询",
+    112,
+    16,
     {{LedgerCriterion::ProductName, "单选框_产品名称查询", "按产品名称查询:", 46, "编辑框_产品名称查询", 67},
      {LedgerCriterion::ProductNumber, "单选框_产品编号查询", "按产品编号查询:", 101, "编辑框_产品编号查询", 119},
      {LedgerCriterion::Project, "单选框_项目名称查询", "按项目查询:", 154, "编辑框_项目名称查询", 175}},
-    "单选框_时间范围查询", 214,
-    {"日期框_起始日期1", {18, 239, 0, 0}}, {"日期框_结束日期1", {18, 287, 0, 0}},
+    "单选框_时间范围查询",
+    214,
+    {"日期框_起始日期1", {18, 239, 0, 0}},
+    {"日期框_结束日期1", {18, 287, 0, 0}},
     {"透明标签3", {78, 266, 9, 16}},
-    {"按钮_今日", "按钮_昨日", "按钮_本月", "按钮_上月"}, {7, 47, 87, 128}, 324,
-    {"按钮_查询", {24, 373, 129, 45}}, {"按钮_导出", {24, 440, 129, 45}},
-    "透明标签19", "总出库合计:", "透明标签_出库合计",
+    {"按钮_今日", "按钮_昨日", "按钮_本月", "按钮_上月"},
+    {7, 47, 87, 128},
+    324,
+    {"按钮_查询", {24, 373, 129, 45}},
+    {"按钮_导出", {24, 440, 129, 45}},
+    "透明标签19",
+    "总出库合计:",
+    "透明标签_出库合计",
     "超级列表框3",
-    {{"商品编号", 65}, {"商品名称", 115}, {"品牌", 80}, {"型号", 95}, {"单位", 45}, {"出库时间", 140},
-     {"出库数量", 60}, {"项目名称", 80}},
+    {{"商品编号", 65},
+     {"商品名称", 115},
+     {"品牌", 80},
+     {"型号", 95},
+     {"单位", 45},
+     {"出库时间", 140},
+     {"出库数量", 60},
+     {"项目名称", 80}},
 };
 
 const PageLayout kReceiptLayout = {
-    "入库查询", 110, 19,
+    "入库查询",
+    110,
+    19,
     {{LedgerCriterion::ProductName, "单选框_产品名称查询1", "按产品名称查询:", 46, "编辑框_产品名称2", 75},
      {LedgerCriterion::ProductNumber, "单选框_产品编号查询1", "按产品编号查询:", 120, "编辑框_产品编号2", 153}},
-    "单选框_时间范围查询1", 200,
-    {"日期框_起始日期", {18, 234, 0, 0}}, {"日期框_结束日期", {18, 282, 0, 0}},
+    "单选框_时间范围查询1",
+    200,
+    {"日期框_起始日期", {18, 234, 0, 0}},
+    {"日期框_结束日期", {18, 282, 0, 0}},
     {"透明标签15", {80, 259, 9, 16}},
-    {"按钮_今日1", "按钮_昨日1", "按钮_本月1", "按钮_上月1"}, {11, 51, 91, 132}, 316,
-    {"按钮_查询1", {25, 378, 129, 45}}, {"按钮_导出1", {25, 447, 129, 45}},
-    "透明标签18", "总入库合计:", "透明标签_入库合计",
+    {"按钮_今日1", "按钮_昨日1", "按钮_本月1", "按钮_上月1"},
+    {11, 51, 91, 132},
+    316,
+    {"按钮_查询1", {25, 378, 129, 45}},
+    {"按钮_导出1", {25, 447, 129, 45}},
+    "透明标签18",
+    "总入库合计:",
+    "透明标签_入库合计",
     "超级列表框5",
-    {{"商品编号", 70}, {"商品名称", 130}, {"品牌", 100}, {"型号", 130}, {"单位", 55}, {"入库时间", 140},
+    {{"商品编号", 70},
+     {"商品名称", 130},
+     {"品牌", 100},
+     {"型号", 130},
+     {"单位", 55},
+     {"入库时间", 140},
      {"入库数量", 60}},
 };
 
@@ -150,8 +179,7 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   MakeLabel(this, l.separator.name, QStringLiteral("‖"), l.separator.rect);
   const QString presetCaptions[] = {QStringLiteral("今 日"), QStringLiteral("昨 日"), QStringLiteral("本 月"),
                                     QStringLiteral("上 月")};
-  const DatePreset presets[] = {DatePreset::Today, DatePreset::Yesterday, DatePreset::ThisMonth,
-                                DatePreset::LastMonth};
+  const DatePreset presets[] = {DatePreset::Today, DatePreset::Yesterday, DatePreset::ThisMonth, DatePreset::LastMonth};
   for (int i = 0; i < 4; ++i) {
     QPushButton* b = MakeButton(this, {l.presetNames[i], {l.presetX[i], l.presetY, 38, 25}}, presetCaptions[i]);
     connect(b, &QPushButton::clicked, this, [this, preset = presets[i]] { ApplyPreset(preset); });
@@ -247,14 +275,13 @@ void LedgerQueryPage::RunQuery() {
 
   // Rows go from the statement straight into the list.
   LedgerListing listing;
-  list_->AppendStreamed(
-      [&](const ResultList::RowSink& row) { listing = workspace_.StreamLedger(query, row); });
+  list_->AppendStreamed([&](const ResultList::RowSink& row) { listing = workspace_.StreamLedger(query, row); });
   if (!listing.ok) {
     // A rejected statement or a lost connection is not an empty result.
     list_->DeleteAllRows();
-    ReportStatementError(window_,
-                         book_ == LedgerBook::Issue ? QStringLiteral("查询出库记录时") : QStringLiteral("查询入库记录时"),
-                         listing.error);
+    ReportStatementError(
+        window_, book_ == LedgerBook::Issue ? QStringLiteral("查询出库记录时") : QStringLiteral("查询入库记录时"),
+        listing.error);
     return;
   }
   if (listing.rowCount == 0) {

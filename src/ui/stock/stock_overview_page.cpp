@@ -57,9 +57,8 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
 
   list_ = Named(new ResultList(this), "超级列表框_库存", 172, 21, 737, 533);
   list_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
-  const std::pair<const char*, int> columns[] = {{"商品编号", 70}, {"商品名称", 130}, {"品牌", 80},
-                                                 {"型号", 95},    {"单位", 45},      {"库存", 60},
-                                                 {"最低库存", 65}, {"库房", 80}};
+  const std::pair<const char*, int> columns[] = {{"商品编号", 70}, {"商品名称", 130}, {"品牌", 80},     {"型号", 95},
+                                                 {"单位", 45},     {"库存", 60},      {"最低库存", 65}, {"库房", 80}};
   for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   list_->SetSerialColumn(0);
   totals_ = Named(new QLabel(this), "标签_库存合计", 176, 560, 729, 22);
@@ -180,8 +179,8 @@ void StockOverviewPage::EditMinimum(int r) {
     return;
   }
   const std::optional<QString> typed =
-      dialogs().Input(window_, QStringLiteral("请输入最低库存(留空则取消最低库存):"), QStringLiteral("最低库存"),
-                      false, row.minimum ? QString::number(*row.minimum) : QString());
+      dialogs().Input(window_, QStringLiteral("请输入最低库存(留空则取消最低库存):"), QStringLiteral("最低库存"), false,
+                      row.minimum ? QString::number(*row.minimum) : QString());
   if (!typed) return;
   std::optional<qint64> minimum;
   if (!typed->trimmed().isEmpty()) {

@@ -15,8 +15,8 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
-#include "ui/storeroom/store_picker.h"
 #include "ui/stockin/product_picker.h"
+#include "ui/storeroom/store_picker.h"
 
 namespace jxc {
 namespace {
@@ -79,11 +79,11 @@ void StockInPage::BuildLayout() {
   confirmButton_->setObjectName(QStringLiteral("按钮_确定入库"));
   confirmButton_->setGeometry(810, 525, 96, 52);
 
-  auto* help1 = new QLabel(
-      QStringLiteral("操作步骤:先查询-后入库.①按产品编号:输入产品编号后,点击查询按钮,如果库里有此产品."
-                     "会弹出选择框,再选择框内选择相应产品即可.无,则提示新增.\n"
-                     "②按产品名称:与按产品编号操作一致.两种操作方式,只能选其一."),
-      this);
+  auto* help1 =
+      new QLabel(QStringLiteral("操作步骤:先查询-后入库.①按产品编号:输入产品编号后,点击查询按钮,如果库里有此产品."
+                                "会弹出选择框,再选择框内选择相应产品即可.无,则提示新增.\n"
+                                "②按产品名称:与按产品编号操作一致.两种操作方式,只能选其一."),
+                 this);
   help1->setObjectName(QStringLiteral("透明标签12"));
   help1->setGeometry(13, 411, 192, 96);
   help1->setWordWrap(true);
@@ -134,8 +134,7 @@ void StockInPage::BuildLayout() {
 void StockInPage::QueryClicked() {
   const QString typed = name_->text();
   if (typed.isEmpty()) {
-    dialogs().Message(Owner(), QStringLiteral("请输入要查询的产品名称"), QStringLiteral("错误"),
-                      MsgIcon::Stop);
+    dialogs().Message(Owner(), QStringLiteral("请输入要查询的产品名称"), QStringLiteral("错误"), MsgIcon::Stop);
     return;
   }
   queryName_ = Trim(typed);
@@ -172,8 +171,8 @@ void StockInPage::LookUpStockInProduct() {
     if (choice.kind == ProductChoice::Kind::NewProduct) UnlockNewProduct();
     return;
   }
-  if (dialogs().Message(Owner(), QStringLiteral("没有查到该产品,是否需要添加?"), QStringLiteral("提示"),
-                        MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::Yes)
+  if (dialogs().Message(Owner(), QStringLiteral("没有查到该产品,是否需要添加?"), QStringLiteral("提示"), MsgIcon::None,
+                        MsgButtons::YesNo) == MsgAnswer::Yes)
     UnlockNewProduct();
 }
 
@@ -204,9 +203,8 @@ void StockInPage::ClearFields() {
 // --- in-list -----------------------------------------------------------------
 
 void StockInPage::AddInListRow() {
-  const ReceiptDraft draft{number_->text(),   name_->text(), brand_->text(), model_->text(),
-                           unit_->text(),     quantity_->text(), takenStock_, lookupPlace_,
-                           newProduct_};
+  const ReceiptDraft draft{number_->text(),   name_->text(), brand_->text(), model_->text(), unit_->text(),
+                           quantity_->text(), takenStock_,   lookupPlace_,   newProduct_};
   const DraftCheck check = CheckReceiptDraft(draft, lines_);
   switch (check.refusal) {
     case DraftRefusal::None:
@@ -215,8 +213,7 @@ void StockInPage::AddInListRow() {
       dialogs().Message(Owner(), kBadQuantityText, QStringLiteral("提示"));
       return;
     case DraftRefusal::AlreadyListed:
-      dialogs().Message(Owner(), QStringLiteral("表格内已有相同产品!"), QStringLiteral("提示"),
-                        MsgIcon::Information);
+      dialogs().Message(Owner(), QStringLiteral("表格内已有相同产品!"), QStringLiteral("提示"), MsgIcon::Information);
       return;
     case DraftRefusal::NoStoreroom:
       dialogs().Message(Owner(), kNoStoreroomText, QStringLiteral("提示"));
@@ -227,8 +224,8 @@ void StockInPage::AddInListRow() {
   }
 
   const ReceiptLine& line = check.line;
-  const int row = inList_->AppendRow({QString(), line.num, line.name, line.brand, line.model,
-                                      line.unitOfMeasure, Trim(quantity_->text())});
+  const int row = inList_->AppendRow(
+      {QString(), line.num, line.name, line.brand, line.model, line.unitOfMeasure, Trim(quantity_->text())});
   inList_->SetCell(row, kColSerial, QString::number(inList_->RowCount()));
   lines_.push_back(line);
 
@@ -286,18 +283,18 @@ void StockInPage::ConfirmStockIn() {
 }
 
 void StockInPage::ShowBadStockFigure(const ReceiptLine& line, const QString& figure) {
-  dialogs().Message(Owner(),
-                    ProductIn(line.name, line.num, line.place) +
-                        QStringLiteral("的库存数量\"%1\"不是有效的整数,不能入库.\n"
-                                       "请先更正该库存数量,再重新查询.")
-                            .arg(Trim(figure)),
-                    QStringLiteral("提示"), MsgIcon::Exclamation);
+  dialogs().Message(
+      Owner(),
+      ProductIn(line.name, line.num, line.place) + QStringLiteral("的库存数量\"%1\"不是有效的整数,不能入库.\n"
+                                                                  "请先更正该库存数量,再重新查询.")
+                                                       .arg(Trim(figure)),
+      QStringLiteral("提示"), MsgIcon::Exclamation);
 }
 
 void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
   using Kind = ReceiptOutcome::Kind;
-  const ReceiptLine line = outcome.line >= 0 && outcome.line < int(lines_.size())
-                               ? lines_[size_t(outcome.line)] : ReceiptLine{};
+  const ReceiptLine line =
+      outcome.line >= 0 && outcome.line < int(lines_.size()) ? lines_[size_t(outcome.line)] : ReceiptLine{};
   const QString product = ProductIn(line.name, line.num, line.place);
   const QString title = QStringLiteral("提示");
   const QString error = QStringLiteral("错误");
@@ -346,10 +343,9 @@ void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
                         title, MsgIcon::Exclamation);
       return;
     case Kind::BeginFailed:
-      dialogs().Message(Owner(),
-                        QStringLiteral("入库失败:无法开始数据库事务(%1).\n本次入库没有执行,可以重试.")
-                            .arg(outcome.error),
-                        error, MsgIcon::Stop);
+      dialogs().Message(
+          Owner(), QStringLiteral("入库失败:无法开始数据库事务(%1).\n本次入库没有执行,可以重试.").arg(outcome.error),
+          error, MsgIcon::Stop);
       return;
     case Kind::CommitFailed:
       dialogs().Message(Owner(),

@@ -64,7 +64,7 @@ class StockInPage : public QWidget {
   QString queryName_;    // the last lookup's name, trimmed
   QString lookupPlace_;  // its storeroom, once it got as far as the query; lines are booked there
   bool newProduct_ = false;
-  QString takenStock_;   // the stock figure of the product taken from the picker
+  QString takenStock_;  // the stock figure of the product taken from the picker
   std::vector<ReceiptLine> lines_;
 
   QLineEdit* number_ = nullptr;

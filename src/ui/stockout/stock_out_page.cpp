@@ -24,9 +24,9 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
-#include "ui/storeroom/store_picker.h"
 #include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/project_picker.h"
+#include "ui/storeroom/store_picker.h"
 
 namespace jxc {
 namespace {
@@ -41,8 +41,7 @@ const QString& AboveStockText() {
   return text;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w,
-                  int h) {
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromUtf8(name));
   label->setGeometry(x, y, w, h);
@@ -50,8 +49,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
   return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x, int y,
-                        int w, int h) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(QString::fromUtf8(name));
   button->setGeometry(x, y, w, h);
@@ -63,11 +61,11 @@ QString ProductText(const QString& num, const QString& name) {
 }
 
 QString UnreadableStockText(const QString& num, const QString& name, const QString& stored) {
-  return ProductText(num, name) +
-         QStringLiteral(" 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
-                        "请联系管理员核对该产品的库存.")
-             .arg(stored)
-             .arg(kMaxQuantity);
+  return ProductText(num, name) + QStringLiteral(
+                                      " 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
+                                      "请联系管理员核对该产品的库存.")
+                                      .arg(stored)
+                                      .arg(kMaxQuantity);
 }
 
 // The operator's message for a booking that did not go through.
@@ -79,37 +77,47 @@ QString NotBookedText(const IssueOutcome& o) {
   switch (o.kind) {
     case Kind::Conflict:
       return text + product +
-             QStringLiteral(" 的库存已被其他操作员改动,或该产品已不在本库房.\n"
-                            "请重新查询库存,删除出库栏内的该产品后重新添加.");
+             QStringLiteral(
+                 " 的库存已被其他操作员改动,或该产品已不在本库房.\n"
+                 "请重新查询库存,删除出库栏内的该产品后重新添加.");
     case Kind::DuplicateStock:
       return text + product +
-             QStringLiteral(" 在本库房有多条相同的库存记录.\n"
-                            "请管理员合并这些库存记录后再出库.");
-    case Kind::UnreadableStock: return text + UnreadableStockText(o.num, o.name, o.stockText);
-    case Kind::Refused: return text + product + QStringLiteral(": ") + AboveStockText();
-    case Kind::NotPermitted: return o.error;
+             QStringLiteral(
+                 " 在本库房有多条相同的库存记录.\n"
+                 "请管理员合并这些库存记录后再出库.");
+    case Kind::UnreadableStock:
+      return text + UnreadableStockText(o.num, o.name, o.stockText);
+    case Kind::Refused:
+      return text + product + QStringLiteral(": ") + AboveStockText();
+    case Kind::NotPermitted:
+      return o.error;
     case Kind::Failed:
-    case Kind::Booked: break;
+    case Kind::Booked:
+      break;
   }
   switch (o.step) {
-    case Step::Begin: return text + QStringLiteral("无法开始数据库事务: ") + o.error;
-    case Step::Stock: return text + product + QStringLiteral(" 的库存没能写入: ") + o.error;
-    case Step::Ledger: return text + product + QStringLiteral(" 的出库记录没能写入: ") + o.error;
-    case Step::Commit: return text + QStringLiteral("数据库未能提交: ") + o.error;
-    case Step::None: break;
+    case Step::Begin:
+      return text + QStringLiteral("无法开始数据库事务: ") + o.error;
+    case Step::Stock:
+      return text + product + QStringLiteral(" 的库存没能写入: ") + o.error;
+    case Step::Ledger:
+      return text + product + QStringLiteral(" 的出库记录没能写入: ") + o.error;
+    case Step::Commit:
+      return text + QStringLiteral("数据库未能提交: ") + o.error;
+    case Step::None:
+      break;
   }
   return text + o.error;
 }
 
 QStringList ResultCells(const StockRow& row, int serial) {
-  return {QString::number(serial), row.num, row.name, row.brand, row.model,
-          row.unitOfMeasure, row.stockText, row.place};
+  return {QString::number(serial), row.num,       row.name, row.brand, row.model,
+          row.unitOfMeasure,       row.stockText, row.place};
 }
 
 }  // namespace
 
-StockOutPage::StockOutPage(MainContext& context, QWidget* parent)
-    : QWidget(parent), ctx_(context) {
+StockOutPage::StockOutPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
   setObjectName(QStringLiteral("产品出库"));
   resize(kPageDesignSize);
   BuildSearchControls();
@@ -136,11 +144,9 @@ void StockOutPage::BuildSearchControls() {
   searchButton_ = MakeButton(this, "按钮_出库查询", QStringLiteral("查询"), 294, 20, 66, 25);
   connect(searchButton_, &QPushButton::clicked, this, [this] { SearchStockForIssue(); });
 
-  MakeLabel(this, "透明标签2",
-            QStringLiteral("步骤:输入产品名称或关键字,查询到产品后,双击输入出库数量,添加到出库栏."),
+  MakeLabel(this, "透明标签2", QStringLiteral("步骤:输入产品名称或关键字,查询到产品后,双击输入出库数量,添加到出库栏."),
             390, 17, 562, 15);
-  MakeLabel(this, "透明标签14", QStringLiteral("如不输入关键字.为查询所有库存."), 391, 34, 185,
-            15);
+  MakeLabel(this, "透明标签14", QStringLiteral("如不输入关键字.为查询所有库存."), 391, 34, 185, 15);
 
   results_ = new ResultList(this);
   results_->setObjectName(QStringLiteral("超级列表框1"));
@@ -219,14 +225,12 @@ void StockOutPage::BuildOutListControls() {
   clearButton_ = MakeButton(this, "按钮_清空", QStringLiteral("清空"), 732, 549, 72, 34);
   connect(clearButton_, &QPushButton::clicked, this, [this] { ClearOutList(); });
 
-  QLabel* note = MakeLabel(this, "透明标签4", QStringLiteral("注意:清空按钮将删除出库栏内所有产品"),
-                           469, 555, 245, 22);
+  QLabel* note = MakeLabel(this, "透明标签4", QStringLiteral("注意:清空按钮将删除出库栏内所有产品"), 469, 555, 245, 22);
   QFont bold = note->font();
   bold.setBold(true);
   note->setFont(bold);
 
-  confirmButton_ =
-      MakeButton(this, "按钮_确认出库", QStringLiteral("确认出库"), 828, 549, 72, 34);
+  confirmButton_ = MakeButton(this, "按钮_确认出库", QStringLiteral("确认出库"), 828, 549, 72, 34);
   connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmStockOut(); });
 }
 
@@ -271,7 +275,7 @@ void StockOutPage::RefreshNameSuggestions() {
 void StockOutPage::TakeSuggestion() {
   const QModelIndexList selected = suggestions_->selectionModel()->selectedIndexes();
   const QString chosen = selected.isEmpty() ? QString() : selected.first().data().toString();
-  SetNameText(chosen);  // refills the suggestions for the chosen name …
+  SetNameText(chosen);   // refills the suggestions for the chosen name …
   suggestions_->hide();  // … which stay out of the way
 }
 
@@ -293,8 +297,7 @@ void StockOutPage::SearchStockForIssue() {
   EmptyResults();
 
   Workspace& ws = ctx_.workspace;
-  if (const QString refusal = ws.IssueRefusal(); !refusal.isEmpty())
-    dialogs().Message(DialogParent(), refusal);
+  if (const QString refusal = ws.IssueRefusal(); !refusal.isEmpty()) dialogs().Message(DialogParent(), refusal);
   QString place = ws.Me().storeroom;
   if (ws.MyRights().seesEveryStoreroom) {
     place = ChooseStoreroom(ws, DialogParent(), false);
@@ -340,41 +343,38 @@ void StockOutPage::AddOutListRow() {
   if (!ws.MyRights().mayIssue) return;
 
   // Closed without a choice: the project of the previous line stays.
-  if (const std::optional<QString> chosen = PickProject(ws, ws.Me().storeroom, DialogParent()))
-    lastProject_ = *chosen;
+  if (const std::optional<QString> chosen = PickProject(ws, ws.Me().storeroom, DialogParent())) lastProject_ = *chosen;
 
-  const std::optional<QString> typed = dialogs().Input(
-      DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), QString(), true);
+  const std::optional<QString> typed =
+      dialogs().Input(DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), QString(), true);
   if (!typed) return;
 
   // No row selected: the stock reads as 0.
   const int row = results_->SelectedRow();
-  const StockRow* stock =
-      row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
+  const StockRow* stock = row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
   switch (CheckIssueQuantity(*typed, stock ? stock->quantity : std::optional<qint64>(0))) {
-    case QuantityCheck::Ignored: return;
+    case QuantityCheck::Ignored:
+      return;
     case QuantityCheck::NotAWholeNumber:
       dialogs().Message(DialogParent(), QStringLiteral("请正确填写出库数量."), QStringLiteral("提示"),
                         MsgIcon::Information);
       return;
     case QuantityCheck::UnreadableStock:
-      dialogs().Message(DialogParent(),
-                        UnreadableStockText(stock->num, stock->name, stock->stockText),
+      dialogs().Message(DialogParent(), UnreadableStockText(stock->num, stock->name, stock->stockText),
                         QStringLiteral("提示"), MsgIcon::Exclamation);
       return;
     case QuantityCheck::AboveStock:
-      dialogs().Message(DialogParent(), AboveStockText(), QStringLiteral("提示"),
-                        MsgIcon::Information);
+      dialogs().Message(DialogParent(), AboveStockText(), QStringLiteral("提示"), MsgIcon::Information);
       return;
-    case QuantityCheck::Accepted: break;
+    case QuantityCheck::Accepted:
+      break;
   }
   const qint64 quantity = WholeNumber(*typed).value_or(0);
 
-  const bool listed = std::any_of(lines_.begin(), lines_.end(),
-                                  [&](const IssueLine& l) { return l.num == stock->num; });
+  const bool listed =
+      std::any_of(lines_.begin(), lines_.end(), [&](const IssueLine& l) { return l.num == stock->num; });
   if (listed) {
-    dialogs().Message(DialogParent(),
-                      QStringLiteral("出库清单内已有此产品.如需修改数量,请删除后重新添加."),
+    dialogs().Message(DialogParent(), QStringLiteral("出库清单内已有此产品.如需修改数量,请删除后重新添加."),
                       QStringLiteral("友情提示"));
     return;
   }
@@ -394,9 +394,8 @@ void StockOutPage::AddOutListRow() {
 }
 
 void StockOutPage::AppendOutLine(IssueLine line) {
-  outList_->AppendRow({QString::number(outList_->RowCount() + 1), line.num, line.name, line.brand,
-                       line.model, line.unitOfMeasure, QString::number(line.quantity),
-                       line.remark, line.project});
+  outList_->AppendRow({QString::number(outList_->RowCount() + 1), line.num, line.name, line.brand, line.model,
+                       line.unitOfMeasure, QString::number(line.quantity), line.remark, line.project});
   lines_.push_back(std::move(line));
 }
 
@@ -437,8 +436,7 @@ bool StockOutPage::ConfirmStockOut() {
 
   const IssueOutcome outcome = ws.BookIssue(lines_, *time);
   if (!outcome.Booked()) {
-    dialogs().Message(DialogParent(), NotBookedText(outcome), QStringLiteral("提示"),
-                      MsgIcon::Stop);
+    dialogs().Message(DialogParent(), NotBookedText(outcome), QStringLiteral("提示"), MsgIcon::Stop);
     return false;
   }
   // An empty out-list books nothing.

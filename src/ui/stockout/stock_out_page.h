@@ -60,13 +60,13 @@ class StockOutPage : public QWidget {
 
   // Handlers, one per control event (public so the page can be driven as a
   // whole from outside, as MainWindow's events do).
-  void RefreshNameSuggestions();   // 编辑框_商品名称 content changed
-  void TakeSuggestion();           // 列表框1 selection changed
-  void SearchStockForIssue();      // 按钮_出库查询 clicked
-  void AddOutListRow();            // 超级列表框1 double-clicked
+  void RefreshNameSuggestions();                      // 编辑框_商品名称 content changed
+  void TakeSuggestion();                              // 列表框1 selection changed
+  void SearchStockForIssue();                         // 按钮_出库查询 clicked
+  void AddOutListRow();                               // 超级列表框1 double-clicked
   void ShowOutListMenu(const QPoint& globalPointer);  // 超级列表框2 right-clicked
-  void DeleteSelectedOutListRow();  // "删除项目" chosen
-  void ClearOutList();              // 按钮_清空 clicked
+  void DeleteSelectedOutListRow();                    // "删除项目" chosen
+  void ClearOutList();                                // 按钮_清空 clicked
   // 按钮_确认出库 clicked. True when the out-list was booked (also an empty one).
   bool ConfirmStockOut();
 

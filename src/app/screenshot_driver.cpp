@@ -14,6 +14,7 @@
 #include "ui/common/result_list.h"
 #include "ui/documents/documents_page.h"
 #include "ui/main/main_window.h"
+#include "ui/main/navigation_bar.h"
 #include "ui/stock/stock_overview_page.h"
 
 namespace jxc {
@@ -74,11 +75,12 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
           if (!main) return;
           Save(main, directory, QStringLiteral("stock-overview.png"));
           // Every document of the operator's storeroom, whatever its day.
+          main->Navigation()->setCurrentIndex(1);  // the group that holds the page
           main->ShowPage(7, QStringLiteral(" 单据查询 "));
           DocumentsPage* documents = main->Documents();
           documents->findChild<QCheckBox*>(QStringLiteral("选择框_按日期查询"))->setChecked(false);
           documents->RunQuery();
-          documents->List()->SelectRow(0);
+          documents->List()->SelectRow(1);
           QTimer::singleShot(400, qApp, [main, directory] {
             if (!main) return;
             Save(main, directory, QStringLiteral("documents.png"));

@@ -100,9 +100,9 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   export_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_单据导出", 24, 532, 129, 30);
 
   list_ = Named(new ResultList(this), "超级列表框_单据", 172, 21, 737, 533);
-  const std::pair<const char*, int> columns[] = {{"单号", 130}, {"类型", 60},     {"日期", 135},
-                                                 {"库房", 60},  {"项目", 110},    {"操作员", 65},
-                                                 {"行数", 45},  {"数量合计", 65}, {"状态", 65}};
+  const std::pair<const char*, int> columns[] = {{"单号", 130}, {"类型", 55},     {"日期", 140},
+                                                 {"库房", 50},  {"项目", 100},    {"操作员", 75},
+                                                 {"行数", 40},  {"数量合计", 65}, {"状态", 70}};
   for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   count_ = Named(new QLabel(this), "标签_单据合计", 176, 560, 729, 22);
   // In a larger window the list takes the room and its count stays under it.

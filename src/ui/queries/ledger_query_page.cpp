@@ -1,6 +1,5 @@
 #include "ui/queries/ledger_query_page.h"
 
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

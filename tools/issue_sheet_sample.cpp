@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
                     QStringLiteral("M%1").arg(i + 3), QStringLiteral("套"), QString::number(i + 1), QString(),
                     QStringLiteral("二号楼改造工程"), QStringLiteral("20")});
   }
-  const jxc::PreparedPrint prepared =
-      jxc::PreparePrintTable(jxc::IssueSheetRequest(list, QStringLiteral("2024年3月5日14时7分9秒")));
+  const jxc::PreparedPrint prepared = jxc::PreparePrintTable(
+      jxc::IssueSheetRequest(list, QStringLiteral("2024年3月5日14时7分9秒"), QStringLiteral("CK20240305-0007")));
   if (prepared.outcome != jxc::PrintOutcome::Ready) return 1;
   const int pages = jxc::RenderTableToPdf(prepared.table, QString::fromLocal8Bit(argv[1]));
   std::printf("%d pages\n", pages);

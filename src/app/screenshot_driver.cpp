@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QMessageBox>
 #include <QPointer>
@@ -10,7 +11,10 @@
 #include <cstdio>
 
 #include "app/login_window.h"
+#include "ui/common/result_list.h"
+#include "ui/documents/documents_page.h"
 #include "ui/main/main_window.h"
+#include "ui/main/navigation_bar.h"
 #include "ui/stock/stock_overview_page.h"
 
 namespace jxc {
@@ -70,7 +74,18 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
         QTimer::singleShot(400, qApp, [main, directory] {
           if (!main) return;
           Save(main, directory, QStringLiteral("stock-overview.png"));
-          main->close();
+          // Every document of the operator's storeroom, whatever its day.
+          main->Navigation()->setCurrentIndex(1);  // the group that holds the page
+          main->ShowPage(7, QStringLiteral(" 单据查询 "));
+          DocumentsPage* documents = main->Documents();
+          documents->findChild<QCheckBox*>(QStringLiteral("选择框_按日期查询"))->setChecked(false);
+          documents->RunQuery();
+          documents->List()->SelectRow(1);
+          QTimer::singleShot(400, qApp, [main, directory] {
+            if (!main) return;
+            Save(main, directory, QStringLiteral("documents.png"));
+            main->close();
+          });
         });
       });
     });

@@ -292,7 +292,17 @@ DocumentListing Workspace::SearchDocuments(DocumentQuery query) {
   return jxc::SearchDocuments(d->db, query);
 }
 
-DocumentRead Workspace::ReadDocument(const QString& number) { return jxc::ReadDocument(d->db, number); }
+DocumentRead Workspace::ReadDocument(const QString& number) {
+  DocumentRead read = jxc::ReadDocument(d->db, number);
+  // The storeroom rule of the search: another storeroom's document is not
+  // there for an operator who does not see every storeroom.
+  if (read.status == DocumentStatus::Ok && !d->me.rights.seesEveryStoreroom &&
+      read.document.header.place != d->me.storeroom) {
+    read.status = DocumentStatus::NotFound;
+    read.document = Document();
+  }
+  return read;
+}
 
 QString Workspace::ReversalRefusal(const DocumentHeader& header) const {
   return jxc::ReversalRefusal(d->me.rights, d->me.storeroom, header);

@@ -166,7 +166,9 @@ class Workspace {
   // NoDocuments (NoDocumentsText()) while the database lacks the tables.
   DocumentListing SearchDocuments(DocumentQuery query);
   // One document with its lines (the page's lines and the reprint:
-  // IssueSheetRows, DocumentTimeText).
+  // IssueSheetRows, DocumentTimeText). Under the rule of SearchDocuments: an
+  // operator who does not see every storeroom gets NotFound for another
+  // storeroom's document.
   DocumentRead ReadDocument(const QString& number);
   // "" when the operator may reverse the document / book a return on it,
   // else what he is told (the pages disable the action with it).

@@ -353,6 +353,12 @@ TEST_P(DocumentsTest, TheWorkspaceChecksTheRightsAndTheStoreroom) {
   DocumentQuery everywhere;
   EXPECT_EQ(ws.SignIn(4, "宁波")->SearchDocuments(everywhere).rows.size(), 0);
   EXPECT_EQ(ws.SignIn(1, "总库房")->SearchDocuments(everywhere).rows.size(), 4);
+  // Nor does he read another storeroom's document by its number.
+  const DocumentRead foreign = ws.SignIn(4, "宁波")->ReadDocument(issue);
+  EXPECT_EQ(foreign.status, DocumentStatus::NotFound);
+  EXPECT_TRUE(foreign.document.lines.empty());
+  EXPECT_EQ(ws.SignIn(3, "北京")->ReadDocument(issue).status, DocumentStatus::Ok);
+  EXPECT_EQ(ws.SignIn(1, "总库房")->ReadDocument(issue).document.lines.size(), 2u);
   EXPECT_EQ(ws.SignIn(3, "北京")->BookIssue({Out("P1", "螺丝刀", 1, Stock("P1"))}, StampOn(9)).documentNumber,
             "CK20240309-0001");
   EXPECT_EQ(ReadDocument(*conn, "CK20240309-0001").document.header.account, "op");

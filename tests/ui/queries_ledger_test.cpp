@@ -256,6 +256,30 @@ TEST_F(LedgerPages, ProductNameQueryListsRowsAndTotals) {
   EXPECT_EQ(Out<QLabel>("透明标签_出库合计")->text(), "0");
 }
 
+// Reversals and returns are red-ink rows: listed with their sign, netted in the total.
+TEST_F(LedgerPages, RedInkRowsShowTheirSignAndTotalsNetThem) {
+  AddOut("P1", "螺丝", "5", "2024-03-05 14:07:09", "北京", "工程A");
+  AddOut("P1", "螺丝", "-2", "2024-03-06 09:00:00", "北京", "工程A");
+  AddIn("P1", "螺丝", "10", "2024-03-04 08:00:00", "北京");
+  AddIn("P1", "螺丝", "-4", "2024-03-06 09:00:00", "北京");
+  for (LedgerQueryPage* page : {out.get(), in.get()}) {
+    const bool issue = page == out.get();
+    SCOPED_TRACE(issue ? "出库查询" : "入库查询");
+    Click(*page, issue ? "单选框_产品名称查询" : "单选框_产品名称查询1");
+    page->findChild<QLineEdit*>(issue ? QStringLiteral("编辑框_产品名称查询") : QStringLiteral("编辑框_产品名称2"))
+        ->setText("螺丝");
+    Click(*page, issue ? "按钮_查询" : "按钮_查询1");
+    auto* list = page->findChild<ResultList*>(issue ? QStringLiteral("超级列表框3") : QStringLiteral("超级列表框5"));
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->Cell(1, 7), issue ? "-2" : "-4");
+    EXPECT_EQ(
+        page->findChild<QLabel*>(issue ? QStringLiteral("透明标签_出库合计") : QStringLiteral("透明标签_入库合计"))
+            ->text(),
+        issue ? "3" : "6");
+  }
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
+}
+
 TEST_F(LedgerPages, NumberAndProjectCriteria) {
   AddOut("A100", "螺丝", "4", "2024-03-05 14:07:09", "北京", "地铁工程");
   AddOut("B200", "螺母", "6", "2024-03-05 14:07:09", "北京", "桥梁");

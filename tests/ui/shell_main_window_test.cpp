@@ -16,6 +16,7 @@
 #include "ledger/stock_overview.h"
 #include "shell_fixture.h"
 #include "support/pc_time_zone.h"
+#include "ui/documents/documents_page.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stockin/product_picker.h"
 #include "ui/stockout/project_picker.h"
@@ -127,9 +128,9 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   EXPECT_GT(324, tabs->tabRect(1).right() + 184);
 
   auto* pages = w->findChild<QStackedWidget*>(QStringLiteral("高级选择夹1"));
-  ASSERT_EQ(pages->count(), 7);
-  const char* names[] = {"空白页", "产品出库", "出库查询", "采购入库", "入库查询", "项目设置", "库存查询"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
+  ASSERT_EQ(pages->count(), 8);
+  const char* names[] = {"空白页", "产品出库", "出库查询", "采购入库", "入库查询", "项目设置", "库存查询", "单据查询"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_EQ(pages->widget(1), w->StockOut());
 
@@ -142,11 +143,13 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   ASSERT_EQ(nav->GroupCount(), 5);
   for (int g = 0; g < 5; ++g) {
     EXPECT_EQ(nav->GroupCaption(g), QString::fromUtf8(groups[g].first));
-    ASSERT_EQ(nav->ItemCount(g), g == 0 ? 2 : 1);  // "产品管理" also holds "库存查询"
+    // "产品管理" also holds "库存查询", "出库查询" also "单据查询".
+    ASSERT_EQ(nav->ItemCount(g), g <= 1 ? 2 : 1);
     EXPECT_EQ(nav->ItemText(g, 0), QString::fromUtf8(groups[g].second));
     EXPECT_TRUE(nav->IsItemEnabled(g, 0));
     EXPECT_TRUE(nav->ItemButton(g, 0)->icon().isNull());
   }
+  EXPECT_EQ(nav->ItemText(1, 1), QStringLiteral("单据查询"));
   EXPECT_TRUE(nav->font().families().contains(QStringLiteral("SimSun")));
 }
 
@@ -227,6 +230,14 @@ TEST_F(ShellMainWindowTest, NavigationShowsPagesAndWritesTheLocationCaption) {
   tabs->setCurrentIndex(1);
   tabs->setCurrentIndex(0);
   EXPECT_EQ(w->CurrentPage(), 5);
+
+  // "单据查询", the second item of "出库查询": shown, nothing searched yet.
+  w->Navigation()->setCurrentIndex(1);
+  QTest::mouseClick(w->Navigation()->ItemButton(1, 1), Qt::LeftButton);
+  EXPECT_EQ(w->CurrentPage(), 7);
+  EXPECT_EQ(w->Pages()->currentWidget(), w->Documents());
+  EXPECT_EQ(w->LocationCaption(), QStringLiteral(" 单据查询 "));
+  EXPECT_TRUE(recorder.statements.isEmpty());
 }
 
 TEST_F(ShellMainWindowTest, BackHomeReturnsToPageZeroOrSaysYouAreThere) {

@@ -269,6 +269,11 @@ TEST_F(StockOutConfirmTest, IssueSheetRequestCarriesTheSheetsValues) {
   EXPECT_EQ(r.landscape, false);
   EXPECT_EQ(r.paper, 2);
   EXPECT_EQ(r.serialColumn, true);
+  // With the booking's document number: the heading line names it, nothing else changes.
+  const PrintRequest numbered = IssueSheetRequest(source, t, QStringLiteral("CK20240305-0007"));
+  EXPECT_EQ(numbered.pageHeader, QStringLiteral("\r\n2024年3月5日14时7分9秒    单号: CK20240305-0007"));
+  EXPECT_EQ(numbered.title, r.title);
+  EXPECT_EQ(numbered.pageFooter, r.pageFooter);
 }
 
 // The print engine's window behind a preview.
@@ -282,9 +287,11 @@ TEST_F(StockOutConfirmTest, IssueSheetOfAConfirmationReadsBackFromPdf) {
   AddThreeLines();
   const QString pdf = ws.Path(QStringLiteral("sheet.pdf"));
   QStringList titles;
+  QString heading;
   dialogs.onPreview = [&](QDialog* preview) {
     PrintWindow* window = WindowOf(preview);
     ASSERT_NE(window, nullptr);
+    heading = window->Table().CellText(2, 1);
     // The sheet was built from the out-list as it stood before it was emptied.
     EXPECT_EQ(window->Table().CellText(window->Table().HeadRows() + 3, 3), QStringLiteral("电钻"));
     for (int c = 1; c <= window->Table().ColumnCount(); ++c)
@@ -300,6 +307,9 @@ TEST_F(StockOutConfirmTest, IssueSheetOfAConfirmationReadsBackFromPdf) {
   const QDateTime when = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   ASSERT_TRUE(when.isValid());
   const QString timeText = DateTimeText(when);
+  const QString number = ws.Column(QStringLiteral("SELECT doc_no FROM danju WHERE kind = 'CK'")).value(0);
+  ASSERT_FALSE(number.isEmpty());
+  EXPECT_EQ(heading, QStringLiteral("\r\n") + timeText + QStringLiteral("    单号: ") + number);
 
   QProcess p;
   p.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
@@ -309,10 +319,31 @@ TEST_F(StockOutConfirmTest, IssueSheetOfAConfirmationReadsBackFromPdf) {
   const QString flat = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
   EXPECT_TRUE(flat.contains(QStringLiteral("北京澜岳科技发展有限责任公司"))) << text.toStdString();
   EXPECT_TRUE(flat.contains(timeText + QStringLiteral("库房出库明细"))) << text.toStdString();
+  EXPECT_TRUE(flat.contains(QStringLiteral("单号:") + number)) << text.toStdString();
   EXPECT_TRUE(flat.contains(QStringLiteral("领用人签字:"))) << text.toStdString();
   for (const char* cell : {"螺丝刀", "扳手", "电钻", "二号工程"})
     EXPECT_TRUE(flat.contains(QString::fromUtf8(cell))) << cell;
   EXPECT_FALSE(flat.contains(QStringLiteral("剩余库存")));
+}
+
+// A server database the document upgrade has not reached books as before:
+// the sheet is printed without a number.
+TEST_F(StockOutConfirmTest, WithoutDocumentTablesTheSheetHasNoNumber) {
+  // Dropped behind the open connection's back, before it first looked for them.
+  ws.Exec(QStringLiteral("DROP TABLE danju_mx"));
+  ws.Exec(QStringLiteral("DROP TABLE danju"));
+  AddThreeLines();
+  QString heading;
+  dialogs.onPreview = [&](QDialog* preview) {
+    PrintWindow* window = WindowOf(preview);
+    ASSERT_NE(window, nullptr);
+    heading = window->Table().CellText(2, 1);
+  };
+  ASSERT_TRUE(page->ConfirmStockOut());
+  ASSERT_EQ(dialogs.previews.size(), 1u);
+  const QString stamp = ws.Column(QStringLiteral("SELECT time FROM chu_ku LIMIT 1")).value(0);
+  const QDateTime when = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  EXPECT_EQ(heading, QStringLiteral("\r\n") + DateTimeText(when));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/statement_error.h"
 #include "ui/common/window_geometry.h"
+#include "ui/documents/documents_page.h"
 #include "ui/main/artwork.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/operators/operators_page.h"
@@ -44,10 +45,13 @@ const QString kPageCaptions[] = {QStringLiteral(" 产品出库 "), QStringLitera
 // The second item of "产品管理" shows the stock overview, the last page.
 const QString kStockOverviewCaption = QStringLiteral(" 库存查询 ");
 constexpr int kStockOverviewPage = 6;
+// The second item of "出库查询" shows the documents of every kind.
+const QString kDocumentsCaption = QStringLiteral(" 单据查询 ");
+constexpr int kDocumentsPage = 7;
 // Group "系统管理" (after the five above) shows the operator management.
 const QString kOperatorsCaption = QStringLiteral(" 操作员管理 ");
 constexpr int kOperatorsGroup = 5;
-constexpr int kOperatorsPage = 7;
+constexpr int kOperatorsPage = 8;
 
 // A tab control used only as a location strip: the tabs along the top and
 // the control's frame around the page area below them.
@@ -147,6 +151,7 @@ void MainWindow::BuildControls() {
     navigation_->AddItem(group, QString::fromUtf8(g.item));
   }
   navigation_->AddItem(0, QStringLiteral("库存查询"));
+  navigation_->AddItem(1, QStringLiteral("单据查询"));
   // Only who may manage operators sees the group at all.
   if (workspace_->MyRights().mayManageOperators)
     navigation_->AddItem(navigation_->AddGroup(QStringLiteral("系统管理")), QStringLiteral("操作员管理"));
@@ -176,9 +181,10 @@ void MainWindow::BuildControls() {
   inLedger_ = new LedgerQueryPage(context_, LedgerBook::Receipt, pages_);
   projects_ = new ProjectsPage(context_, pages_);
   stockOverview_ = new StockOverviewPage(context_, pages_);
-  const std::pair<QWidget*, const char*> named[] = {{stockOut_, "产品出库"}, {outLedger_, "出库查询"},
-                                                    {stockIn_, "采购入库"},  {inLedger_, "入库查询"},
-                                                    {projects_, "项目设置"}, {stockOverview_, "库存查询"}};
+  documents_ = new DocumentsPage(context_, pages_);
+  const std::pair<QWidget*, const char*> named[] = {
+      {stockOut_, "产品出库"}, {outLedger_, "出库查询"},     {stockIn_, "采购入库"},  {inLedger_, "入库查询"},
+      {projects_, "项目设置"}, {stockOverview_, "库存查询"}, {documents_, "单据查询"}};
   for (const auto& [page, name] : named) {
     if (page->objectName().isEmpty()) page->setObjectName(QString::fromUtf8(name));
     pages_->addWidget(page);
@@ -234,6 +240,7 @@ void MainWindow::BuildControls() {
   connect(stockOut_, &StockOutPage::Booked, this, &MainWindow::RefreshLowStock);
   connect(stockIn_, &StockInPage::Booked, this, &MainWindow::RefreshLowStock);
   connect(stockOverview_, &StockOverviewPage::MinimumChanged, this, &MainWindow::RefreshLowStock);
+  connect(documents_, &DocumentsPage::Booked, this, &MainWindow::RefreshLowStock);
 
   clock_ = new QTimer(this);
   clock_->setObjectName(QStringLiteral("时钟1"));
@@ -311,6 +318,10 @@ void MainWindow::RefreshLowStock() {
 void MainWindow::OnNavigationItem(int group, int item) {
   if (group == 0 && item == 1) {
     ShowPage(kStockOverviewPage, kStockOverviewCaption);
+    return;
+  }
+  if (group == 1 && item == 1) {
+    ShowPage(kDocumentsPage, kDocumentsCaption);
     return;
   }
   if (group == kOperatorsGroup && item == 0 && operators_) {

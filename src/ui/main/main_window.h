@@ -21,6 +21,7 @@ class LedgerQueryPage;
 class StockInPage;
 class ProjectsPage;
 class StockOverviewPage;
+class DocumentsPage;
 class OperatorsPage;
 class Workspace;
 
@@ -51,6 +52,7 @@ class MainWindow : public QMainWindow {
   LedgerQueryPage* InLedger() const { return inLedger_; }
   ProjectsPage* Projects() const { return projects_; }
   StockOverviewPage* StockPage() const { return stockOverview_; }
+  DocumentsPage* Documents() const { return documents_; }
   // Page "操作员管理", made only for an operator who may manage operators.
   OperatorsPage* Operators() const { return operators_; }
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
@@ -91,6 +93,7 @@ class MainWindow : public QMainWindow {
   LedgerQueryPage* inLedger_ = nullptr;
   ProjectsPage* projects_ = nullptr;
   StockOverviewPage* stockOverview_ = nullptr;
+  DocumentsPage* documents_ = nullptr;
   OperatorsPage* operators_ = nullptr;
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/queries/ledger_query_page.h"
 
-#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
+#include "ui/queries/date_range.h"
 #include "ui/queries/list_export.h"
 #include "ui/storeroom/store_picker.h"
 
@@ -43,11 +43,8 @@ struct PageLayout {
   std::vector<Criterion> textCriteria;
   const char* timeRadioName;
   int timeRadioY;
-  Place start, end;  // the pickers: x and y
+  DateRangeLayout range;
   Place separator;
-  const char* presetNames[4];  // 今日, 昨日, 本月, 上月
-  int presetX[4];
-  int presetY;
   Place query, exportButton;
   const char* totalCaptionName;
   const char* totalCaption;
@@ -65,12 +62,14 @@ const PageLayout kIssueLayout = {
      {LedgerCriterion::Project, "单选框_项目名称查询", "按项目查询:", 154, "编辑框_项目名称查询", 175}},
     "单选框_时间范围查询",
     214,
-    {"日期框_起始日期1", {18, 239, 0, 0}},
-    {"日期框_结束日期1", {18, 287, 0, 0}},
+    {"日期框_起始日期1",
+     {18, 239},
+     "日期框_结束日期1",
+     {18, 287},
+     {"按钮_今日", "按钮_昨日", "按钮_本月", "按钮_上月"},
+     {7, 47, 87, 128},
+     324},
     {"透明标签3", {78, 266, 9, 16}},
-    {"按钮_今日", "按钮_昨日", "按钮_本月", "按钮_上月"},
-    {7, 47, 87, 128},
-    324,
     {"按钮_查询", {24, 373, 129, 45}},
     {"按钮_导出", {24, 440, 129, 45}},
     "透明标签19",
@@ -95,12 +94,14 @@ const PageLayout kReceiptLayout = {
      {LedgerCriterion::ProductNumber, "单选框_产品编号查询1", "按产品编号查询:", 120, "编辑框_产品编号2", 153}},
     "单选框_时间范围查询1",
     200,
-    {"日期框_起始日期", {18, 234, 0, 0}},
-    {"日期框_结束日期", {18, 282, 0, 0}},
+    {"日期框_起始日期",
+     {18, 234},
+     "日期框_结束日期",
+     {18, 282},
+     {"按钮_今日1", "按钮_昨日1", "按钮_本月1", "按钮_上月1"},
+     {11, 51, 91, 132},
+     316},
     {"透明标签15", {80, 259, 9, 16}},
-    {"按钮_今日1", "按钮_昨日1", "按钮_本月1", "按钮_上月1"},
-    {11, 51, 91, 132},
-    316,
     {"按钮_查询1", {25, 378, 129, 45}},
     {"按钮_导出1", {25, 447, 129, 45}},
     "透明标签18",
@@ -138,17 +139,6 @@ QLineEdit* MakeCriterionEdit(QWidget* page, const char* name, const char* captio
   return edit;
 }
 
-QDateTimeEdit* MakeDatePicker(QWidget* page, const Place& at, const QString& spoken, const QDate& today) {
-  auto* picker = Named(new QDateTimeEdit(page), at.name, {at.rect.x, at.rect.y, 140, 21});
-  picker->setAccessibleName(spoken);
-  picker->setCalendarPopup(true);
-  // Before any preset: today, shown as a plain date.
-  picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-  picker->setDate(today);
-  picker->setEnabled(false);
-  return picker;
-}
-
 QPushButton* MakeButton(QWidget* page, const Place& at, const QString& caption) {
   return Named(new QPushButton(caption, page), at.name, at.rect);
 }
@@ -173,17 +163,11 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   timeRadio_ = MakeRadio(this, l.timeRadioName, "按时间范围查询:", {8, l.timeRadioY, l.radioWidth, l.radioHeight});
   radios.push_back(timeRadio_);
 
-  const QDate today = workspace_.BeijingNow().date();
-  start_ = MakeDatePicker(this, l.start, QStringLiteral("起始日期"), today);
-  end_ = MakeDatePicker(this, l.end, QStringLiteral("结束日期"), today);
+  // The pickers are enabled with the time criterion; a preset selects it.
+  range_ = std::make_unique<DateRange>(this, l.range, workspace_, QStringLiteral("起始日期"),
+                                       QStringLiteral("结束日期"), [this] { SelectTimeRange(); });
+  range_->SetEnabled(false);
   MakeLabel(this, l.separator.name, QStringLiteral("‖"), l.separator.rect);
-  const QString presetCaptions[] = {QStringLiteral("今 日"), QStringLiteral("昨 日"), QStringLiteral("本 月"),
-                                    QStringLiteral("上 月")};
-  const DatePreset presets[] = {DatePreset::Today, DatePreset::Yesterday, DatePreset::ThisMonth, DatePreset::LastMonth};
-  for (int i = 0; i < 4; ++i) {
-    QPushButton* b = MakeButton(this, {l.presetNames[i], {l.presetX[i], l.presetY, 38, 25}}, presetCaptions[i]);
-    connect(b, &QPushButton::clicked, this, [this, preset = presets[i]] { ApplyPreset(preset); });
-  }
 
   QPushButton* query = MakeButton(this, l.query, QStringLiteral("查询"));
   exportButton_ = MakeButton(this, l.exportButton, QStringLiteral("导出"));
@@ -211,13 +195,10 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   connect(exportButton_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
 }
 
-void LedgerQueryPage::SetPickersEnabled(bool enabled) {
-  start_->setEnabled(enabled);
-  end_->setEnabled(enabled);
-}
+LedgerQueryPage::~LedgerQueryPage() = default;
 
 void LedgerQueryPage::SelectCriterion(QRadioButton* clicked) {
-  SetPickersEnabled(clicked == timeRadio_);
+  range_->SetEnabled(clicked == timeRadio_);
   for (const TextCriterion& c : textCriteria_) {
     const bool chosen = c.radio == clicked;
     c.edit->setEnabled(chosen);
@@ -225,21 +206,14 @@ void LedgerQueryPage::SelectCriterion(QRadioButton* clicked) {
   }
 }
 
-void LedgerQueryPage::ApplyPreset(DatePreset preset) {
+void LedgerQueryPage::SelectTimeRange() {
   timeRadio_->setChecked(true);  // the page's radio buttons exclude each other
   for (const TextCriterion& c : textCriteria_) c.radio->setChecked(false);
-  SetPickersEnabled(true);
+  range_->SetEnabled(true);
   for (const TextCriterion& c : textCriteria_) {
     c.edit->clear();
     c.edit->setEnabled(false);
   }
-  // In the ledgers' zone, on the clock that shows in the status bar.
-  const PresetValues values = PresetRange(preset, workspace_.BeijingNow());
-  start_->setDateTime(values.start);
-  end_->setDateTime(values.end);
-  // Only the date is a field; the times are shown literally.
-  start_->setDisplayFormat(kStartPickerFormat);
-  end_->setDisplayFormat(kEndPickerFormat);
 }
 
 void LedgerQueryPage::RunQuery() {
@@ -255,7 +229,7 @@ void LedgerQueryPage::RunQuery() {
 
   LedgerQuery query;
   query.book = book_;
-  const bool rangeValid = TimeRangeBounds(start_->dateTime(), end_->dateTime(), &query.from, &query.to);
+  const bool rangeValid = range_->Bounds(&query.from, &query.to);
   query.place = ChooseStoreroom(workspace_, window_);
 
   if (chosen) {

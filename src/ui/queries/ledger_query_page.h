@@ -3,13 +3,13 @@
 // one storeroom by product name, product number, project (issue ledger only)
 // or date range, with its total and the export of the list.
 #include <QWidget>
+#include <memory>
 #include <vector>
 
 #include "core/date_time.h"
 #include "ledger/ledger_query.h"
 #include "ui/common/main_context.h"
 
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -17,6 +17,7 @@ class QRadioButton;
 
 namespace jxc {
 
+class DateRange;
 class ResultList;
 class Workspace;
 
@@ -24,6 +25,7 @@ class LedgerQueryPage : public QWidget {
   Q_OBJECT
  public:
   LedgerQueryPage(MainContext& context, LedgerBook book, QWidget* parent = nullptr);
+  ~LedgerQueryPage() override;
 
   // "查询" after the total was emptied: criterion check, storeroom rule, query,
   // result list and total.
@@ -39,18 +41,16 @@ class LedgerQueryPage : public QWidget {
   // A criterion radio button was clicked: its edit box (or, for the time
   // range, the two pickers) is enabled; the other criteria are disabled and emptied.
   void SelectCriterion(QRadioButton* clicked);
-  // A preset button: selects the time range, locks the text criteria and
-  // fills both pickers with the preset's values for BeijingNow().
-  void ApplyPreset(DatePreset preset);
-  void SetPickersEnabled(bool enabled);
+  // Before a preset fills the pickers: selects the time range, locks and
+  // empties the text criteria.
+  void SelectTimeRange();
 
   Workspace& workspace_;
   QWidget* window_;  // parent of the message boxes
   LedgerBook book_;
   std::vector<TextCriterion> textCriteria_;
   QRadioButton* timeRadio_ = nullptr;
-  QDateTimeEdit* start_ = nullptr;
-  QDateTimeEdit* end_ = nullptr;
+  std::unique_ptr<DateRange> range_;
   ResultList* list_ = nullptr;
   QLabel* total_ = nullptr;
   QPushButton* exportButton_ = nullptr;

@@ -1,15 +1,19 @@
 #include "ui/stockout/issue_sheet.h"
 
+#include "ledger/documents.h"
+#include "print/print_table.h"
 #include "print/table_source.h"
 
 namespace jxc {
 
-PrintRequest IssueSheetRequest(const TableSource& outList, const QString& timeText) {
+PrintRequest IssueSheetRequest(const TableSource& outList, const QString& timeText, const QString& documentNumber) {
   const QString song = QStringLiteral("宋体");
   PrintRequest r;
   r.sourceList = &outList;
   r.title = QStringLiteral("北京澜岳科技发展有限责任公司\r\n") + timeText + QStringLiteral("库房出库明细");
   r.pageHeader = QStringLiteral("\r\n") + timeText;
+  // On every page, so that a loose page still names its document.
+  if (!documentNumber.isEmpty()) *r.pageHeader += QStringLiteral("    单号: ") + documentNumber;
   // The signature line sits at the right-hand side of the page.
   r.pageFooter = QStringLiteral("\r\n") + QString(77, QLatin1Char(' ')) + QStringLiteral("领用人签字:");
   r.rowsPerPage = 8;
@@ -29,6 +33,16 @@ PrintRequest IssueSheetRequest(const TableSource& outList, const QString& timeTe
   r.paper = 2;
   r.serialColumn = true;
   return r;
+}
+
+bool ReprintIssueSheet(const Document& document) {
+  // The out-list's columns, as the stock-out page lists them.
+  const MemoryTableSource source(
+      {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("品牌"),
+       QStringLiteral("型号"), QStringLiteral("单位"), QStringLiteral("出库数量"), QStringLiteral("备注"),
+       QStringLiteral("指定项目"), QStringLiteral("剩余库存")},
+      IssueSheetRows(document));
+  return PrintTable(IssueSheetRequest(source, DocumentTimeText(document.header), document.header.number));
 }
 
 }  // namespace jxc

@@ -29,6 +29,12 @@
 #include "ui/storeroom/store_picker.h"
 
 namespace jxc {
+
+QString NoBookingTimeText() {
+  return QStringLiteral(
+      "无法取得网络时间,也无法读取数据库服务器的时间,本次出库没有记账.\n"
+      "请检查网络连接后重新确认出库.");
+}
 namespace {
 
 // Rows appended between two looks at pending window events while a long
@@ -427,10 +433,7 @@ bool StockOutPage::ConfirmStockOut() {
   // One time for the whole out-list, taken before anything is written.
   const std::optional<BookingStamp> time = ws.BookingTime();
   if (!time || time->ledgerText.isEmpty()) {
-    dialogs().Message(DialogParent(),
-                      QStringLiteral("无法取得网络时间,也无法读取数据库服务器的时间,本次出库没有记账.\n"
-                                     "请检查网络连接后重新确认出库."),
-                      QStringLiteral("提示"), MsgIcon::Exclamation);
+    dialogs().Message(DialogParent(), NoBookingTimeText(), QStringLiteral("提示"), MsgIcon::Exclamation);
     return false;
   }
 
@@ -443,7 +446,7 @@ bool StockOutPage::ConfirmStockOut() {
   if (!lines_.empty()) emit Booked();
 
   dialogs().Message(DialogParent(), QStringLiteral("出库成功"));
-  PrintIssueSheet(time->text);
+  PrintIssueSheet(time->text, outcome.documentNumber);
 
   ClearOutList();
   EmptyResults();
@@ -451,11 +454,11 @@ bool StockOutPage::ConfirmStockOut() {
   return true;
 }
 
-void StockOutPage::PrintIssueSheet(const QString& timeText) {
+void StockOutPage::PrintIssueSheet(const QString& timeText, const QString& documentNumber) {
   // The engine copies the rows before it returns; the sheet's outcome does
   // not change the booking, which is already committed.
   const ResultListSource source(*outList_);
-  PrintTable(IssueSheetRequest(source, timeText));
+  PrintTable(IssueSheetRequest(source, timeText, documentNumber));
 }
 
 }  // namespace jxc

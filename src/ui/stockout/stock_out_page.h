@@ -52,6 +52,9 @@ enum OutColumn : int {
   kOutProject = 8,
 };
 
+// Told when no trusted time could be had for a booking: nothing was booked.
+QString NoBookingTimeText();
+
 class StockOutPage : public QWidget {
   Q_OBJECT
  public:
@@ -97,7 +100,8 @@ class StockOutPage : public QWidget {
   // Lets the lists grow with the page beyond its design size.
   void FitToPage();
   void EmptyResults();
-  void PrintIssueSheet(const QString& timeText);
+  // The sheet of the out-list; the document number "" on a database without documents.
+  void PrintIssueSheet(const QString& timeText, const QString& documentNumber);
   QWidget* DialogParent();
 
   MainContext& ctx_;

@@ -1,0 +1,283 @@
+#include "ui/documents/documents_page.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <string>
+
+#include "ledger/workspace.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
+#include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
+#include "ui/documents/document_lines_dialog.h"
+#include "ui/documents/return_dialog.h"
+#include "ui/queries/date_range.h"
+#include "ui/queries/list_export.h"
+#include "ui/stockout/issue_sheet.h"
+#include "ui/stockout/stock_out_page.h"
+#include "ui/storeroom/store_picker.h"
+
+namespace jxc {
+namespace {
+const QString kNotice = QStringLiteral("提示");
+const QString kError = QStringLiteral("错误");
+
+const DateRangeLayout kRange = {
+    "日期框_单据开始日期",
+    {16, 48},
+    "日期框_单据结束日期",
+    {16, 92},
+    {"按钮_单据今日", "按钮_单据昨日", "按钮_单据本月", "按钮_单据上月"},
+    {7, 47, 87, 128},
+    120,
+};
+
+template <typename W>
+W* Named(W* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+// A caption over its input, which screen readers announce by it.
+template <typename W>
+W* Captioned(QWidget* page, W* input, const char* name, const char* caption, int y) {
+  const QString spoken = QString::fromUtf8(caption);
+  Named(new QLabel(spoken + QLatin1Char(':'), page), (std::string(name) + "_标签").c_str(), 16, y, 140, 16);
+  input->setAccessibleName(spoken);
+  return Named(input, name, 16, y + 18, 140, 22);
+}
+
+// The header the rights are judged on, from a listed document.
+DocumentHeader HeaderOf(const DocumentSummary& s) {
+  DocumentHeader h;
+  h.number = s.number;
+  h.kind = s.kind;
+  h.time = s.time;
+  h.place = s.place;
+  h.project = s.project;
+  h.account = s.account;
+  h.refNo = s.refNo;
+  h.reversedBy = s.reversedBy;
+  return h;
+}
+}  // namespace
+
+DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), workspace_(context.workspace), window_(context.window) {
+  setObjectName(QStringLiteral("单据查询"));
+  resize(kPageDesignSize);
+
+  byDate_ = Named(new QCheckBox(QStringLiteral("按日期查询"), this), "选择框_按日期查询", 8, 8, 150, 18);
+  byDate_->setChecked(true);
+  Named(new QLabel(QStringLiteral("开始日期:"), this), "标签_单据开始日期", 16, 30, 140, 16);
+  Named(new QLabel(QStringLiteral("结束日期:"), this), "标签_单据结束日期", 16, 74, 140, 16);
+  // A preset means a search by date.
+  range_ = std::make_unique<DateRange>(this, kRange, workspace_, QStringLiteral("开始日期"), QStringLiteral("结束日期"),
+                                       [this] { byDate_->setChecked(true); });
+  connect(byDate_, &QCheckBox::toggled, this, [this](bool on) { range_->SetEnabled(on); });
+
+  kind_ = Captioned(this, new QComboBox(this), "组合框_单据类型", "类型", 154);
+  const std::pair<const char*, QString> kinds[] = {{"全部", QString()},
+                                                   {"出库", doc::kIssue},
+                                                   {"入库", doc::kReceipt},
+                                                   {"冲销", doc::kReversal},
+                                                   {"退库", doc::kReturn}};
+  for (const auto& [caption, code] : kinds) kind_->addItem(QString::fromUtf8(caption), code);
+  project_ = Captioned(this, new QLineEdit(this), "编辑框_单据项目", "项目", 202);
+  account_ = Captioned(this, new QLineEdit(this), "编辑框_单据操作员", "操作员", 250);
+  number_ = Captioned(this, new QLineEdit(this), "编辑框_单据单号", "单号", 298);
+
+  auto* query = Named(new QPushButton(QStringLiteral("查询"), this), "按钮_单据查询", 24, 352, 129, 30);
+  view_ = Named(new QPushButton(QStringLiteral("查看"), this), "按钮_单据查看", 24, 388, 129, 30);
+  reprint_ = Named(new QPushButton(QStringLiteral("重打"), this), "按钮_单据重打", 24, 424, 129, 30);
+  reverse_ = Named(new QPushButton(QStringLiteral("冲销"), this), "按钮_单据冲销", 24, 460, 129, 30);
+  return_ = Named(new QPushButton(QStringLiteral("退库"), this), "按钮_单据退库", 24, 496, 129, 30);
+  export_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_单据导出", 24, 532, 129, 30);
+
+  list_ = Named(new ResultList(this), "超级列表框_单据", 172, 21, 737, 533);
+  const std::pair<const char*, int> columns[] = {{"单号", 130}, {"类型", 55},     {"日期", 140},
+                                                 {"库房", 50},  {"项目", 100},    {"操作员", 75},
+                                                 {"行数", 40},  {"数量合计", 65}, {"状态", 70}};
+  for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
+  count_ = Named(new QLabel(this), "标签_单据合计", 176, 560, 729, 22);
+  // In a larger window the list takes the room and its count stays under it.
+  auto* fit = new ElasticLayout(this, kPageDesignSize);
+  fit->Add(list_, kGrow);
+  fit->Add(count_, kToBottomGrowRight);
+
+  connect(query, &QPushButton::clicked, this, &DocumentsPage::RunQuery);
+  for (QLineEdit* edit : {project_, account_, number_})
+    connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
+  connect(view_, &QPushButton::clicked, this, [this] { ShowLines(list_->SelectedRow()); });
+  connect(list_, &ResultList::RowDoubleClicked, this, &DocumentsPage::ShowLines);
+  connect(reprint_, &QPushButton::clicked, this, &DocumentsPage::Reprint);
+  connect(reverse_, &QPushButton::clicked, this, &DocumentsPage::Reverse);
+  connect(return_, &QPushButton::clicked, this, &DocumentsPage::Return);
+  connect(export_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DocumentsPage::UpdateActions);
+  UpdateActions();
+}
+
+DocumentsPage::~DocumentsPage() = default;
+
+void DocumentsPage::RunQuery() {
+  DocumentQuery query;
+  if (byDate_->isChecked() && !range_->Bounds(&query.from, &query.to)) {
+    dialogs().Message(window_, QStringLiteral("当前选择的日期不正确."), kError, MsgIcon::Stop);
+    return;
+  }
+  query.kind = kind_->currentData().toString();
+  query.project = project_->text().trimmed();
+  query.account = account_->text().trimmed();
+  query.number = number_->text().trimmed();
+  // The super administrator picks the storeroom ("" for every one); the
+  // workspace keeps everybody else to his own.
+  query.place = ChooseStoreroom(workspace_, window_);
+  lastQuery_ = query;
+  searched_ = true;
+  Show(workspace_.SearchDocuments(query));
+}
+
+void DocumentsPage::Refresh() {
+  if (searched_) Show(workspace_.SearchDocuments(lastQuery_));
+}
+
+void DocumentsPage::Show(const DocumentListing& listing) {
+  list_->DeleteAllRows();
+  listed_.clear();
+  count_->clear();
+  if (listing.status == DocumentStatus::NoDocuments) {
+    dialogs().Message(window_, NoDocumentsText(), kNotice, MsgIcon::Exclamation);
+  } else if (listing.status != DocumentStatus::Ok) {
+    ReportStatementError(window_, QStringLiteral("查询单据时"), listing.error);
+  } else {
+    QList<QStringList> rows;
+    for (const DocumentSummary& s : listing.rows)
+      rows << QStringList{s.number,
+                          s.KindName(),
+                          s.time,
+                          s.place,
+                          s.project,
+                          s.account,
+                          QString::number(s.lineCount),
+                          QString::number(s.total),
+                          s.StateText()};
+    list_->AppendRows(rows);
+    listed_ = listing.rows;
+    count_->setText(QStringLiteral("共 %1 张单据").arg(listed_.size()));
+  }
+  UpdateActions();
+}
+
+const DocumentSummary* DocumentsPage::Selected() const {
+  const int row = list_->SelectedRow();
+  return row >= 0 && row < listed_.size() ? &listed_[row] : nullptr;
+}
+
+void DocumentsPage::UpdateActions() {
+  const DocumentSummary* s = Selected();
+  const bool issue = s && s->kind == doc::kIssue;
+  const bool counter = s && (s->state == DocumentState::Reversal || s->state == DocumentState::Return);
+  const bool reversed = s && s->state == DocumentState::Reversed;
+  view_->setEnabled(s);
+  reprint_->setEnabled(issue);
+  reverse_->setEnabled(s && !counter && !reversed && workspace_.ReversalRefusal(HeaderOf(*s)).isEmpty());
+  return_->setEnabled(issue && !reversed && s->state != DocumentState::Returned &&
+                      workspace_.ReturnRefusal(HeaderOf(*s)).isEmpty());
+  export_->setEnabled(!listed_.isEmpty());
+}
+
+std::optional<Document> DocumentsPage::ReadSelected() {
+  const DocumentSummary* s = Selected();
+  if (!s) {
+    dialogs().Message(window_, QStringLiteral("请先选择一张单据."), kNotice, MsgIcon::Information);
+    return std::nullopt;
+  }
+  const DocumentRead read = workspace_.ReadDocument(s->number);
+  switch (read.status) {
+    case DocumentStatus::Ok:
+      return read.document;
+    case DocumentStatus::NoDocuments:
+      dialogs().Message(window_, NoDocumentsText(), kNotice, MsgIcon::Exclamation);
+      break;
+    case DocumentStatus::NotFound:
+      dialogs().Message(window_, QStringLiteral("单据 %1 不存在.").arg(s->number), kNotice, MsgIcon::Exclamation);
+      break;
+    case DocumentStatus::Failed:
+      ReportStatementError(window_, QStringLiteral("读取单据时"), read.error);
+      break;
+  }
+  return std::nullopt;
+}
+
+void DocumentsPage::ShowLines(int row) {
+  if (row < 0 || row >= listed_.size()) return;
+  list_->SelectRow(row);
+  const std::optional<Document> document = ReadSelected();
+  if (!document) return;
+  DocumentLinesDialog dialog(*document, window_);
+  dialogs().ExecModal(&dialog);
+}
+
+void DocumentsPage::Reprint() {
+  const std::optional<Document> document = ReadSelected();
+  if (!document || document->header.kind != doc::kIssue) return;
+  ReprintIssueSheet(*document);
+}
+
+void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done) {
+  // One stamp, as a confirmation takes it, before anything is written.
+  const std::optional<BookingStamp> stamp = workspace_.BookingTime();
+  if (!stamp || stamp->ledgerText.isEmpty()) {
+    dialogs().Message(window_, NoBookingTimeText(), kNotice, MsgIcon::Exclamation);
+    return;
+  }
+  const DocumentOutcome outcome = book(*stamp);
+  if (outcome.Booked()) {
+    emit Booked();
+    dialogs().Message(window_, done.arg(outcome.number), kNotice, MsgIcon::Information);
+  } else {
+    dialogs().Message(window_, outcome.message, kNotice, MsgIcon::Stop);
+  }
+  // Booked or refused, the list shows the documents as they are now.
+  Refresh();
+}
+
+void DocumentsPage::Reverse() {
+  const DocumentSummary* s = Selected();
+  if (!s) {
+    dialogs().Message(window_, QStringLiteral("请先选择一张单据."), kNotice, MsgIcon::Information);
+    return;
+  }
+  const QString number = s->number;
+  const std::optional<QString> reason =
+      dialogs().Input(window_, QStringLiteral("原因:"), QStringLiteral("冲销单据 ") + number);
+  if (!reason) return;
+  if (reason->trimmed().isEmpty()) {
+    dialogs().Message(window_, QStringLiteral("请填写冲销原因."), kNotice, MsgIcon::Exclamation);
+    return;
+  }
+  if (dialogs().Message(window_, QStringLiteral("确定冲销单据 %1 吗?\n原因: %2").arg(number, reason->trimmed()),
+                        QStringLiteral("冲销"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+    return;
+  Book([&](const BookingStamp& stamp) { return workspace_.ReverseDocument(number, *reason, stamp); },
+       QStringLiteral("冲销成功,冲销单号: %1"));
+}
+
+void DocumentsPage::Return() {
+  const std::optional<Document> document = ReadSelected();
+  if (!document) return;
+  ReturnDialog dialog(*document, window_);
+  if (dialogs().ExecModal(&dialog) != QDialog::Accepted) return;
+  const std::vector<ReturnQuantity> quantities = dialog.Quantities();
+  const QString number = document->header.number;
+  Book([&](const BookingStamp& stamp) { return workspace_.ReturnGoods(number, quantities, stamp); },
+       QStringLiteral("退库成功,退库单号: %1"));
+}
+
+}  // namespace jxc

@@ -1,0 +1,83 @@
+#pragma once
+// Page "单据查询" of MainWindow: the documents of the bookings by date range,
+// kind, project, operator and number, with their lines, the reprint of a
+// stock-out's issue sheet, the reversal (冲销) and the return (退库). The
+// domain decides; the page asks, confirms and shows what it answers.
+#include <QList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "ledger/documents.h"
+#include "ui/common/main_context.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace jxc {
+
+class DateRange;
+class ResultList;
+class Workspace;
+
+class DocumentsPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit DocumentsPage(MainContext& context, QWidget* parent = nullptr);
+  ~DocumentsPage() override;
+
+  // "查询": the storeroom rule, the filters, the list.
+  void RunQuery();
+  // "查看" or a double-click: the lines of the document in `row`.
+  void ShowLines(int row);
+  // "重打": the issue sheet of the selected stock-out again, with its number.
+  void Reprint();
+  // "冲销" and "退库" on the selected document.
+  void Reverse();
+  void Return();
+
+  ResultList* List() const { return list_; }
+  // The documents listed, in list order.
+  const QList<DocumentSummary>& Listed() const { return listed_; }
+
+ Q_SIGNALS:
+  // A reversal or a return was booked: the stock changed.
+  void Booked();
+
+ private:
+  // The last search again, with the same filters and storeroom.
+  void Refresh();
+  void Show(const DocumentListing& listing);
+  // Enables the actions the selected document allows.
+  void UpdateActions();
+  const DocumentSummary* Selected() const;
+  // The selected document read in full; nullopt (the operator told) when it cannot be.
+  std::optional<Document> ReadSelected();
+  // Books through `book` with one stamp and shows the outcome; the list is read again.
+  void Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done);
+
+  Workspace& workspace_;
+  QWidget* window_;  // parent of the message boxes
+  std::unique_ptr<DateRange> range_;
+  QCheckBox* byDate_ = nullptr;
+  QComboBox* kind_ = nullptr;
+  QLineEdit* project_ = nullptr;
+  QLineEdit* account_ = nullptr;
+  QLineEdit* number_ = nullptr;
+  QPushButton* view_ = nullptr;
+  QPushButton* reprint_ = nullptr;
+  QPushButton* reverse_ = nullptr;
+  QPushButton* return_ = nullptr;
+  QPushButton* export_ = nullptr;
+  ResultList* list_ = nullptr;
+  QLabel* count_ = nullptr;
+  DocumentQuery lastQuery_;
+  bool searched_ = false;
+  QList<DocumentSummary> listed_;
+};
+
+}  // namespace jxc

@@ -462,11 +462,21 @@ struct DbConnection::Impl {
 
   bool IdleTooLong() const { return BootClockMs() - lastAnswerMs >= idleProbeMs; }
 
+  // Kept prepared statements of the embedded engine, by text (see
+  // TakeSqliteStatement). Bounded: a full store is emptied and refills.
+  QHash<QByteArray, sqlite3_stmt*> statements;
+  static constexpr int kKeptStatements = 64;
+  void FinalizeStatements() {
+    for (sqlite3_stmt* s : std::as_const(statements)) sqlite3_finalize(s);
+    statements.clear();
+  }
+
   QSqlDatabase Db() const { return QSqlDatabase::database(name, false); }
   void CloseHandle();
 };
 
 void DbConnection::Impl::CloseHandle() {
+  FinalizeStatements();
   if (!open) return;
   QSqlDatabase db = Db();
   if (inTransaction) db.rollback();
@@ -501,6 +511,19 @@ sqlite3* DbConnection::SqliteHandle() const {
   const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
   if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) return *static_cast<sqlite3* const*>(h.data());
   return nullptr;
+}
+
+sqlite3_stmt* DbConnection::TakeSqliteStatement(const QByteArray& text) { return d->statements.take(text); }
+
+void DbConnection::KeepSqliteStatement(const QByteArray& text, sqlite3_stmt* statement) {
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  if (!d->open || d->statements.contains(text)) {
+    sqlite3_finalize(statement);
+    return;
+  }
+  if (d->statements.size() >= Impl::kKeptStatements) d->FinalizeStatements();
+  d->statements.insert(text, statement);
 }
 
 void DbConnection::MarkBroken() { d->broken = true; }
@@ -896,25 +919,27 @@ struct RecordSet::Impl {
     if (visitor) (*visitor)(names, row.data());
   }
 
-  bool RunSqlite(sqlite3* db, const SqlStatement& statement);
+  bool RunSqlite(DbConnection& conn, sqlite3* db, const SqlStatement& statement);
   bool RunQt(QSqlDatabase db, const SqlStatement& statement);
 };
 
-bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
+bool RecordSet::Impl::RunSqlite(DbConnection& conn, sqlite3* db, const SqlStatement& statement) {
   const QByteArray utf8 = statement.text.toUtf8();
-  sqlite3_stmt* stmt = nullptr;
-  const char* tail = nullptr;
-  if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
-    lastError = stmt ? QString() : SqliteErrorText(db);
-    if (lastError.isEmpty()) lastError = QStringLiteral("empty statement");
-    sqlite3_finalize(stmt);
-    return false;
-  }
-  // One statement per call: anything after it is refused rather than silently dropped.
-  if (tail && QByteArray(tail).trimmed().replace(';', "").trimmed().size() > 0) {
-    sqlite3_finalize(stmt);
-    lastError = QStringLiteral("more than one statement in one text");
-    return false;
+  sqlite3_stmt* stmt = conn.TakeSqliteStatement(utf8);
+  if (!stmt) {
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK || !stmt) {
+      lastError = stmt ? QString() : SqliteErrorText(db);
+      if (lastError.isEmpty()) lastError = QStringLiteral("empty statement");
+      sqlite3_finalize(stmt);
+      return false;
+    }
+    // One statement per call: anything after it is refused rather than silently dropped.
+    if (tail && QByteArray(tail).trimmed().replace(';', "").trimmed().size() > 0) {
+      sqlite3_finalize(stmt);
+      lastError = QStringLiteral("more than one statement in one text");
+      return false;
+    }
   }
   if (!BindSqlite(stmt, statement.values, &lastError)) {
     sqlite3_finalize(stmt);
@@ -923,12 +948,13 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
   const int columns = sqlite3_column_count(stmt);
   if (columns == 0) {
     const int rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
       lastError = SqliteErrorText(db);
+      sqlite3_finalize(stmt);
       return false;
     }
     rowsAffected = sqlite3_changes(db);
+    conn.KeepSqliteStatement(utf8, stmt);
     return true;
   }
   names.reserve(columns);
@@ -999,12 +1025,13 @@ bool RecordSet::Impl::RunSqlite(sqlite3* db, const SqlStatement& statement) {
     RowDone();
     ++rows;
   }
-  sqlite3_finalize(stmt);
   if (rc != SQLITE_DONE) {
     lastError = SqliteErrorText(db);
+    sqlite3_finalize(stmt);
     Reset();
     return false;
   }
+  conn.KeepSqliteStatement(utf8, stmt);
   rowCount = rows;
   position = 0;
   open = true;
@@ -1079,7 +1106,7 @@ bool RecordSet::OpenStatement(const SqlStatement& sql) {
   // The embedded engine is read through its own C interface (the handle QtSql
   // opened): declared column types and a fast snapshot; servers go through QtSql.
   sqlite3* handle = conn.SqliteHandle();
-  const bool ok = handle ? d->RunSqlite(handle, sql) : d->RunQt(conn.handle(), sql);
+  const bool ok = handle ? d->RunSqlite(conn, handle, sql) : d->RunQt(conn.handle(), sql);
   if (ok && conn.RowCountsUnreported() && d->names.isEmpty()) d->rowsAffected = -1;
   if (!ok) {
     d->Reset();

@@ -15,6 +15,7 @@
 #include "settings/app_config.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace jxc {
 
@@ -125,6 +126,14 @@ class DbConnection {
   bool RowCountsUnreported() const;
   // The embedded engine's handle while open (nullptr for ODBC).
   ::sqlite3* SqliteHandle() const;
+  // Used by RecordSet: the embedded engine's prepared statements are kept per
+  // connection and text, so a booking's repeated statements (and a
+  // document's 1 100-value line insert) are parsed once, not per row. Take
+  // hands out a kept statement of that text (nullptr: prepare it) and removes
+  // it from the store while in use; Keep resets it and stores it again.
+  // All are finalised before the handle closes.
+  ::sqlite3_stmt* TakeSqliteStatement(const QByteArray& text);
+  void KeepSqliteStatement(const QByteArray& text, ::sqlite3_stmt* statement);
 
   // What the domain found out about the database on this connection (a table
   // of a later release that an older server database lacks), so that it is

@@ -271,6 +271,43 @@ TEST_P(DbAccessTest, TheSnapshotDoesNotSeeLaterChanges) {
   EXPECT_EQ(Text("username"), "admin");
 }
 
+// The embedded engine keeps its prepared statements per connection: a text
+// sent again must bind the new values, see what other clients wrote since
+// (no snapshot held by a kept statement) and survive its table being
+// replaced, and the connection must still close and open again.
+TEST_P(DbAccessTest, AStatementSentAgainReadsTheDatabaseAsItIsNow) {
+  const SqlStatement byId{QStringLiteral("select username, address from user_tab where id = ?"), {2}};
+  ASSERT_TRUE(rs.OpenStatement(byId));
+  EXPECT_EQ(Text("username"), "liming");
+  ASSERT_TRUE(rs.OpenStatement({byId.text, {3}}));
+  EXPECT_EQ(Text("username"), "chenjing");
+
+  Exec("update user_tab set address = '上海' where id = 3");
+  ASSERT_TRUE(rs.OpenStatement({byId.text, {3}}));
+  EXPECT_EQ(Text("address"), "上海");
+
+  // The table replaced by another client, with its columns in another order.
+  Exec("drop table user_tab");
+  Exec("create table user_tab (address varchar(50), username varchar(50), id int)");
+  Exec("insert into user_tab (address, username, id) values ('广州', 'wangfang', 3)");
+  ASSERT_TRUE(rs.OpenStatement({byId.text, {3}}));
+  EXPECT_EQ(Text("username"), "wangfang");
+  EXPECT_EQ(Text("address"), "广州");
+
+  // A failed run (the embedded engine refuses a value without its place)
+  // leaves nothing behind that breaks the next one.
+  if (!OnPostgres()) {
+    EXPECT_FALSE(rs.OpenStatement({byId.text, {1, 2}}));
+  }
+  ASSERT_TRUE(rs.OpenStatement({byId.text, {3}}));
+  EXPECT_EQ(rs.RecordCount(), 1);
+
+  conn->Close();
+  ASSERT_TRUE(conn->ConnectDefault()) << conn->LastError().toStdString();
+  ASSERT_TRUE(rs.OpenStatement({byId.text, {3}}));
+  EXPECT_EQ(Text("username"), "wangfang");
+}
+
 TEST_P(DbAccessTest, TransactionGuardRollsBackUnlessCommitted) {
   {
     TransactionGuard guard(*conn);

@@ -3,10 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTimer>
+#include <functional>
 
 #include "ledger/workspace.h"
 #include "print/print_table.h"
@@ -51,13 +54,38 @@ QString Listed(const StocktakeModel& model, const std::vector<int>& rows, bool w
 
 }  // namespace
 
-void CountGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  // Enter takes the count and opens the same cell of the next line.
-  if (hint != QAbstractItemDelegate::SubmitModelCache) {
-    QTableView::closeEditor(editor, hint);
-    return;
+namespace {
+// Tells Enter in an editor apart from leaving it any other way (a click
+// elsewhere closes it with the same hint).
+class CountDelegate : public QStyledItemDelegate {
+ public:
+  CountDelegate(QObject* parent, std::function<void()> enter) : QStyledItemDelegate(parent), enter_(std::move(enter)) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        auto* editor = qobject_cast<QWidget*>(object);
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        enter_();
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
   }
-  QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+
+ private:
+  std::function<void()> enter_;
+};
+}  // namespace
+
+CountGrid::CountGrid(QWidget* parent) : QTableView(parent) {
+  setItemDelegate(new CountDelegate(this, [this] { EditNextLine(); }));
+}
+
+void CountGrid::EditNextLine() {
   const QModelIndex at = currentIndex();
   const QModelIndex next = model()->index(at.row() + 1, at.column());
   if (!next.isValid()) return;

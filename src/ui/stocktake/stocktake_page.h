@@ -26,14 +26,15 @@ namespace jxc {
 class StocktakeModel;
 class Workspace;
 
-// The grid: Enter in a count moves the editor on to the next line.
+// The grid: Enter in a count takes it and opens the same cell of the next
+// line, so a column of counts is typed without the mouse.
 class CountGrid : public QTableView {
   Q_OBJECT
  public:
-  using QTableView::QTableView;
+  explicit CountGrid(QWidget* parent = nullptr);
 
- protected:
-  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+ private:
+  void EditNextLine();
 };
 
 class StocktakePage : public QWidget {

@@ -19,14 +19,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QKeyEvent>
-#include <QWindow>
 #include <QUuid>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <vector>

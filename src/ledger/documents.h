@@ -31,6 +31,7 @@ inline const QString kIssue = QStringLiteral("CK");     // 出库单
 inline const QString kReceipt = QStringLiteral("RK");   // 入库单
 inline const QString kReversal = QStringLiteral("HC");  // 冲销单
 inline const QString kReturn = QStringLiteral("TK");    // 退库单
+// Stocktakes (stocktake.h).
 inline const QString kStocktake = QStringLiteral("PD");  // 盘点单
 }  // namespace doc
 

@@ -84,10 +84,10 @@ bool ReadLines(RecordSet& rs, int id, bool differencesOnly, std::vector<Stocktak
 // What a client is told about a count that is no longer open.
 StocktakeOutcome ClosedOutcome(const StocktakeHeader& h) {
   if (h.state == StocktakeState::Posted)
-    return Outcome(Kind::Closed, h.documentNumber.isEmpty()
-                                     ? QStringLiteral("该盘点已由其他客户端过账,没有重复记账.")
-                                     : QStringLiteral("该盘点已由其他客户端过账(盘点单 %1),没有重复记账.")
-                                           .arg(h.documentNumber));
+    return Outcome(Kind::Closed,
+                   h.documentNumber.isEmpty()
+                       ? QStringLiteral("该盘点已由其他客户端过账,没有重复记账.")
+                       : QStringLiteral("该盘点已由其他客户端过账(盘点单 %1),没有重复记账.").arg(h.documentNumber));
   return Outcome(Kind::Closed, QStringLiteral("该盘点已被作废,没有记账."));
 }
 
@@ -295,19 +295,19 @@ StocktakeOutcome StartStocktake(DbConnection& db, const QString& place, const QS
       if (!h) return Outcome(Kind::Failed, failed + error);
       o.count.header = *h;
       std::vector<StocktakeLine>& lines = o.count.lines;
-      const bool read = rs.ForEachRow(StocktakeStockStatement(place, word, db.dialect().kind()),
-                                      [&](const QStringList&, QString* c) {
-                                        StocktakeLine l;
-                                        l.lineNo = int(lines.size()) + 1;
-                                        l.num = std::move(c[0]);
-                                        l.name = std::move(c[1]);
-                                        l.brand = std::move(c[2]);
-                                        l.model = std::move(c[3]);
-                                        l.unitOfMeasure = std::move(c[4]);
-                                        // A figure no reader can take counts as 0; posting names it.
-                                        l.book = StrictQuantity(c[5]).value_or(0);
-                                        lines.push_back(std::move(l));
-                                      });
+      const bool read =
+          rs.ForEachRow(StocktakeStockStatement(place, word, db.dialect().kind()), [&](const QStringList&, QString* c) {
+            StocktakeLine l;
+            l.lineNo = int(lines.size()) + 1;
+            l.num = std::move(c[0]);
+            l.name = std::move(c[1]);
+            l.brand = std::move(c[2]);
+            l.model = std::move(c[3]);
+            l.unitOfMeasure = std::move(c[4]);
+            // A figure no reader can take counts as 0; posting names it.
+            l.book = StrictQuantity(c[5]).value_or(0);
+            lines.push_back(std::move(l));
+          });
       if (!read) return Outcome(Kind::Failed, failed + rs.LastError());
       for (size_t first = 0; first < lines.size(); first += kStocktakeLinesPerInsert)
         if (!Send(rs, InsertStocktakeLinesStatement(o.count.header.id, lines, first), &error))
@@ -435,9 +435,8 @@ StocktakeOutcome PostStocktake(DbConnection& db, int id, const BookingStamp& sta
     }
   }
   if (!shortTexts.isEmpty() || !problemTexts.isEmpty()) {
-    StocktakeOutcome o =
-        Outcome(shortTexts.isEmpty() ? Kind::StockProblem : Kind::StockShort,
-                failed + (shortTexts + problemTexts).join(QLatin1Char('\n')));
+    StocktakeOutcome o = Outcome(shortTexts.isEmpty() ? Kind::StockProblem : Kind::StockShort,
+                                 failed + (shortTexts + problemTexts).join(QLatin1Char('\n')));
     o.products = shortProducts + problemProducts;
     return o;
   }
@@ -450,8 +449,8 @@ StocktakeOutcome PostStocktake(DbConnection& db, int id, const BookingStamp& sta
     rs.Close();
     // Under the locks the figure just read is the one stored.
     if (changed != 1)
-      return Outcome(Kind::Failed, failed + Product(m.num, m.name) +
-                                       QStringLiteral("的库存没能写入(改动了 %1 行).").arg(changed));
+      return Outcome(Kind::Failed,
+                     failed + Product(m.num, m.name) + QStringLiteral("的库存没能写入(改动了 %1 行).").arg(changed));
   }
   std::vector<StocktakeLine> surplus, shortage;
   for (const StocktakeLine& l : lines) (l.Difference() > 0 ? surplus : shortage).push_back(l);

@@ -108,8 +108,7 @@ StocktakeOutcome PostStocktake(DbConnection& db, int id, const BookingStamp& sta
 
 // The statements (one line each in the T-SQL catalogue).
 SqlStatement StocktakeProbeStatement();
-SqlStatement StocktakeHeaderStatement(const QString& condition, const QVariant& value, Dialect::Kind engine,
-                                      bool lock);
+SqlStatement StocktakeHeaderStatement(const QString& condition, const QVariant& value, Dialect::Kind engine, bool lock);
 SqlStatement StocktakeStockStatement(const QString& place, const QString& keyword, Dialect::Kind engine);
 SqlStatement InsertStocktakeStatement(const QString& place, const QString& keyword, const QString& started,
                                       const QString& account);

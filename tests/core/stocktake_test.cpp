@@ -239,8 +239,8 @@ TEST_P(StocktakeTest, WithoutTheTablesTheCountSaysTheUpgradeScriptIsMissing) {
   EXPECT_TRUE(o.message.contains("upgrade-stocktake.sql")) << o.message.toStdString();
   EXPECT_EQ(StartStocktake(fresh, kPlace, QString(), Stamp(), "op").kind, StocktakeOutcome::Kind::NoTables);
   // Everything else works as before.
-  EXPECT_TRUE(BookIssue(fresh, {{"P1", "产品P1", "B", "M1", "个", 1, 100, kPlace, "项目", kPlace}}, Stamp(), "op")
-                  .Booked());
+  EXPECT_TRUE(
+      BookIssue(fresh, {{"P1", "产品P1", "B", "M1", "个", 1, 100, kPlace, "项目", kPlace}}, Stamp(), "op").Booked());
 }
 
 TEST_P(StocktakeTest, TheWorkspaceKeepsCountingToTheRightsAndPostingToOperatorsWhoBookBoth) {

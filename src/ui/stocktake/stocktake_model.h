@@ -22,9 +22,9 @@ class StocktakeModel : public QAbstractTableModel {
 
   struct Totals {
     int lines = 0;
-    int counted = 0;    // lines with a valid count
-    int differing = 0;  // counted lines whose count differs from the book
-    int invalid = 0;    // lines whose typed count is no whole number >= 0
+    int counted = 0;                   // lines with a valid count
+    int differing = 0;                 // counted lines whose count differs from the book
+    int invalid = 0;                   // lines whose typed count is no whole number >= 0
     qint64 surplus = 0, shortage = 0;  // sums of the differences above and below the book (shortage positive)
     bool operator==(const Totals&) const = default;
   };

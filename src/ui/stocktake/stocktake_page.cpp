@@ -345,8 +345,9 @@ void StocktakePage::Post() {
   const StocktakeModel::Totals& t = model_->totals();
   // Every problem in one message, before anything is asked or booked.
   if (!invalid.empty()) {
-    QString text = QStringLiteral("以下 %1 行的实盘数量无效(须为不小于 0 的整数),请改正后再过账:\n").arg(invalid.size()) +
-                   Listed(*model_, invalid, true);
+    QString text =
+        QStringLiteral("以下 %1 行的实盘数量无效(须为不小于 0 的整数),请改正后再过账:\n").arg(invalid.size()) +
+        Listed(*model_, invalid, true);
     if (!uncounted.empty())
       text += QStringLiteral("\n\n以下 %1 行还没有盘点:\n").arg(uncounted.size()) + Listed(*model_, uncounted, false);
     dialogs().Message(window_, text, kNotice, MsgIcon::Exclamation);

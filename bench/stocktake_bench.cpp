@@ -200,9 +200,12 @@ class BarePosting {
     for (sqlite3_stmt* s : {stock_, receipt_, issue_, doc_, line_, close_}) sqlite3_finalize(s);
   }
   // Stock before and delta of every line, in line order.
-  bool Post(const std::vector<qint64>& before, const std::vector<qint64>& delta, int serial, int countId) {
-    const QByteArray time = "2024-03-05 14:07:09", place = kPlace.toUtf8(), log = QStringLiteral("盘点").toUtf8();
-    const QByteArray docNo = QStringLiteral("PD20240305-%1").arg(serial, 4, 10, QLatin1Char('0')).toUtf8();
+  bool Post(const std::vector<qint64>& before, const std::vector<qint64>& delta, const BookingStamp& stamp,
+            int countId) {
+    const int serial = 1;
+    const QByteArray time = stamp.ledgerText.toUtf8(), place = kPlace.toUtf8(), log = QStringLiteral("盘点").toUtf8();
+    const QByteArray docNo =
+        (QStringLiteral("PD") + stamp.ledgerText.left(10).remove(QLatin1Char('-')) + QStringLiteral("-0001")).toUtf8();
     sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     bool ok = true;
     for (int i = 0; i < kLines && ok; ++i) {
@@ -334,7 +337,7 @@ bool BenchPosting(const QString& fileA) {
       const auto runB = [&] {
         QElapsedTimer t;
         t.start();
-        const bool done = posting.Post(before, delta, 1, cb->header.id);
+        const bool done = posting.Post(before, delta, stamp, cb->header.id);
         tb = Ms(t);
         return done;
       };

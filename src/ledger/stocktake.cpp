@@ -5,7 +5,6 @@
 
 #include "core/text_rules.h"
 #include "ledger/documents.h"
-#include "ledger/issue_statements.h"
 #include "ledger/quantity.h"
 #include "ledger/stock_locks.h"
 
@@ -194,6 +193,32 @@ SqlStatement CloseStocktakeStatement(int id, bool posted, const QString& documen
 SqlStatement StorePlaceStockStatement(const QString& place) {
   return {QStringLiteral("select num, name, cast(quantity as varchar(20)) as quantity from tab_total where place = ?"),
           {place}};
+}
+
+SqlStatement StocktakeStockUpdateStatement(const std::vector<StockWrite>& writes, size_t first, const QString& place,
+                                           Dialect::Kind engine) {
+  // The figures travel as a VALUES list, typed (a bare parameter there would
+  // be text on PostgreSQL). Its columns are column1 … column4 on SQLite and
+  // PostgreSQL; SQL Server names them and updates through a join.
+  QString rows;
+  QVariantList values;
+  const size_t end = std::min(writes.size(), first + kStocktakeLinesPerInsert);
+  for (size_t i = first; i < end; ++i) {
+    const StockWrite& w = writes[i];
+    if (i > first) rows += QStringLiteral(", ");
+    rows += QStringLiteral("(?, ?, cast(? as bigint), cast(? as bigint))");
+    values << w.num << w.name << w.after << w.before;
+  }
+  values << place;
+  if (engine == Dialect::Kind::SqlServer)
+    return {QStringLiteral("update t set t.quantity = v.now_qty from tab_total t join (values ") + rows +
+                QStringLiteral(") as v (num, name, now_qty, was_qty) on t.num = v.num and t.name = v.name and "
+                               "t.place = ? and t.quantity = v.was_qty"),
+            values};
+  return {QStringLiteral("update tab_total set quantity = v.column3 from (values ") + rows +
+              QStringLiteral(") as v where tab_total.num = v.column1 and tab_total.name = v.column2 and "
+                             "tab_total.place = ? and tab_total.quantity = v.column4"),
+          values};
 }
 
 SqlStatement StocktakeLedgerStatement(bool surplus, const std::vector<StocktakeLine>& lines, size_t first,
@@ -441,16 +466,21 @@ StocktakeOutcome PostStocktake(DbConnection& db, int id, const BookingStamp& sta
     return o;
   }
 
-  for (size_t i = 0; i < moves.size(); ++i) {
-    const Move& m = moves[i];
-    if (!rs.OpenStatement(stockout::UpdateStockStatement(before[i] + m.delta, m.num, m.name, m.place, before[i])))
+  // The stock rows, many per statement: under the locks the figures just
+  // read are the ones stored, so every write must change its one row.
+  std::vector<StockWrite> writes;
+  writes.reserve(moves.size());
+  for (size_t i = 0; i < moves.size(); ++i)
+    writes.push_back({moves[i].num, moves[i].name, before[i] + moves[i].delta, before[i]});
+  for (size_t first = 0; first < writes.size(); first += kStocktakeLinesPerInsert) {
+    if (!rs.OpenStatement(StocktakeStockUpdateStatement(writes, first, h.place, db.dialect().kind())))
       return Outcome(Kind::Failed, failed + rs.LastError());
     const int changed = rs.RowsAffected();
     rs.Close();
-    // Under the locks the figure just read is the one stored.
-    if (changed != 1)
+    const size_t expected = std::min(kStocktakeLinesPerInsert, writes.size() - first);
+    if (changed != int(expected))
       return Outcome(Kind::Failed,
-                     failed + Product(m.num, m.name) + QStringLiteral("的库存没能写入(改动了 %1 行).").arg(changed));
+                     failed + QStringLiteral("库存没能写入(应改动 %1 行,改动了 %2 行).").arg(expected).arg(changed));
   }
   std::vector<StocktakeLine> surplus, shortage;
   for (const StocktakeLine& l : lines) (l.Difference() > 0 ? surplus : shortage).push_back(l);

@@ -292,10 +292,10 @@ TEST(StocktakeOutageTest, AConnectionCutInsideAPostingBooksNothing) {
   };
   const QStringList before = snapshot();
   ASSERT_EQ(before, (QStringList{"0", "0", "2000", "0", "open"}));
-  // Header lock and lines (2), 20 row locks, the stock read, 20 updates, two
-  // ledger inserts, the number (lock, last serial), the document (2) and the
-  // close (50, then COMMIT): cut at several points of it.
-  for (const int cutAfter : {2, 15, 30, 45, 48, 50}) {
+  // The probes, header lock and lines, 20 row locks, the stock read, the
+  // stock update, two ledger inserts, the number (lock, last serial), the
+  // document (2) and the close last: cut at several points up to the close.
+  for (const int cutAfter : {2, 12, 24, 26, 29, 31}) {
     SCOPED_TRACE(cutAfter);
     StocktakeOutcome o;
     {

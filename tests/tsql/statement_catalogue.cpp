@@ -228,6 +228,8 @@ const std::vector<Entry>& Catalogue() {
       {"SaveCountStatement", STATEMENTS(SaveCountStatement(1, 2, 5), SaveCountStatement(1, 2, std::nullopt))},
       {"CloseStocktakeStatement", STATEMENTS(CloseStocktakeStatement(1, true, QStringLiteral("PD20240305-0001")),
                                              CloseStocktakeStatement(1, false, QString()))},
+      {"StocktakeStockUpdateStatement",
+       STATEMENTS(StocktakeStockUpdateStatement({{kNum, kName, 12, 10}, {kNum, kName, 7, 10}}, 0, kPlace, kSqlServer))},
       {"StorePlaceStockStatement", STATEMENTS(StorePlaceStockStatement(kPlace))},
       {"StocktakeLedgerStatement",
        STATEMENTS(StocktakeLedgerStatement(true, StocktakeLinesForCatalogue(), 0, kPlace, kTime),

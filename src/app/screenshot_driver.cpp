@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -16,6 +17,8 @@
 #include "ui/main/main_window.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stocktake/stocktake_model.h"
+#include "ui/stocktake/stocktake_page.h"
 
 namespace jxc {
 namespace {
@@ -84,7 +87,29 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
           QTimer::singleShot(400, qApp, [main, directory] {
             if (!main) return;
             Save(main, directory, QStringLiteral("documents.png"));
-            main->close();
+            // A count of 北京 with a few lines counted, one of them mistyped.
+            main->Navigation()->setCurrentIndex(0);
+            StocktakePage* stocktake = main->Stocktake();
+            main->ShowPage(main->Pages()->indexOf(stocktake), QStringLiteral(" 库存盘点 "));
+            stocktake->StartCount();
+            StocktakeModel* model = stocktake->Model();
+            const QString counted[] = {QString(), QStringLiteral("-2"), QStringLiteral("+1"), QString(),
+                                       QStringLiteral("1O")};
+            for (int row = 0; row < 5 && row < model->rowCount(); ++row) {
+              const qint64 book = model->Line(row).book;
+              const QString& c = counted[row];
+              const QString text = c.startsWith(QLatin1Char('-'))   ? QString::number(book - c.mid(1).toLongLong())
+                                   : c.startsWith(QLatin1Char('+')) ? QString::number(book + c.mid(1).toLongLong())
+                                   : c.isEmpty()                    ? QString::number(book)
+                                                                    : c;
+              model->setData(model->index(row, StocktakeModel::kCounted), text);
+            }
+            stocktake->Grid()->setCurrentIndex(model->index(5, StocktakeModel::kCounted));
+            QTimer::singleShot(400, qApp, [main, directory] {
+              if (!main) return;
+              Save(main, directory, QStringLiteral("stocktake.png"));
+              main->close();
+            });
           });
         });
       });

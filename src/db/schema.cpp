@@ -189,6 +189,16 @@ const char* const kDocumentTables[] = {
     "CREATE UNIQUE INDEX IF NOT EXISTS ux_danju_mx_doc_line ON danju_mx (doc_no, line_no)",
 };
 
+// The stocktake tables, for a file made before they existed (as in schema/sqlite.sql).
+const char* const kStocktakeTables[] = {
+    "CREATE TABLE IF NOT EXISTS pandian (id INTEGER PRIMARY KEY, place TEXT NOT NULL, keyword TEXT, started TEXT, "
+    "account TEXT, state TEXT NOT NULL, open_slot TEXT NOT NULL, doc_no TEXT)",
+    "CREATE UNIQUE INDEX IF NOT EXISTS ux_pandian_open_slot ON pandian (open_slot)",
+    "CREATE TABLE IF NOT EXISTS pandian_mx (pandian_id INTEGER NOT NULL, line_no INTEGER NOT NULL, num TEXT, "
+    "name TEXT, brand TEXT, unit TEXT, specs TEXT, book_qty INTEGER NOT NULL, counted INTEGER, "
+    "PRIMARY KEY (pandian_id, line_no))",
+};
+
 QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 // A file created before the stock rows got their unique index gets it now,
@@ -372,6 +382,11 @@ void UpgradeEmbeddedSchema(QSqlDatabase& db) {
     q.exec(
         QStringLiteral("create table if not exists user_rights (user_id INTEGER NOT NULL, name TEXT NOT NULL, "
                        "value INTEGER NOT NULL, PRIMARY KEY (user_id, name))"));
+  }
+  // A file made before the stocktakes existed gets their tables once.
+  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'pandian'")) &&
+      q.next() && q.value(0).toInt() == 0) {
+    for (const char* statement : kStocktakeTables) q.exec(QString::fromUtf8(statement));
   }
   q.finish();
 }

@@ -327,4 +327,81 @@ DocumentOutcome Workspace::ReturnGoods(const QString& number, const std::vector<
   return jxc::ReturnGoods(d->db, number, quantities, stamp, d->me.account);
 }
 
+// --- stocktake -------------------------------------------------------------------
+
+namespace {
+
+StocktakeOutcome StocktakeRefused(StocktakeOutcome::Kind kind, const QString& message) {
+  StocktakeOutcome o;
+  o.kind = kind;
+  o.message = message;
+  return o;
+}
+
+}  // namespace
+
+QString Workspace::StocktakeRefusal(const QString& place) const {
+  const Rights& r = d->me.rights;
+  if (r.seesEveryStoreroom) return QString();
+  if (!r.mayIssue || !r.mayReceive) return QStringLiteral("当前登陆ID没有出库和入库权限,不能盘点.");
+  if (place != d->me.storeroom) return QStringLiteral("只能盘点本库房.");
+  return QString();
+}
+
+QString Workspace::StocktakePostRefusal(const QString& place) const {
+  const Rights& r = d->me.rights;
+  if (!r.mayIssue && r.seesEveryStoreroom) return QStringLiteral("当前登陆ID为超级管理员,不能过账盘点单.");
+  if (!r.mayIssue || !r.mayReceive) return QStringLiteral("当前登陆ID没有出库和入库权限,不能过账盘点单.");
+  if (!r.seesEveryStoreroom && place != d->me.storeroom) return QStringLiteral("只能过账本库房的盘点.");
+  return QString();
+}
+
+bool Workspace::StocktakesAvailable() { return jxc::StocktakesAvailable(d->db); }
+
+StocktakeOutcome Workspace::OpenStocktake(const QString& place) { return jxc::OpenStocktake(d->db, place); }
+
+StocktakeOutcome Workspace::StartStocktake(const QString& place, const QString& keyword, const BookingStamp& stamp) {
+  if (const QString refusal = StocktakeRefusal(place); !refusal.isEmpty())
+    return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
+  return jxc::StartStocktake(d->db, place, keyword, stamp, d->me.account);
+}
+
+namespace {
+// The count's storeroom for the rights check; an outcome when it cannot be had.
+std::optional<StocktakeOutcome> CountPlace(DbConnection& db, int id, QString* place) {
+  if (!jxc::StocktakesAvailable(db))
+    return StocktakeRefused(StocktakeOutcome::Kind::NoTables, StocktakeTablesMissingText());
+  QString error;
+  const std::optional<StocktakeHeader> h = ReadStocktakeHeader(db, id, &error);
+  if (!error.isEmpty()) return StocktakeRefused(StocktakeOutcome::Kind::Failed, error);
+  if (!h) return StocktakeRefused(StocktakeOutcome::Kind::NoOpenCount, QStringLiteral("该盘点不存在."));
+  *place = h->place;
+  return std::nullopt;
+}
+}  // namespace
+
+StocktakeOutcome Workspace::SaveStocktakeCounts(int id, const std::vector<StocktakeCount>& counts) {
+  QString place;
+  if (std::optional<StocktakeOutcome> no = CountPlace(d->db, id, &place)) return *no;
+  if (const QString refusal = StocktakeRefusal(place); !refusal.isEmpty())
+    return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
+  return jxc::SaveStocktakeCounts(d->db, id, counts);
+}
+
+StocktakeOutcome Workspace::VoidStocktake(int id) {
+  QString place;
+  if (std::optional<StocktakeOutcome> no = CountPlace(d->db, id, &place)) return *no;
+  if (const QString refusal = StocktakeRefusal(place); !refusal.isEmpty())
+    return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
+  return jxc::VoidStocktake(d->db, id);
+}
+
+StocktakeOutcome Workspace::PostStocktake(int id, const BookingStamp& stamp) {
+  QString place;
+  if (std::optional<StocktakeOutcome> no = CountPlace(d->db, id, &place)) return *no;
+  if (const QString refusal = StocktakePostRefusal(place); !refusal.isEmpty())
+    return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
+  return jxc::PostStocktake(d->db, id, stamp, d->me.account);
+}
+
 }  // namespace jxc

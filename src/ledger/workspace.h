@@ -25,6 +25,7 @@
 #include "ledger/receipt_lookup.h"
 #include "ledger/rights.h"
 #include "ledger/stock_overview.h"
+#include "ledger/stocktake.h"
 #include "settings/app_config.h"
 
 struct sqlite3;
@@ -180,6 +181,25 @@ class Workspace {
   DocumentOutcome ReverseDocument(const QString& number, const QString& reason, const BookingStamp& stamp);
   DocumentOutcome ReturnGoods(const QString& number, const std::vector<ReturnQuantity>& quantities,
                               const BookingStamp& stamp);
+
+  // --- stocktake (库存盘点) ------------------------------------------------------
+  // Counting (start, save, void) needs the issue and the receive right in the
+  // operator's own storeroom, since the posting books both; the operator who
+  // sees every storeroom may prepare and count in each. Posting needs both
+  // rights in any case, so the super administrator (who issues nothing)
+  // leaves it to an operator of the storeroom. "" when he may, else what he
+  // is told; every call below is refused (NotPermitted) without a statement
+  // otherwise.
+  QString StocktakeRefusal(const QString& place) const;
+  QString StocktakePostRefusal(const QString& place) const;
+  // Whether the database has the stocktake tables (StocktakeTablesMissingText()).
+  bool StocktakesAvailable();
+  // The storeroom's open count, to continue it (any operator may look).
+  StocktakeOutcome OpenStocktake(const QString& place);
+  StocktakeOutcome StartStocktake(const QString& place, const QString& keyword, const BookingStamp& stamp);
+  StocktakeOutcome SaveStocktakeCounts(int id, const std::vector<StocktakeCount>& counts);
+  StocktakeOutcome VoidStocktake(int id);
+  StocktakeOutcome PostStocktake(int id, const BookingStamp& stamp);
 
  private:
   struct Impl;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include "core/db_engines.h"
 #include "db/db_access.h"
 #include "db/schema.h"
+#include "ledger/stocktake.h"
 #include "ledger/workspace.h"
 #include "settings/ini_file.h"
 
@@ -319,6 +321,32 @@ TEST(ServerUpgradeTest, TheDocumentScriptAddsTheTablesOnce) {
   // The number is unique.
   EXPECT_FALSE(
       rs.OpenStatement(QStringLiteral("insert into danju (doc_no, kind, serial) values ('CK20240305-0001', 'CK', 1)")));
+}
+
+// A server database made before the stocktakes: the upgrade script adds the
+// tables (a second run changes nothing), and the next connection counts; the
+// key keeps one open count per storeroom.
+TEST(ServerUpgradeTest, TheStocktakeScriptAddsTheTablesOnce) {
+  TestWorkspace ws;
+  if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
+  ws.ServerExec(QStringLiteral("DROP TABLE pandian_mx"));
+  ws.ServerExec(QStringLiteral("DROP TABLE pandian"));
+  const QString script = WithoutComments(SchemaScript(QStringLiteral("postgresql-upgrade-stocktake.sql")));
+  ASSERT_FALSE(script.isEmpty());
+  for (int run = 0; run < 2; ++run)
+    for (const QString& statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+      if (!statement.trimmed().isEmpty()) ws.ServerExec(statement);
+  ws.ServerExec(QStringLiteral("insert into tab_total (num, name, quantity, place) values ('P1', '螺丝', 3, '北京')"));
+  DbConnection conn(ws.Config());
+  ASSERT_TRUE(conn.ConnectDefault()) << conn.LastError().toStdString();
+  const BookingStamp stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  const StocktakeOutcome started = StartStocktake(conn, QStringLiteral("北京"), QString(), stamp, "op");
+  ASSERT_TRUE(started.Done()) << started.message.toStdString();
+  EXPECT_EQ(started.count.lines.size(), 1u);
+  RecordSet rs;
+  rs.AttachConnection(conn);
+  EXPECT_FALSE(rs.OpenStatement(
+      QStringLiteral("insert into pandian (place, state, open_slot) values ('北京', 'open', '北京')")));
 }
 
 // The embedded engine really uses those indexes for the client's statements.

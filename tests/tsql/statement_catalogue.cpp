@@ -31,6 +31,7 @@
 #include "ledger/projects.h"
 #include "ledger/receipt_statements.h"
 #include "ledger/stock_overview.h"
+#include "ledger/stocktake.h"
 #include "ledger/storerooms.h"
 
 namespace jxc {
@@ -82,6 +83,11 @@ DocumentDraft DocumentDraftForCatalogue() {
                  {2, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M4"), QStringLiteral("个"), 3,
                   QStringLiteral("国贸"), 0, 0}};
   return draft;
+}
+
+std::vector<StocktakeLine> StocktakeLinesForCatalogue() {
+  return {{1, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M3"), QStringLiteral("个"), 10, 12},
+          {2, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M4"), QStringLiteral("个"), 10, 7}};
 }
 
 Statements EveryStockOverview() {
@@ -209,6 +215,25 @@ const std::vector<Entry>& Catalogue() {
                   DocumentSearchStatement({QStringLiteral("2024-03-01"), QStringLiteral("2024-03-06"), doc::kIssue,
                                            kPlace, kName, QStringLiteral("op"), QStringLiteral("CK")},
                                           kSqlServer))},
+      // Stocktakes.
+      {"StocktakeProbeStatement", STATEMENTS(StocktakeProbeStatement())},
+      {"StocktakeHeaderStatement",
+       STATEMENTS(StocktakeHeaderStatement(QStringLiteral("id = ?"), 1, kSqlServer, true),
+                  StocktakeHeaderStatement(QStringLiteral("open_slot = ?"), kPlace, kSqlServer, false))},
+      {"StocktakeStockStatement", STATEMENTS(StocktakeStockStatement(kPlace, QString(), kSqlServer),
+                                             StocktakeStockStatement(kPlace, kName, kSqlServer))},
+      {"InsertStocktakeStatement", STATEMENTS(InsertStocktakeStatement(kPlace, kName, kTime, QStringLiteral("op")))},
+      {"InsertStocktakeLinesStatement", STATEMENTS(InsertStocktakeLinesStatement(1, StocktakeLinesForCatalogue(), 0))},
+      {"StocktakeLinesStatement", STATEMENTS(StocktakeLinesStatement(1, false), StocktakeLinesStatement(1, true))},
+      {"SaveCountStatement", STATEMENTS(SaveCountStatement(1, 2, 5), SaveCountStatement(1, 2, std::nullopt))},
+      {"CloseStocktakeStatement", STATEMENTS(CloseStocktakeStatement(1, true, QStringLiteral("PD20240305-0001")),
+                                             CloseStocktakeStatement(1, false, QString()))},
+      {"StocktakeStockUpdateStatement",
+       STATEMENTS(StocktakeStockUpdateStatement({{kNum, kName, 12, 10}, {kNum, kName, 7, 10}}, 0, kPlace, kSqlServer))},
+      {"StorePlaceStockStatement", STATEMENTS(StorePlaceStockStatement(kPlace))},
+      {"StocktakeLedgerStatement",
+       STATEMENTS(StocktakeLedgerStatement(true, StocktakeLinesForCatalogue(), 0, kPlace, kTime),
+                  StocktakeLedgerStatement(false, StocktakeLinesForCatalogue(), 0, kPlace, kTime))},
       // Texts the domain functions keep to themselves.
       {"SetMinimum", SENT(SetMinimum(db, kNum, kName, kPlace, 5))},
       {"ListStockOverview", SENT(ListStockOverview(db, {kName, kPlace, false}))},

@@ -142,3 +142,36 @@ CREATE TABLE danju_mx (
   ref_line INTEGER NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX ux_danju_mx_doc_line ON danju_mx (doc_no, line_no);
+
+-- Stocktakes (库存盘点): a count of one storeroom's stock, open while the
+-- operators count, then posted as one stocktake document (PD) or voided.
+-- Older clients never read these tables. `open_slot` holds the storeroom
+-- while the count is open and '#' + id once it is closed, so the unique key
+-- on it lets one open count per storeroom exist, whoever starts it. A file
+-- made before the stocktakes existed gets the tables when the client opens it.
+CREATE TABLE pandian (
+  id        INTEGER PRIMARY KEY,
+  place     TEXT NOT NULL,
+  keyword   TEXT,
+  started   TEXT,
+  account   TEXT,
+  state     TEXT NOT NULL,
+  open_slot TEXT NOT NULL,
+  doc_no    TEXT
+);
+CREATE UNIQUE INDEX ux_pandian_open_slot ON pandian (open_slot);
+
+-- The lines of a count: the product as the stock row held it, its stock when
+-- the count started (`book_qty`) and the quantity counted (NULL: not yet).
+CREATE TABLE pandian_mx (
+  pandian_id INTEGER NOT NULL,
+  line_no    INTEGER NOT NULL,
+  num        TEXT,
+  name       TEXT,
+  brand      TEXT,
+  unit       TEXT,
+  specs      TEXT,
+  book_qty   INTEGER NOT NULL,
+  counted    INTEGER,
+  PRIMARY KEY (pandian_id, line_no)
+);

@@ -29,6 +29,7 @@
 #include "ui/stock/stock_overview_page.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
+#include "ui/stocktake/stocktake_page.h"
 
 namespace jxc {
 
@@ -152,6 +153,8 @@ void MainWindow::BuildControls() {
   }
   navigation_->AddItem(0, QStringLiteral("库存查询"));
   navigation_->AddItem(1, QStringLiteral("单据查询"));
+  // Stocktake: the third item of "产品管理".
+  stocktakeItem_ = navigation_->AddItem(0, QStringLiteral("库存盘点"));
   // Only who may manage operators sees the group at all.
   if (workspace_->MyRights().mayManageOperators)
     navigation_->AddItem(navigation_->AddGroup(QStringLiteral("系统管理")), QStringLiteral("操作员管理"));
@@ -193,6 +196,9 @@ void MainWindow::BuildControls() {
     operators_ = new OperatorsPage(context_, pages_);
     pages_->addWidget(operators_);
   }
+  stocktake_ = new StocktakePage(context_, pages_);
+  pages_->addWidget(stocktake_);
+  connect(stocktake_, &StocktakePage::Booked, this, &MainWindow::RefreshLowStock);
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
@@ -316,6 +322,10 @@ void MainWindow::RefreshLowStock() {
 }
 
 void MainWindow::OnNavigationItem(int group, int item) {
+  if (group == 0 && item == stocktakeItem_) {
+    ShowPage(pages_->indexOf(stocktake_), QStringLiteral(" 库存盘点 "));
+    return;
+  }
   if (group == 0 && item == 1) {
     ShowPage(kStockOverviewPage, kStockOverviewCaption);
     return;

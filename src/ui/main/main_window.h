@@ -23,6 +23,7 @@ class ProjectsPage;
 class StockOverviewPage;
 class DocumentsPage;
 class OperatorsPage;
+class StocktakePage;
 class Workspace;
 
 class MainWindow : public QMainWindow {
@@ -55,6 +56,8 @@ class MainWindow : public QMainWindow {
   DocumentsPage* Documents() const { return documents_; }
   // Page "操作员管理", made only for an operator who may manage operators.
   OperatorsPage* Operators() const { return operators_; }
+  // Page "库存盘点" (the second item after 库存查询 of 产品管理).
+  StocktakePage* Stocktake() const { return stocktake_; }
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.
@@ -95,6 +98,8 @@ class MainWindow : public QMainWindow {
   StockOverviewPage* stockOverview_ = nullptr;
   DocumentsPage* documents_ = nullptr;
   OperatorsPage* operators_ = nullptr;
+  StocktakePage* stocktake_ = nullptr;
+  int stocktakeItem_ = -1;  // its item in group 0 of the navigation
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
   // Grows the navigation, the tab strip and the pages with the window.

@@ -327,4 +327,22 @@ DocumentOutcome Workspace::ReturnGoods(const QString& number, const std::vector<
   return jxc::ReturnGoods(d->db, number, quantities, stamp, d->me.account);
 }
 
+// --- transfers (库存调拨) --------------------------------------------------------
+
+QString Workspace::TransferRefusal() const { return IssueRefusal(); }
+
+TransferOutcome Workspace::BookTransfer(const QString& source, const QString& target,
+                                        const std::vector<TransferLine>& lines, const BookingStamp& stamp) {
+  QString refusal = TransferRefusal();
+  if (refusal.isEmpty() && !d->me.rights.seesEveryStoreroom && source != d->me.storeroom)
+    refusal = QStringLiteral("只能从本库房调出.");
+  if (!refusal.isEmpty()) {
+    TransferOutcome refused;
+    refused.kind = TransferOutcome::Kind::NotPermitted;
+    refused.message = refusal;
+    return refused;
+  }
+  return jxc::BookTransfer(d->db, source, target, lines, stamp, d->me.account);
+}
+
 }  // namespace jxc

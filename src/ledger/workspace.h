@@ -25,6 +25,7 @@
 #include "ledger/receipt_lookup.h"
 #include "ledger/rights.h"
 #include "ledger/stock_overview.h"
+#include "ledger/transfers.h"
 #include "settings/app_config.h"
 
 struct sqlite3;
@@ -180,6 +181,15 @@ class Workspace {
   DocumentOutcome ReverseDocument(const QString& number, const QString& reason, const BookingStamp& stamp);
   DocumentOutcome ReturnGoods(const QString& number, const std::vector<ReturnQuantity>& quantities,
                               const BookingStamp& stamp);
+
+  // --- transfers (库存调拨) ------------------------------------------------------
+  // "" when the operator may transfer goods (the issue right), else what he is told.
+  QString TransferRefusal() const;
+  // BookTransfer for the operator: NotPermitted (the refusal in `message`)
+  // without a statement when he may not issue goods, or when `source` is not
+  // his own storeroom and he does not see every storeroom.
+  TransferOutcome BookTransfer(const QString& source, const QString& target, const std::vector<TransferLine>& lines,
+                               const BookingStamp& stamp);
 
  private:
   struct Impl;

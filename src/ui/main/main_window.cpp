@@ -29,6 +29,7 @@
 #include "ui/stock/stock_overview_page.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
+#include "ui/transfer/transfer_page.h"
 
 namespace jxc {
 
@@ -193,6 +194,13 @@ void MainWindow::BuildControls() {
     operators_ = new OperatorsPage(context_, pages_);
     pages_->addWidget(operators_);
   }
+  // 库存调拨: under "产品管理" for who may issue goods, its page after the others.
+  if (workspace_->MyRights().mayIssue) {
+    transferItem_ = navigation_->AddItem(0, QStringLiteral("库存调拨"));
+    transfer_ = new TransferPage(context_, pages_);
+    pages_->addWidget(transfer_);
+    connect(transfer_, &TransferPage::Booked, this, &MainWindow::RefreshLowStock);
+  }
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
@@ -316,6 +324,10 @@ void MainWindow::RefreshLowStock() {
 }
 
 void MainWindow::OnNavigationItem(int group, int item) {
+  if (transfer_ && group == 0 && item == transferItem_) {
+    ShowPage(pages_->indexOf(transfer_), QStringLiteral(" 库存调拨 "));
+    return;
+  }
   if (group == 0 && item == 1) {
     ShowPage(kStockOverviewPage, kStockOverviewCaption);
     return;

@@ -23,6 +23,7 @@ class ProjectsPage;
 class StockOverviewPage;
 class DocumentsPage;
 class OperatorsPage;
+class TransferPage;
 class Workspace;
 
 class MainWindow : public QMainWindow {
@@ -55,6 +56,8 @@ class MainWindow : public QMainWindow {
   DocumentsPage* Documents() const { return documents_; }
   // Page "操作员管理", made only for an operator who may manage operators.
   OperatorsPage* Operators() const { return operators_; }
+  // Page "库存调拨", made only for an operator who may issue goods.
+  TransferPage* Transfer() const { return transfer_; }
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.
@@ -95,6 +98,8 @@ class MainWindow : public QMainWindow {
   StockOverviewPage* stockOverview_ = nullptr;
   DocumentsPage* documents_ = nullptr;
   OperatorsPage* operators_ = nullptr;
+  TransferPage* transfer_ = nullptr;
+  int transferItem_ = -1;  // its item in group "产品管理"
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
   // Grows the navigation, the tab strip and the pages with the window.

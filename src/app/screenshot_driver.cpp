@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTimer>
 #include <cstdio>
 
@@ -16,6 +17,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/transfer/transfer_page.h"
 
 namespace jxc {
 namespace {
@@ -84,7 +86,20 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
           QTimer::singleShot(400, qApp, [main, directory] {
             if (!main) return;
             Save(main, directory, QStringLiteral("documents.png"));
-            main->close();
+            // 库存调拨 with the source storeroom's stock listed.
+            TransferPage* transfer = main->Transfer();
+            if (!transfer) {
+              main->close();
+              return;
+            }
+            main->Navigation()->setCurrentIndex(0);
+            main->ShowPage(main->Pages()->indexOf(transfer), QStringLiteral(" 库存调拨 "));
+            transfer->SearchStock();
+            QTimer::singleShot(400, qApp, [main, directory] {
+              if (!main) return;
+              Save(main, directory, QStringLiteral("transfer.png"));
+              main->close();
+            });
           });
         });
       });

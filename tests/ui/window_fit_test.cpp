@@ -192,7 +192,7 @@ class WindowFitTest : public ShellTest {
       SCOPED_TRACE(page);
       QWidget* root = Shown(w, page);
       // 库存调拨 is made only for who may issue goods.
-      if (!root && page == "库存调拨" && !w->Transfer()) continue;
+      if (!root && std::string(page) == "库存调拨" && !w->Transfer()) continue;
       ASSERT_NE(root, nullptr);
       const auto movedHere = moved.find(page);
       for (const Placed& c : controls) {

@@ -19,6 +19,7 @@
 #include "ui/stock/stock_overview_page.h"
 #include "ui/stocktake/stocktake_model.h"
 #include "ui/stocktake/stocktake_page.h"
+#include "ui/transfer/transfer_page.h"
 
 namespace jxc {
 namespace {
@@ -108,7 +109,20 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
             QTimer::singleShot(400, qApp, [main, directory] {
               if (!main) return;
               Save(main, directory, QStringLiteral("stocktake.png"));
-              main->close();
+              // 库存调拨 with the source storeroom's stock listed.
+              TransferPage* transfer = main->Transfer();
+              if (!transfer) {
+                main->close();
+                return;
+              }
+              main->Navigation()->setCurrentIndex(0);
+              main->ShowPage(main->Pages()->indexOf(transfer), QStringLiteral(" 库存调拨 "));
+              transfer->SearchStock();
+              QTimer::singleShot(400, qApp, [main, directory] {
+                if (!main) return;
+                Save(main, directory, QStringLiteral("transfer.png"));
+                main->close();
+              });
             });
           });
         });

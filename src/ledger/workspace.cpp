@@ -404,4 +404,22 @@ StocktakeOutcome Workspace::PostStocktake(int id, const BookingStamp& stamp) {
   return jxc::PostStocktake(d->db, id, stamp, d->me.account);
 }
 
+// --- transfers (库存调拨) --------------------------------------------------------
+
+QString Workspace::TransferRefusal() const { return IssueRefusal(); }
+
+TransferOutcome Workspace::BookTransfer(const QString& source, const QString& target,
+                                        const std::vector<TransferLine>& lines, const BookingStamp& stamp) {
+  QString refusal = TransferRefusal();
+  if (refusal.isEmpty() && !d->me.rights.seesEveryStoreroom && source != d->me.storeroom)
+    refusal = QStringLiteral("只能从本库房调出.");
+  if (!refusal.isEmpty()) {
+    TransferOutcome refused;
+    refused.kind = TransferOutcome::Kind::NotPermitted;
+    refused.message = refusal;
+    return refused;
+  }
+  return jxc::BookTransfer(d->db, source, target, lines, stamp, d->me.account);
+}
+
 }  // namespace jxc

@@ -26,6 +26,7 @@
 #include "ledger/rights.h"
 #include "ledger/stock_overview.h"
 #include "ledger/stocktake.h"
+#include "ledger/transfers.h"
 #include "settings/app_config.h"
 
 struct sqlite3;
@@ -200,6 +201,14 @@ class Workspace {
   StocktakeOutcome SaveStocktakeCounts(int id, const std::vector<StocktakeCount>& counts);
   StocktakeOutcome VoidStocktake(int id);
   StocktakeOutcome PostStocktake(int id, const BookingStamp& stamp);
+  // --- transfers (库存调拨) ------------------------------------------------------
+  // "" when the operator may transfer goods (the issue right), else what he is told.
+  QString TransferRefusal() const;
+  // BookTransfer for the operator: NotPermitted (the refusal in `message`)
+  // without a statement when he may not issue goods, or when `source` is not
+  // his own storeroom and he does not see every storeroom.
+  TransferOutcome BookTransfer(const QString& source, const QString& target, const std::vector<TransferLine>& lines,
+                               const BookingStamp& stamp);
 
  private:
   struct Impl;

@@ -135,6 +135,16 @@ const std::vector<std::pair<const char*, std::vector<Placed>>>& DefaultGeometry(
         {"按钮_库存导出", {24, 440, 129, 45}},
         {"超级列表框_库存", {172, 21, 737, 533}},
         {"标签_库存合计", {176, 560, 729, 22}}}},
+      {"库存调拨",
+       {{"编辑框_调出库房", {76, 14, 120, 25}},
+        {"组合框_调入库房", {362, 14, 140, 25}},
+        {"编辑框_调拨商品名称", {152, 50, 134, 25}},
+        {"按钮_调拨查询", {294, 50, 66, 25}},
+        {"列表_调拨库存", {8, 82, 901, 220}},
+        {"分组框_调拨栏", {7, 308, 904, 236}},
+        {"列表_调拨栏", {4, 16, 896, 216}},
+        {"按钮_调拨清空", {732, 549, 72, 34}},
+        {"按钮_确认调拨", {828, 549, 72, 34}}}},
       {"单据查询",
        {{"选择框_按日期查询", {8, 8, 150, 18}},
         {"日期框_单据开始日期", {16, 48, 140, 21}},
@@ -194,6 +204,8 @@ class WindowFitTest : public ShellTest {
     for (const auto& [page, controls] : DefaultGeometry()) {
       SCOPED_TRACE(page);
       QWidget* root = Shown(w, page);
+      // 库存调拨 is made only for who may issue goods.
+      if (!root && std::string(page) == "库存调拨" && !w->Transfer()) continue;
       ASSERT_NE(root, nullptr);
       const auto movedHere = moved.find(page);
       for (const Placed& c : controls) {

@@ -30,6 +30,9 @@
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
+return;
+}
+#include "ui/transfer/transfer_page.h"
 
 namespace jxc {
 
@@ -199,6 +202,13 @@ void MainWindow::BuildControls() {
   stocktake_ = new StocktakePage(context_, pages_);
   pages_->addWidget(stocktake_);
   connect(stocktake_, &StocktakePage::Booked, this, &MainWindow::RefreshLowStock);
+  // 库存调拨: under "产品管理" for who may issue goods, its page after the others.
+  if (workspace_->MyRights().mayIssue) {
+    transferItem_ = navigation_->AddItem(0, QStringLiteral("库存调拨"));
+    transfer_ = new TransferPage(context_, pages_);
+    pages_->addWidget(transfer_);
+    connect(transfer_, &TransferPage::Booked, this, &MainWindow::RefreshLowStock);
+  }
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
@@ -324,6 +334,10 @@ void MainWindow::RefreshLowStock() {
 void MainWindow::OnNavigationItem(int group, int item) {
   if (group == 0 && item == stocktakeItem_) {
     ShowPage(pages_->indexOf(stocktake_), QStringLiteral(" 库存盘点 "));
+    return;
+  }
+  if (transfer_ && group == 0 && item == transferItem_) {
+    ShowPage(pages_->indexOf(transfer_), QStringLiteral(" 库存调拨 "));
     return;
   }
   if (group == 0 && item == 1) {

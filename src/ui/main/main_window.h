@@ -24,6 +24,7 @@ class StockOverviewPage;
 class DocumentsPage;
 class OperatorsPage;
 class StocktakePage;
+class TransferPage;
 class Workspace;
 
 class MainWindow : public QMainWindow {
@@ -58,6 +59,8 @@ class MainWindow : public QMainWindow {
   OperatorsPage* Operators() const { return operators_; }
   // Page "库存盘点" (the second item after 库存查询 of 产品管理).
   StocktakePage* Stocktake() const { return stocktake_; }
+  // Page "库存调拨", made only for an operator who may issue goods.
+  TransferPage* Transfer() const { return transfer_; }
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.
@@ -100,6 +103,8 @@ class MainWindow : public QMainWindow {
   OperatorsPage* operators_ = nullptr;
   StocktakePage* stocktake_ = nullptr;
   int stocktakeItem_ = -1;  // its item in group 0 of the navigation
+  TransferPage* transfer_ = nullptr;
+  int transferItem_ = -1;  // its item in group "产品管理"
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
   // Grows the navigation, the tab strip and the pages with the window.

@@ -26,6 +26,7 @@
 #include "ui/common/statement_error.h"
 #include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/project_picker.h"
+#include "ui/storeroom/stock_quantity.h"
 #include "ui/storeroom/store_picker.h"
 
 namespace jxc {
@@ -41,11 +42,6 @@ namespace {
 // result fills the list: the window stays responsive without paying for an
 // event round per row.
 constexpr int kFillBatch = 500;
-
-const QString& AboveStockText() {
-  static const QString text = QStringLiteral("出库数量大于库存,请联系管理员增加库存.");
-  return text;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, parent);
@@ -64,14 +60,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 QString ProductText(const QString& num, const QString& name) {
   return QStringLiteral("商品编号 %1(%2)").arg(num, name);
-}
-
-QString UnreadableStockText(const QString& num, const QString& name, const QString& stored) {
-  return ProductText(num, name) + QStringLiteral(
-                                      " 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
-                                      "请联系管理员核对该产品的库存.")
-                                      .arg(stored)
-                                      .arg(kMaxQuantity);
 }
 
 // The operator's message for a booking that did not go through.
@@ -351,31 +339,13 @@ void StockOutPage::AddOutListRow() {
   // Closed without a choice: the project of the previous line stays.
   if (const std::optional<QString> chosen = PickProject(ws, ws.Me().storeroom, DialogParent())) lastProject_ = *chosen;
 
-  const std::optional<QString> typed =
-      dialogs().Input(DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), QString(), true);
-  if (!typed) return;
-
   // No row selected: the stock reads as 0.
   const int row = results_->SelectedRow();
   const StockRow* stock = row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
-  switch (CheckIssueQuantity(*typed, stock ? stock->quantity : std::optional<qint64>(0))) {
-    case QuantityCheck::Ignored:
-      return;
-    case QuantityCheck::NotAWholeNumber:
-      dialogs().Message(DialogParent(), QStringLiteral("请正确填写出库数量."), QStringLiteral("提示"),
-                        MsgIcon::Information);
-      return;
-    case QuantityCheck::UnreadableStock:
-      dialogs().Message(DialogParent(), UnreadableStockText(stock->num, stock->name, stock->stockText),
-                        QStringLiteral("提示"), MsgIcon::Exclamation);
-      return;
-    case QuantityCheck::AboveStock:
-      dialogs().Message(DialogParent(), AboveStockText(), QStringLiteral("提示"), MsgIcon::Information);
-      return;
-    case QuantityCheck::Accepted:
-      break;
-  }
-  const qint64 quantity = WholeNumber(*typed).value_or(0);
+  const std::optional<qint64> asked =
+      AskQuantityFromStock(DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), stock);
+  if (!asked) return;
+  const qint64 quantity = *asked;
 
   const bool listed =
       std::any_of(lines_.begin(), lines_.end(), [&](const IssueLine& l) { return l.num == stock->num; });

@@ -142,3 +142,16 @@ CREATE TABLE danju_mx (
   ref_line INTEGER NOT NULL DEFAULT 0
 );
 CREATE UNIQUE INDEX ux_danju_mx_doc_line ON danju_mx (doc_no, line_no);
+
+-- Product codes (条码) a hand scanner reads: each code belongs to one product
+-- (number and name), a product may have several; the product number itself
+-- works as a code without a row. Older clients never read it. A file made
+-- before the table existed gets it when the client opens the file.
+CREATE TABLE product_code (
+  id   INTEGER PRIMARY KEY AUTOINCREMENT,
+  code TEXT NOT NULL,
+  num  TEXT NOT NULL,
+  name TEXT NOT NULL
+);
+CREATE UNIQUE INDEX ux_product_code_code ON product_code (code);
+CREATE INDEX ix_product_code_num ON product_code (num, name);

@@ -60,9 +60,12 @@ void DrawLabel(QPainter& p, const QRectF& box, double pxPerMm, const LabelItem& 
   const QRectF symbols(inner.left(), line.bottom() + 0.5 * pxPerMm, inner.width(),
                        inner.bottom() - line.bottom() - 0.5 * pxPerMm);
   QRectF bars = symbols.adjusted(0, 0, 0, -lineHeight);
-  if (qr) {
-    const double side = symbols.height();
-    DrawBarcode(p, QRectF(symbols.right() - side, symbols.top(), side, side), label.num, Symbology::QrCode);
+  // A label printer's small label has no room for both: the bars would get
+  // too thin to scan, so it keeps the Code 128 alone.
+  if (qr && box.width() >= 60 * pxPerMm) {
+    const double side = std::min(symbols.height(), 16 * pxPerMm);
+    DrawBarcode(p, QRectF(symbols.right() - side, symbols.center().y() - side / 2, side, side), label.num,
+                Symbology::QrCode);
     bars.setRight(symbols.right() - side - 1 * pxPerMm);
   }
   const bool drawn = DrawBarcode(p, bars, label.num, Symbology::Code128);

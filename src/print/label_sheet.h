@@ -1,6 +1,6 @@
 #pragma once
 // Product labels: the product number as Code 128 (and, if asked, as a QR
-// code beside it), the number, name, model and unit as text. On A4 label
+// code beside it, on the A4 sheets), the number, name, model and unit as text. On A4 label
 // sheets (3 × 8 or 2 × 7 labels) or one label per page on a label printer
 // (50 × 30 mm). Preview and PDF export as for the issue sheet.
 #include <QString>

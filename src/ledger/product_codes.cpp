@@ -13,7 +13,7 @@ bool CodesAvailable(DbConnection& db) {
   if (const std::optional<bool> known = db.KnownFact(kCodesFact)) return *known;
   RecordSet rs;
   rs.AttachConnection(db);
-  if (rs.OpenStatement(SqlStatement(QStringLiteral("select code from product_code where 1 = 0")))) {
+  if (rs.OpenStatement(CodesProbeStatement())) {
     rs.Close();
     db.SetKnownFact(kCodesFact, true);
     return true;
@@ -37,7 +37,7 @@ QString Text(const RecordSet& rs, const char* column) {
 // The owner of a code in the code table: nullopt when none; false on failure.
 bool CodeOwner(RecordSet& rs, const QString& code, std::optional<std::pair<QString, QString>>* owner) {
   owner->reset();
-  if (!rs.OpenStatement({QStringLiteral("select num, name from product_code where code = ?"), {code}})) return false;
+  if (!rs.OpenStatement(CodeOwnerStatement(code))) return false;
   if (rs.RecordCount() > 0) *owner = std::make_pair(Text(rs, "num"), Text(rs, "name"));
   rs.Close();
   return true;
@@ -46,17 +46,7 @@ bool CodeOwner(RecordSet& rs, const QString& code, std::optional<std::pair<QStri
 // First stock row of the product (name "" : any name) in `place` ("" : any storeroom).
 bool ReadStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place, ScannedProduct* out,
                   bool* found) {
-  QString text = QStringLiteral("select num, name, brand, unit, specs, quantity from tab_total where num = ?");
-  QVariantList values{num};
-  if (!name.isEmpty()) {
-    text += QStringLiteral(" and name = ?");
-    values << name;
-  }
-  if (!place.isEmpty()) {
-    text += QStringLiteral(" and place = ?");
-    values << place;
-  }
-  if (!rs.OpenStatement({text, values})) return false;
+  if (!rs.OpenStatement(ProductStockStatement(num, name, place))) return false;
   *found = rs.RecordCount() > 0;
   if (*found) {
     out->num = Text(rs, "num");
@@ -78,6 +68,38 @@ ScannedProduct Failure(const RecordSet& rs) {
 }
 
 }  // namespace
+
+SqlStatement CodesProbeStatement() { return SqlStatement(QStringLiteral("select code from product_code where 1 = 0")); }
+
+SqlStatement CodeOwnerStatement(const QString& code) {
+  return {QStringLiteral("select num, name from product_code where code = ?"), {code}};
+}
+
+SqlStatement ProductStockStatement(const QString& num, const QString& name, const QString& place) {
+  QString text = QStringLiteral("select num, name, brand, unit, specs, quantity from tab_total where num = ?");
+  QVariantList values{num};
+  if (!name.isEmpty()) {
+    text += QStringLiteral(" and name = ?");
+    values << name;
+  }
+  if (!place.isEmpty()) {
+    text += QStringLiteral(" and place = ?");
+    values << place;
+  }
+  return {text, values};
+}
+
+SqlStatement ListCodesStatement(const QString& num, const QString& name) {
+  return {QStringLiteral("select code from product_code where num = ? and name = ? order by id"), {num, name}};
+}
+
+SqlStatement InsertCodeStatement(const QString& code, const QString& num, const QString& name) {
+  return {QStringLiteral("insert into product_code (code, num, name) values (?, ?, ?)"), {code, num, name}};
+}
+
+SqlStatement DeleteCodeStatement(const QString& code, const QString& num, const QString& name) {
+  return {QStringLiteral("delete from product_code where code = ? and num = ? and name = ?"), {code, num, name}};
+}
 
 QString CodeTakenText(const QString& code, const QString& ownerNum, const QString& ownerName) {
   return QStringLiteral("条码 %1 已属于产品 %2(%3),不能再给其他产品.").arg(code, ownerNum, ownerName);
@@ -120,8 +142,7 @@ CodeListing ListProductCodes(DbConnection& db, const QString& num, const QString
   }
   RecordSet rs;
   rs.AttachConnection(db);
-  if (!rs.ForEachRow({QStringLiteral("select code from product_code where num = ? and name = ? order by id"),
-                      {num, name}},
+  if (!rs.ForEachRow(ListCodesStatement(num, name),
                      [&](const QStringList&, QString* cells) { listing.codes << cells[0]; })) {
     listing.error = rs.LastError();
     return listing;
@@ -145,7 +166,7 @@ CodeWriteResult AddProductCode(DbConnection& db, const QString& typed, const QSt
   }
   // No look first: the unique key alone decides, also against a client
   // giving the same code at this very moment.
-  if (db.Execute({QStringLiteral("insert into product_code (code, num, name) values (?, ?, ?)"), {code, num, name}}))
+  if (db.Execute(InsertCodeStatement(code, num, name)))
     return {CodeWrite::Saved, {}, {}, {}};
   const QString error = db.LastError();
   std::optional<std::pair<QString, QString>> owner;
@@ -158,8 +179,7 @@ CodeWriteResult AddProductCode(DbConnection& db, const QString& typed, const QSt
 
 CodeWriteResult RemoveProductCode(DbConnection& db, const QString& code, const QString& num, const QString& name) {
   if (!CodesAvailable(db)) return {CodeWrite::TableMissing, {}, {}, CodeTableMissingText()};
-  if (db.Execute(
-          {QStringLiteral("delete from product_code where code = ? and num = ? and name = ?"), {code, num, name}}))
+  if (db.Execute(DeleteCodeStatement(code, num, name)))
     return {CodeWrite::Saved, {}, {}, {}};
   return {CodeWrite::Failed, {}, {}, db.LastError()};
 }

@@ -60,6 +60,15 @@ CodeWriteResult AddProductCode(DbConnection& db, const QString& code, const QStr
 // Takes the code from the product (only from that product).
 CodeWriteResult RemoveProductCode(DbConnection& db, const QString& code, const QString& num, const QString& name);
 
+// The statements, each value bound.
+SqlStatement CodeOwnerStatement(const QString& code);
+// The stock rows of a product (name "" : any name) in `place` ("" : any storeroom).
+SqlStatement ProductStockStatement(const QString& num, const QString& name, const QString& place);
+SqlStatement ListCodesStatement(const QString& num, const QString& name);
+SqlStatement InsertCodeStatement(const QString& code, const QString& num, const QString& name);
+SqlStatement DeleteCodeStatement(const QString& code, const QString& num, const QString& name);
+SqlStatement CodesProbeStatement();
+
 // What the pages and the refusals say.
 QString CodeTakenText(const QString& code, const QString& ownerNum, const QString& ownerName);
 QString CodeTableMissingText();

@@ -15,10 +15,10 @@
 #include "ui/common/result_list.h"
 #include "ui/common/scan_field.h"
 #include "ui/documents/documents_page.h"
-#include "ui/stockout/stock_out_page.h"
 #include "ui/main/main_window.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockout/stock_out_page.h"
 
 namespace jxc {
 namespace {

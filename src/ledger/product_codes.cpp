@@ -161,13 +161,13 @@ CodeWriteResult AddProductCode(DbConnection& db, const QString& typed, const QSt
   if (code != num) {
     ScannedProduct other;
     bool found = false;
-    if (!ReadStockRow(rs, code, QString(), QString(), &other, &found)) return {CodeWrite::Failed, {}, {}, rs.LastError()};
+    if (!ReadStockRow(rs, code, QString(), QString(), &other, &found))
+      return {CodeWrite::Failed, {}, {}, rs.LastError()};
     if (found) return {CodeWrite::Taken, other.num, other.name, {}};
   }
   // No look first: the unique key alone decides, also against a client
   // giving the same code at this very moment.
-  if (db.Execute(InsertCodeStatement(code, num, name)))
-    return {CodeWrite::Saved, {}, {}, {}};
+  if (db.Execute(InsertCodeStatement(code, num, name))) return {CodeWrite::Saved, {}, {}, {}};
   const QString error = db.LastError();
   std::optional<std::pair<QString, QString>> owner;
   if (CodeOwner(rs, code, &owner) && owner) {
@@ -179,8 +179,7 @@ CodeWriteResult AddProductCode(DbConnection& db, const QString& typed, const QSt
 
 CodeWriteResult RemoveProductCode(DbConnection& db, const QString& code, const QString& num, const QString& name) {
   if (!CodesAvailable(db)) return {CodeWrite::TableMissing, {}, {}, CodeTableMissingText()};
-  if (db.Execute(DeleteCodeStatement(code, num, name)))
-    return {CodeWrite::Saved, {}, {}, {}};
+  if (db.Execute(DeleteCodeStatement(code, num, name))) return {CodeWrite::Saved, {}, {}, {}};
   return {CodeWrite::Failed, {}, {}, db.LastError()};
 }
 

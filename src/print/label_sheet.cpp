@@ -46,7 +46,8 @@ void DrawLabel(QPainter& p, const QRectF& box, double pxPerMm, const LabelItem& 
   font.setBold(true);
   p.setFont(font);
   QRectF line(inner.left(), inner.top(), inner.width(), titleHeight);
-  p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(font).elidedText(label.name, Qt::ElideRight, line.width()));
+  p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(font).elidedText(label.name, Qt::ElideRight, line.width()));
 
   font.setBold(false);
   font.setPixelSize(std::max(1, int(lineHeight * 0.85)));
@@ -54,7 +55,8 @@ void DrawLabel(QPainter& p, const QRectF& box, double pxPerMm, const LabelItem& 
   line.translate(0, titleHeight);
   line.setHeight(lineHeight);
   const QString details = QStringLiteral("型号: %1   单位: %2").arg(label.model, label.unit);
-  p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QFontMetricsF(font).elidedText(details, Qt::ElideRight, line.width()));
+  p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetricsF(font).elidedText(details, Qt::ElideRight, line.width()));
 
   // The rest: the symbols, the number under the bars.
   const QRectF symbols(inner.left(), line.bottom() + 0.5 * pxPerMm, inner.width(),

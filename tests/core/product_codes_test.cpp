@@ -78,8 +78,8 @@ TEST_P(ProductCodesTest, ScannedCodesFindTheProductAndItsStockRow) {
     const char* stock;
   } cases[] = {
       {"6901234567892", ScannedProduct::Kind::Found, "P1", true, "25"},
-      {"P2", ScannedProduct::Kind::Found, "P2", true, "10"},             // the number itself
-      {"6909999999999", ScannedProduct::Kind::Found, "P3", false, ""},   // stocked in 宁波 only
+      {"P2", ScannedProduct::Kind::Found, "P2", true, "10"},            // the number itself
+      {"6909999999999", ScannedProduct::Kind::Found, "P3", false, ""},  // stocked in 宁波 only
       {"4006381333931", ScannedProduct::Kind::Unknown, "", false, ""},
       {"p2", ScannedProduct::Kind::Unknown, "", false, ""},
   };

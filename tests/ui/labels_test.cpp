@@ -123,10 +123,12 @@ TEST(LabelsTest, EveryPageOfTheIssueSheetCarriesItsNumberAsCode128) {
   QStringList titles = {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注", "指定项目"};
   QList<QStringList> rows;
   for (int i = 1; i <= 9; ++i)  // 8 lines a page: two pages
-    rows << QStringList{QString::number(i), QStringLiteral("P%1").arg(1000 + i), "网线", "B", "M", "箱", "1", "", "一号工程"};
+    rows << QStringList{QString::number(i), QStringLiteral("P%1").arg(1000 + i), "网线", "B", "M", "箱", "1", "",
+                        "一号工程"};
   const MemoryTableSource list(titles, rows);
   const QString number = QStringLiteral("CK20240305-0007");
-  const PreparedPrint prepared = PreparePrintTable(IssueSheetRequest(list, QStringLiteral("2024-03-05 10:00:00"), number));
+  const PreparedPrint prepared =
+      PreparePrintTable(IssueSheetRequest(list, QStringLiteral("2024-03-05 10:00:00"), number));
   ASSERT_EQ(prepared.outcome, PrintOutcome::Ready);
   QTemporaryDir dir;
   const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
@@ -136,7 +138,8 @@ TEST(LabelsTest, EveryPageOfTheIssueSheetCarriesItsNumberAsCode128) {
   EXPECT_EQ(DecodePdf(pdf, corner).code128, (std::multiset<std::string>{number.toStdString(), number.toStdString()}));
 
   // A database without documents gives no number: no symbol either.
-  const PreparedPrint without = PreparePrintTable(IssueSheetRequest(list, QStringLiteral("2024-03-05 10:00:00"), QString()));
+  const PreparedPrint without =
+      PreparePrintTable(IssueSheetRequest(list, QStringLiteral("2024-03-05 10:00:00"), QString()));
   ASSERT_EQ(RenderTableToPdf(without.table, dir.filePath(QStringLiteral("plain.pdf"))), 2);
   EXPECT_TRUE(DecodePdf(dir.filePath(QStringLiteral("plain.pdf")), corner).code128.empty());
 }

@@ -13,7 +13,7 @@ namespace jxc::test {
 namespace {
 
 // Codes as scanners read them: 8 to 20 characters.
-const QString kCodeP1 = QStringLiteral("6901234567892");         // P1 螺丝 (code table)
+const QString kCodeP1 = QStringLiteral("6901234567892");  // P1 螺丝 (code table)
 const QString kUnknown = QStringLiteral("4006381333931");
 
 // Types `text` and Enter into the field as a keyboard-wedge scanner does,

@@ -13,8 +13,8 @@ namespace jxc::test {
 namespace {
 
 // Codes as scanners read them: 8 to 20 characters.
-const QString kCodeP1 = QStringLiteral("6901234567892");         // P1 螺丝刀 (code table)
-const QString kCodeP3 = QStringLiteral("JXC-DRILL-00000003");    // P3 电钻, stock 5
+const QString kCodeP1 = QStringLiteral("6901234567892");       // P1 螺丝刀 (code table)
+const QString kCodeP3 = QStringLiteral("JXC-DRILL-00000003");  // P3 电钻, stock 5
 const QString kUnknown = QStringLiteral("4006381333931");
 
 // Types `text` and Enter into the field as a keyboard-wedge scanner does,
@@ -50,8 +50,7 @@ TEST_F(ScanStockOutTest, ThreeScansOfOneCodeGiveOneLineOfThreeForTheChosenProjec
   for (int i = 0; i < 3; ++i) Scan(Field(), kCodeP1);
   Scan(Field(), QStringLiteral("P2"));  // a product number works as a code
   ASSERT_EQ(client->OutRows().size(), 2);
-  EXPECT_EQ(client->OutRows()[0].mid(1, 8),
-            (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "3", "", "一号工程"}));
+  EXPECT_EQ(client->OutRows()[0].mid(1, 8), (QStringList{"P1", "螺丝刀", "世达", "X1", "把", "3", "", "一号工程"}));
   EXPECT_EQ(page->OutLines()[0].quantity, 3);
   EXPECT_EQ(page->OutLines()[0].stockBefore, 25);
   EXPECT_EQ(page->OutLines()[1].num, QStringLiteral("P2"));
@@ -91,7 +90,8 @@ TEST_F(ScanStockOutTest, RefusalsAddNothingAndKeepTheFocus) {
   const Case cases[] = {
       {"unknown code", QStringLiteral("一号工程"), kUnknown, QStringLiteral("未知条码: ") + kUnknown},
       {"no project", QString(), kCodeP1, QStringLiteral("请先在\"指定项目\"中选择项目,再扫码.")},
-      {"another storeroom's project", QStringLiteral("三号工程"), kCodeP1, QStringLiteral("本库房没有项目\"三号工程\".")},
+      {"another storeroom's project", QStringLiteral("三号工程"), kCodeP1,
+       QStringLiteral("本库房没有项目\"三号工程\".")},
       // P4 is stocked in 宁波 only.
       {"not stocked here", QStringLiteral("一号工程"), QStringLiteral("P4"),
        QStringLiteral("商品编号 P4(钳子) 在本库房没有库存.")},

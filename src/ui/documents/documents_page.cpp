@@ -111,8 +111,7 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   fit->Add(count_, kToBottomGrowRight);
 
   connect(query, &QPushButton::clicked, this, &DocumentsPage::RunQuery);
-  for (QLineEdit* edit : {project_, account_})
-    connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
+  for (QLineEdit* edit : {project_, account_}) connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
   connect(number_, &QLineEdit::returnPressed, this, &DocumentsPage::OpenNumber);
   connect(view_, &QPushButton::clicked, this, [this] { ShowLines(list_->SelectedRow()); });
   connect(list_, &ResultList::RowDoubleClicked, this, &DocumentsPage::ShowLines);

@@ -11,8 +11,7 @@
 
 namespace jxc {
 
-ProductCodesDialog::ProductCodesDialog(Workspace& workspace, const QString& num, const QString& name,
-                                       QWidget* parent)
+ProductCodesDialog::ProductCodesDialog(Workspace& workspace, const QString& num, const QString& name, QWidget* parent)
     : QDialog(parent), workspace_(workspace), num_(num), name_(name) {
   setObjectName(QStringLiteral("条码"));
   setWindowTitle(QStringLiteral("条码"));

@@ -440,8 +440,8 @@ ScanReply StockInPage::CodeScanned(const QString& code) {
   int at = -1;
   for (size_t i = 0; i < lines_.size(); ++i)
     if (lines_[i].num == found.num && lines_[i].name == found.name && lines_[i].place == place) at = int(i);
-  ReceiptDraft draft{found.num,   found.name, found.brand, found.model, found.unitOfMeasure, QStringLiteral("1"),
-                     found.stockText, place,  !found.stocked};
+  ReceiptDraft draft{found.num,           found.name,      found.brand, found.model,   found.unitOfMeasure,
+                     QStringLiteral("1"), found.stockText, place,       !found.stocked};
   std::vector<ReceiptLine> others = lines_;
   if (at >= 0) {
     draft.quantity = QString::number(lines_[size_t(at)].quantity + 1);

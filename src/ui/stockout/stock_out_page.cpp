@@ -518,15 +518,15 @@ ScanReply StockOutPage::CodeScanned(const QString& code) {
   if (project.isEmpty()) return ScanReply::Refused(QStringLiteral("请先在\"指定项目\"中选择项目,再扫码."));
   // A project added meanwhile is read again before the scan is refused.
   if (!scanProjects_.contains(project)) LoadScanProjects();
-  if (!scanProjects_.contains(project))
-    return ScanReply::Refused(QStringLiteral("本库房没有项目\"%1\".").arg(project));
+  if (!scanProjects_.contains(project)) return ScanReply::Refused(QStringLiteral("本库房没有项目\"%1\".").arg(project));
 
   const QString place = ws.Me().storeroom;
   const ScannedProduct found = ws.LookUpCode(code, place);
   if (found.kind == ScannedProduct::Kind::Failed)
     return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
   if (found.kind == ScannedProduct::Kind::Unknown) return ScanReply::Refused(UnknownCodeText(code));
-  if (!found.stocked) return ScanReply::Refused(ProductText(found.num, found.name) + QStringLiteral(" 在本库房没有库存."));
+  if (!found.stocked)
+    return ScanReply::Refused(ProductText(found.num, found.name) + QStringLiteral(" 在本库房没有库存."));
 
   // One line per product, as when typed: a scan adds 1 to it.
   const auto listed =

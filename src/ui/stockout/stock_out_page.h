@@ -142,7 +142,7 @@ class StockOutPage : public QWidget, public ScanTarget {
   QLineEdit* scanProject_ = nullptr;
   QCompleter* projectCompleter_ = nullptr;
   QStringList scanProjects_;
-  int lastScanned_ = -1;  // the out-list line "*n" sets; -1 for none
+  int lastScanned_ = -1;           // the out-list line "*n" sets; -1 for none
   unsigned resultGeneration_ = 0;  // bumped whenever the result list is emptied
 };
 

@@ -422,4 +422,32 @@ TransferOutcome Workspace::BookTransfer(const QString& source, const QString& ta
   return jxc::BookTransfer(d->db, source, target, lines, stamp, d->me.account);
 }
 
+// --- product codes (条码) --------------------------------------------------------
+
+ScannedProduct Workspace::LookUpCode(const QString& code, const QString& place) {
+  return LookUpScannedCode(d->db, code, place);
+}
+
+QString Workspace::CodeRefusal() const {
+  if (!d->me.rights.mayEditMinimums) return QStringLiteral("您没有设置条码的权限.");
+  return QString();
+}
+
+CodeListing Workspace::ListCodes(const QString& num, const QString& name) { return ListProductCodes(d->db, num, name); }
+
+CodeWriteResult Workspace::AddCode(const QString& code, const QString& num, const QString& name) {
+  if (const QString refusal = CodeRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
+  return AddProductCode(d->db, code, num, name);
+}
+
+CodeWriteResult Workspace::RemoveCode(const QString& code, const QString& num, const QString& name) {
+  if (const QString refusal = CodeRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
+  return RemoveProductCode(d->db, code, num, name);
+}
+
+CodeWriteResult Workspace::KeepReceivedCode(const QString& code, const QString& num, const QString& name) {
+  if (const QString refusal = ReceiptRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
+  return AddProductCode(d->db, code, num, name);
+}
+
 }  // namespace jxc

@@ -21,6 +21,7 @@
 #include "ledger/ledger_query.h"
 #include "ledger/operator_accounts.h"
 #include "ledger/operators.h"
+#include "ledger/product_codes.h"
 #include "ledger/receipt_booking.h"
 #include "ledger/receipt_lookup.h"
 #include "ledger/rights.h"
@@ -209,6 +210,19 @@ class Workspace {
   // his own storeroom and he does not see every storeroom.
   TransferOutcome BookTransfer(const QString& source, const QString& target, const std::vector<TransferLine>& lines,
                                const BookingStamp& stamp);
+  // --- product codes (条码) ------------------------------------------------------
+  // The product behind a scanned code, with its stock row in `place`.
+  ScannedProduct LookUpCode(const QString& code, const QString& place);
+  // "" when the operator may assign codes (who may set minimums may).
+  QString CodeRefusal() const;
+  CodeListing ListCodes(const QString& num, const QString& name);
+  // Refused (NotPermitted, the refusal in `error`) without a statement when
+  // CodeRefusal() says so.
+  CodeWriteResult AddCode(const QString& code, const QString& num, const QString& name);
+  CodeWriteResult RemoveCode(const QString& code, const QString& num, const QString& name);
+  // The code a new product was declared with on the stock-in page, kept once
+  // its receipt is booked: refused when the operator may not receive goods.
+  CodeWriteResult KeepReceivedCode(const QString& code, const QString& num, const QString& name);
 
  private:
   struct Impl;

@@ -110,8 +110,8 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   fit->Add(count_, kToBottomGrowRight);
 
   connect(query, &QPushButton::clicked, this, &DocumentsPage::RunQuery);
-  for (QLineEdit* edit : {project_, account_, number_})
-    connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
+  for (QLineEdit* edit : {project_, account_}) connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
+  connect(number_, &QLineEdit::returnPressed, this, &DocumentsPage::OpenNumber);
   connect(view_, &QPushButton::clicked, this, [this] { ShowLines(list_->SelectedRow()); });
   connect(list_, &ResultList::RowDoubleClicked, this, &DocumentsPage::ShowLines);
   connect(reprint_, &QPushButton::clicked, this, &DocumentsPage::Reprint);
@@ -140,6 +140,26 @@ void DocumentsPage::RunQuery() {
   lastQuery_ = query;
   searched_ = true;
   Show(workspace_.SearchDocuments(query));
+}
+
+void DocumentsPage::OpenNumber() {
+  const QString number = number_->text().trimmed();
+  if (number.isEmpty()) {
+    RunQuery();
+    return;
+  }
+  DocumentQuery query;
+  query.number = number;
+  query.place = ChooseStoreroom(workspace_, window_);
+  lastQuery_ = query;
+  searched_ = true;
+  Show(workspace_.SearchDocuments(query));
+  for (int row = 0; row < listed_.size(); ++row) {
+    if (listed_[row].number != number) continue;
+    list_->SelectRow(row);
+    ShowLines(row);
+    return;
+  }
 }
 
 void DocumentsPage::Refresh() {

@@ -30,8 +30,6 @@
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
-return;
-}
 #include "ui/transfer/transfer_page.h"
 
 namespace jxc {

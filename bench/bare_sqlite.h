@@ -3,8 +3,10 @@
 // way the client's own is, so that B pays for nothing A does not.
 #include <sqlite3.h>
 
+#include <QByteArray>
 #include <QString>
 #include <cstdio>
+#include <map>
 
 namespace bench {
 
@@ -29,5 +31,39 @@ inline sqlite3* OpenLikeClient(const QString& file, sqlite3* like) {
   }
   return db;
 }
+
+// Prepared statements kept by text, as the client's connection keeps its
+// own: B parses each distinct statement once too. Destroyed before the
+// connection it prepared on is closed.
+class KeptStatements {
+ public:
+  explicit KeptStatements(sqlite3* db) : db_(db) {}
+  ~KeptStatements() {
+    for (auto& kept : kept_) sqlite3_finalize(kept.second);
+  }
+  KeptStatements(const KeptStatements&) = delete;
+  KeptStatements& operator=(const KeptStatements&) = delete;
+  // The statement of `text`, reset and without bindings; null when it does
+  // not prepare (reported on stderr).
+  sqlite3_stmt* Get(const QByteArray& text) {
+    if (const auto it = kept_.find(text); it != kept_.end()) {
+      sqlite3_reset(it->second);
+      sqlite3_clear_bindings(it->second);
+      return it->second;
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "%s: %s\n", text.constData(), sqlite3_errmsg(db_));
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    kept_.emplace(text, st);
+    return st;
+  }
+
+ private:
+  sqlite3* db_;
+  std::map<QByteArray, sqlite3_stmt*> kept_;
+};
 
 }  // namespace bench

@@ -9,7 +9,8 @@
 //      one transaction (goal: ratio <= 1.2). B goes through the very
 //      connection the page uses (opened by the client, so with its flags and
 //      its page cache), starts its transaction the way the booking does
-//      (BEGIN IMMEDIATE) and binds the same values;
+//      (BEGIN IMMEDIATE) and binds the same values to statements prepared
+//      once and kept, as the client keeps its own;
 //   3. one suggestion refresh on 100 000 stock rows vs the same SELECT bare on
 //      the page's own connection (goal: ratio <= 1.2), for a keyword matching
 //      many names and one matching a few.
@@ -33,6 +34,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bare_sqlite.h"
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ledger/booking_clock.h"
@@ -127,15 +129,12 @@ void Run(sqlite3* db, const char* sql) {
   }
 }
 
-// One statement prepared, its values bound (texts as text, numbers as
-// 64-bit integers), stepped and finalized.
-void RunBound(sqlite3* db, const SqlStatement& s) {
+// One statement, prepared once and kept (as the client keeps its own), its
+// values bound (texts as text, numbers as 64-bit integers), stepped and reset.
+void RunBound(sqlite3* db, bench::KeptStatements& kept, const SqlStatement& s) {
   const QByteArray text = s.text.toUtf8();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", text.constData(), sqlite3_errmsg(db));
-    std::exit(1);
-  }
+  sqlite3_stmt* st = kept.Get(text);
+  if (!st) std::exit(1);
   for (int i = 0; i < s.values.size(); ++i) {
     const QVariant& v = s.values[i];
     if (v.typeId() == QMetaType::QString) {
@@ -146,7 +145,7 @@ void RunBound(sqlite3* db, const SqlStatement& s) {
     }
   }
   const int rc = sqlite3_step(st);
-  sqlite3_finalize(st);
+  sqlite3_reset(st);
   if (rc != SQLITE_DONE) {
     std::fprintf(stderr, "%s: %s\n", text.constData(), sqlite3_errmsg(db));
     std::exit(1);
@@ -219,6 +218,7 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
   // The bare statements go through the very connection the page uses, so both
   // find the same page cache.
   sqlite3* bare = client.workspace->SqliteHandle();
+  bench::KeptStatements kept(bare);
 
   auto reset = [&] {
     Run(bare, "DELETE FROM chu_ku");
@@ -258,7 +258,7 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
   }
   auto sendBare = [&] {
     Run(bare, "BEGIN IMMEDIATE");
-    for (const SqlStatement& s : statements) RunBound(bare, s);
+    for (const SqlStatement& s : statements) RunBound(bare, kept, s);
     Run(bare, "COMMIT");
   };
 
@@ -341,6 +341,7 @@ void BenchSuggestions(const QTemporaryDir& dir) {
   UseDatabase(dir, QStringLiteral("large.sqlite"));
   Client client;
   sqlite3* bare = client.workspace->SqliteHandle();
+  bench::KeptStatements kept(bare);
 
   struct Keyword {
     QString text;
@@ -361,13 +362,12 @@ void BenchSuggestions(const QTemporaryDir& dir) {
       client.page.SetNameText(QString());
       refresh.push_back(TimeMs([&] { client.page.nameBox()->setText(k.text); }));
       plain.push_back(TimeMs([&] {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(bare, text.constData(), int(text.size()), &st, nullptr);
+        sqlite3_stmt* st = kept.Get(text);
         for (size_t i = 0; i < values.size(); ++i)
           sqlite3_bind_text(st, int(i) + 1, values[i].constData(), int(values[i].size()), SQLITE_STATIC);
         int rows = 0;
         while (sqlite3_step(st) == SQLITE_ROW) rows += sqlite3_column_text(st, 0) ? 1 : 0;
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
         names = rows;
       }));
     }

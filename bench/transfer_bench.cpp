@@ -3,8 +3,8 @@
 // same rows written with the same statement texts and values in one
 // transaction on the SQLite C API, with no service around them (the
 // storeroom list, the target figure and the last serial read as the service
-// reads them), each prepared and finalized as it is sent, through the very
-// connection A uses. A and B alternate; the ratio is the median of the
+// reads them), each prepared once and kept as the client keeps its own,
+// through the very connection A uses. A and B alternate; the ratio is the median of the
 // per-round ratios. Goal: <= 1.3.
 #include <sqlite3.h>
 
@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bare_sqlite.h"
 #include "bench_result.h"
 #include "db/db_access.h"
 #include "db/schema.h"
@@ -105,10 +106,9 @@ std::vector<TransferLine> Lines(int round, std::vector<qint64>& stock) {
 
 // B: one statement on the bare C API, its values bound as the layer binds
 // them; the rows of a query stepped through, the first column's text kept.
-bool Run(sqlite3* db, const SqlStatement& s, QByteArray* first = nullptr) {
-  const QByteArray text = s.text.toUtf8();
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr) != SQLITE_OK) return false;
+bool Run(bench::KeptStatements& db, const SqlStatement& s, QByteArray* first = nullptr) {
+  sqlite3_stmt* st = db.Get(s.text.toUtf8());
+  if (!st) return false;
   for (int i = 0; i < s.values.size(); ++i) {
     const QVariant& v = s.values[i];
     if (v.typeId() == QMetaType::QString) {
@@ -121,11 +121,11 @@ bool Run(sqlite3* db, const SqlStatement& s, QByteArray* first = nullptr) {
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW)
     if (first && first->isEmpty()) *first = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-  sqlite3_finalize(st);
+  sqlite3_reset(st);
   return rc == SQLITE_DONE;
 }
 
-bool Bare(sqlite3* db, const std::vector<TransferLine>& lines, const BookingStamp& stamp) {
+bool Bare(bench::KeptStatements& db, const std::vector<TransferLine>& lines, const BookingStamp& stamp) {
   const QString log = TransferLog(kTarget);
   const QString time = stamp.ledgerText;
   bool ok = Run(db, StoreroomListStatement()) && Run(db, SqlStatement(QStringLiteral("BEGIN IMMEDIATE")));
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   // B goes through the very connection A uses: the same file, flags and page cache.
-  sqlite3* b = a.SqliteHandle();
+  bench::KeptStatements b(a.SqliteHandle());
   std::vector<qint64> stock(kProducts, kStart);
 
   std::vector<double> msA, msB;
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     }
     if (!oa.Booked() || oa.number.isEmpty() || !okB) {
       std::fprintf(stderr, "round %d: A %s, B %s (%s)\n", round, qPrintable(oa.message), okB ? "booked" : "failed",
-                   sqlite3_errmsg(b));
+                   sqlite3_errmsg(a.SqliteHandle()));
       return 1;
     }
     number = oa.number;

@@ -212,7 +212,7 @@ TEST_P(StockOverviewPageTest, MainWindowNavigatesAndCountsLowStock) {
   auto* w = new MainWindow(ws.SignIn(3, "北京", "wangfang"));
   w->show();
   NavigationBar* nav = w->Navigation();
-  ASSERT_EQ(nav->ItemCount(0), 2);
+  ASSERT_EQ(nav->ItemCount(0), 4);
   EXPECT_EQ(nav->ItemText(0, 1), "库存查询");
   EXPECT_TRUE(nav->IsItemEnabled(0, 1));
   QTest::mouseClick(nav->ItemButton(0, 1), Qt::LeftButton);

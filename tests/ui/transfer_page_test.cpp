@@ -50,6 +50,7 @@ class TransferPageTest : public ::testing::Test {
     workspace = ws.SignIn(5, QStringLiteral("北京"), QStringLiteral("bj"));
     ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
     page = std::make_unique<TransferPage>(*ctx);
+    page->show();  // the target list is read when the page is shown
     dialogs.onPreview = [this](QDialog* preview) {
       PrintWindow* window = WindowOf(preview);
       ASSERT_NE(window, nullptr);
@@ -185,6 +186,7 @@ TEST_F(TransferPageTest, WithoutTheIssueRightNothingCanBeConfirmed) {
   workspace = ws.SignIn(1, QStringLiteral("总库房"), QStringLiteral("admin"));
   ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
   page = std::make_unique<TransferPage>(*ctx);
+  page->show();
   EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("按钮_确认调拨"))->isEnabled());
   EXPECT_TRUE(page->sourceBox()->text().isEmpty());  // he picks the source
   EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("按钮_选择调出库房"))->isHidden());

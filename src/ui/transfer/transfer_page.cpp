@@ -136,6 +136,7 @@ QStringList TransferPage::Suggestions() const { return suggestionModel_->stringL
 
 void TransferPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (targetsStale_) FillTargets();
   nameBox_->setFocus(Qt::OtherFocusReason);
 }
 
@@ -146,10 +147,14 @@ void TransferPage::SetSource(const QString& source) {
   ClearLines();
   results_->DeleteAllRows();
   stockRows_.clear();
-  FillTargets();
+  // The target list is read when the page is shown, not at login: opening
+  // the main window sends no statement for a page nobody opened yet.
+  targetsStale_ = true;
+  if (isVisible()) FillTargets();
 }
 
 void TransferPage::FillTargets() {
+  targetsStale_ = false;
   const QString kept = target_->currentText();
   target_->clear();
   QString error;

@@ -63,6 +63,7 @@ class TransferPage : public QWidget {
 
   MainContext& ctx_;
   QString source_;
+  bool targetsStale_ = true;  // the target list waits for the page to be shown
   QLineEdit* sourceBox_ = nullptr;
   QPushButton* pickSource_ = nullptr;
   QComboBox* target_ = nullptr;

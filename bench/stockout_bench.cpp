@@ -5,12 +5,11 @@
 //      preview window shown and painted, page emptied) against a fixed limit
 //      of 50 ms (goal: at or below it), and against the booking transaction
 //      alone (for information);
-//   2. the booking transaction alone vs the same 200 statements sent bare in
-//      one transaction (goal: ratio <= 1.2). B goes through the very
-//      connection the page uses (opened by the client, so with its flags and
-//      its page cache), starts its transaction the way the booking does
-//      (BEGIN IMMEDIATE) and binds the same values to statements prepared
-//      once and kept, as the client keeps its own;
+//   2. the booking transaction alone vs the same 200 statements and its
+//      document (last serial, document row, lines) sent bare in one transaction (goal: ratio <= 1.2). B goes through
+//      the very connection the page uses (opened by the client, so with its flags and its page cache), starts its
+//      transaction the way the booking does (BEGIN IMMEDIATE) and binds the same values to statements prepared once and
+//      kept, as the client keeps its own;
 //   3. one suggestion refresh on 100 000 stock rows vs the same SELECT bare on
 //      the page's own connection (goal: ratio <= 1.2), for a keyword matching
 //      many names and one matching a few.
@@ -38,6 +37,7 @@
 #include "db/db_access.h"
 #include "db/schema.h"
 #include "ledger/booking_clock.h"
+#include "ledger/documents.h"
 #include "ledger/issue_booking.h"
 #include "ledger/issue_statements.h"
 #include "settings/app_config.h"
@@ -131,7 +131,7 @@ void Run(sqlite3* db, const char* sql) {
 
 // One statement, prepared once and kept (as the client keeps its own), its
 // values bound (texts as text, numbers as 64-bit integers), stepped and reset.
-void RunBound(sqlite3* db, bench::KeptStatements& kept, const SqlStatement& s) {
+void RunBound(sqlite3* db, bench::KeptStatements& kept, const SqlStatement& s, qint64* first = nullptr) {
   const QByteArray text = s.text.toUtf8();
   sqlite3_stmt* st = kept.Get(text);
   if (!st) std::exit(1);
@@ -144,7 +144,9 @@ void RunBound(sqlite3* db, bench::KeptStatements& kept, const SqlStatement& s) {
       sqlite3_bind_int64(st, i + 1, v.toLongLong());
     }
   }
-  const int rc = sqlite3_step(st);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    if (first) *first = sqlite3_column_int64(st, 0);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) {
     std::fprintf(stderr, "%s: %s\n", text.constData(), sqlite3_errmsg(db));
@@ -256,9 +258,26 @@ void BenchConfirmation(const QTemporaryDir& dir, SilentDialogs& silent) {
                                                         QStringLiteral("2024-03-05 14:07:09"), place,
                                                         QStringLiteral("一号工程")));
   }
+  // And the booking's document: the day's last serial, the document, its lines.
+  DocumentDraft draft;
+  draft.kind = doc::kIssue;
+  draft.place = QStringLiteral("北京");
+  draft.project = QStringLiteral("一号工程");
+  draft.account = QStringLiteral("bench");
+  for (int i = 0; i < kLines; ++i) {
+    const int n = i * 17;
+    draft.lines.push_back(
+        {i + 1, Num(n), Name(n), Brand(n), Model(n), QStringLiteral("个"), 3, QStringLiteral("一号工程"), 0, 0});
+  }
+  const QDate day(2024, 3, 5);
   auto sendBare = [&] {
     Run(bare, "BEGIN IMMEDIATE");
     for (const SqlStatement& s : statements) RunBound(bare, kept, s);
+    qint64 last = 0;
+    RunBound(bare, kept, LastSerialStatement(doc::kIssue, day), &last);
+    const QString number = DocumentNumber(doc::kIssue, day, int(last) + 1);
+    RunBound(bare, kept, InsertDocumentStatement(number, int(last) + 1, draft, QStringLiteral("2024-03-05 14:07:09")));
+    RunBound(bare, kept, InsertDocumentLinesStatement(number, draft.lines, 0));
     Run(bare, "COMMIT");
   };
 

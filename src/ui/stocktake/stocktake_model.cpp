@@ -14,6 +14,8 @@ void StocktakeModel::Load(std::vector<StocktakeLine> lines) {
   beginResetModel();
   rows_.clear();
   rows_.reserve(lines.size());
+  rowOf_.clear();
+  rowOf_.reserve(qsizetype(lines.size()));
   changed_.clear();
   totals_ = Totals{};
   totals_.lines = int(lines.size());
@@ -21,6 +23,7 @@ void StocktakeModel::Load(std::vector<StocktakeLine> lines) {
     Row r;
     if (l.counted) r.entry = QString::number(*l.counted);
     r.line = std::move(l);
+    rowOf_.insert(r.line.num, int(rows_.size()));
     Account(r, 1);
     rows_.push_back(std::move(r));
   }

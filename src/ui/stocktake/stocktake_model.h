@@ -5,6 +5,7 @@
 // count of thousands of lines costs the same per keystroke as one of ten.
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <vector>
 
@@ -47,6 +48,8 @@ class StocktakeModel : public QAbstractTableModel {
   const Totals& totals() const { return totals_; }
   const StocktakeLine& Line(int row) const { return rows_[size_t(row)].line; }
   bool IsInvalid(int row) const { return rows_[size_t(row)].invalid; }
+  // The row of product `num`; -1 when the count does not hold it.
+  int RowOf(const QString& num) const { return rowOf_.value(num, -1); }
   // The valid counts (and cleared ones) typed since the last call, to be
   // saved; an invalid entry waits until it is corrected.
   std::vector<StocktakeCount> TakeChanges();
@@ -71,7 +74,8 @@ class StocktakeModel : public QAbstractTableModel {
   void MarkChanged(int row);
 
   std::vector<Row> rows_;
-  std::vector<int> changed_;  // rows, each once (Row::changed)
+  QHash<QString, int> rowOf_;  // num → row, so a scan finds its line at once in thousands
+  std::vector<int> changed_;   // rows, each once (Row::changed)
   Totals totals_;
   bool editable_ = true;
 };

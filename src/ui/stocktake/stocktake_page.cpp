@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "ledger/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/table_source.h"
@@ -130,6 +131,8 @@ StocktakePage::StocktakePage(MainContext& context, QWidget* parent)
   const int widths[] = {90, 170, 110, 50, 80, 80, 70};
   for (int c = 0; c < StocktakeModel::kColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
   totals_ = Named(new QLabel(this), "标签_盘点合计", 176, 560, 729, 22);
+  // The free stretch of the left column between the print and post buttons.
+  scan_ = new ScanField(this, *this, {16, 306, 140, 18}, {16, 326, 140, 24}, {16, 352, 140, 62});
 
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(header_, Follow{0, 0, 1, 0});  // widens with the grid
@@ -169,6 +172,7 @@ void StocktakePage::showEvent(QShowEvent* event) {
     entered_ = true;
     ContinueCount();
   }
+  if (count_) scan_->TakeFocus();
 }
 
 void StocktakePage::hideEvent(QHideEvent* event) {
@@ -194,6 +198,7 @@ QString StocktakePage::Place() const { return place_->currentText(); }
 
 void StocktakePage::Show(const std::optional<Stocktake>& count) {
   saveTimer_->stop();
+  lastScanned_ = -1;
   if (count) {
     count_ = count->header;
     model_->Load(count->lines);
@@ -399,6 +404,44 @@ void StocktakePage::Void() {
   Show(std::nullopt);
   dialogs().Message(window_, QStringLiteral("盘点已作废."), kNotice, MsgIcon::Information);
   ContinueCount();
+}
+
+// --- scanning ------------------------------------------------------------------
+
+ScanReply StocktakePage::CodeScanned(const QString& code) {
+  if (!count_) return ScanReply::Refused(QStringLiteral("没有未完成的盘点,请先新建盘点再扫码."));
+  if (const QString refusal = workspace_.StocktakeRefusal(count_->place); !refusal.isEmpty())
+    return ScanReply::Refused(refusal);
+  const ScannedProduct found = workspace_.LookUpCode(code, count_->place);
+  if (found.kind == ScannedProduct::Kind::Failed)
+    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
+  if (found.kind == ScannedProduct::Kind::Unknown) return ScanReply::Refused(UnknownCodeText(code));
+  const int row = model_->RowOf(found.num);
+  if (row < 0) return ScanReply::Refused(QStringLiteral("该产品不在本次盘点中: %1").arg(code));
+  // An invalid entry still holds its last valid count, the one saved.
+  const std::optional<qint64> counted = model_->Line(row).counted;
+  return Count(row, counted ? *counted + 1 : 1);
+}
+
+ScanReply StocktakePage::QuantityTyped(const QString& typed) {
+  if (!count_ || lastScanned_ < 0 || lastScanned_ >= model_->rowCount())
+    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
+  if (const QString refusal = workspace_.StocktakeRefusal(count_->place); !refusal.isEmpty())
+    return ScanReply::Refused(refusal);
+  const std::optional<qint64> count = TypedQuantity(typed);
+  if (!count) return ScanReply::Refused(StocktakeModel::InvalidCountText() + QLatin1Char('.'));
+  return Count(lastScanned_, *count);
+}
+
+ScanReply StocktakePage::Count(int row, qint64 count) {
+  const QModelIndex cell = model_->index(row, StocktakeModel::kCounted);
+  // As typed into the grid: the difference, the totals and the saving follow.
+  model_->setData(cell, QString::number(count));
+  lastScanned_ = row;
+  grid_->setCurrentIndex(cell);
+  grid_->scrollTo(cell);
+  const StocktakeLine& line = model_->Line(row);
+  return ScanReply::Done(QStringLiteral("%1 实盘 %2").arg(line.name).arg(count));
 }
 
 }  // namespace jxc

@@ -5,14 +5,15 @@
 // Enter moving to the next line, with the difference and the totals at once.
 // Typed counts are saved without holding up the typing: the changed ones in
 // one transaction after a short pause, and before posting, voiding, leaving
-// the page, or on "保存". "打印盘点表" prints the count sheet, "过账" books the
-// differences as a stocktake document, "作废" drops the count.
+// the page, or on "保存". A scan in "扫码" counts one piece of its line. "打印盘点表" prints the count sheet, "过账"
+// books the differences as a stocktake document, "作废" drops the count.
 #include <QTableView>
 #include <QWidget>
 #include <optional>
 
 #include "ledger/stocktake.h"
 #include "ui/common/main_context.h"
+#include "ui/common/scan_field.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +38,7 @@ class CountGrid : public QTableView {
   void EditNextLine();
 };
 
-class StocktakePage : public QWidget {
+class StocktakePage : public QWidget, public ScanTarget {
   Q_OBJECT
  public:
   // Quiet time after the last typed count before the changed counts are saved.
@@ -59,6 +60,12 @@ class StocktakePage : public QWidget {
   const std::optional<StocktakeHeader>& Count() const { return count_; }
   QString TotalsText() const;
 
+  // Scanning: a code counts one piece of its product's line, "*n" sets the
+  // last scanned line's count; both as if the count were typed.
+  ScanReply CodeScanned(const QString& code) override;
+  ScanReply QuantityTyped(const QString& typed) override;
+  ScanField* scanField() const { return scan_; }
+
  Q_SIGNALS:
   // A posting changed stock.
   void Booked();
@@ -73,6 +80,8 @@ class StocktakePage : public QWidget {
   void Show(const std::optional<Stocktake>& count);
   void UpdateState();
   void ShowTotals();
+  // Types `count` into row's counted cell and shows the row.
+  ScanReply Count(int row, qint64 count);
 
   Workspace& workspace_;
   QWidget* window_;
@@ -90,6 +99,8 @@ class StocktakePage : public QWidget {
   CountGrid* grid_ = nullptr;
   StocktakeModel* model_ = nullptr;
   QTimer* saveTimer_ = nullptr;
+  ScanField* scan_ = nullptr;
+  int lastScanned_ = -1;  // the row "*n" sets; -1 for none
   std::optional<StocktakeHeader> count_;
   bool entered_ = false;
   bool storeroomsLoaded_ = false;

@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "core/date_time.h"
+#include "ledger/issue_booking.h"
+#include "ledger/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"
@@ -44,6 +46,13 @@ QString NoTransferTimeText() {
       "无法取得网络时间,也无法读取数据库服务器的时间,本次调拨没有记账.\n"
       "请检查网络连接后重新确认调拨.");
 }
+
+QString ProductText(const QString& num, const QString& name) {
+  return QStringLiteral("商品编号 %1(%2)").arg(num, name);
+}
+
+// The column of the transfer list that shows the quantity.
+constexpr int kQuantityColumn = 6;
 
 }  // namespace
 
@@ -113,11 +122,17 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent) : QWidget(pare
   confirmButton_ = Placed(new QPushButton(QStringLiteral("确认调拨"), this), "按钮_确认调拨", 828, 549, 72, 34);
   connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmTransfer(); });
 
+  // The free strip under the transfer list, left of the buttons.
+  scan_ = new ScanField(this, *this, {8, 556, 30, 20}, {38, 553, 160, 26}, {206, 549, 516, 36});
+
   auto* page = new ElasticLayout(this, kPageDesignSize);
   page->Add(results_, {0, 0, 1, 0.5});
   page->Add(lineGroup_, {0, 0.5, 1, 1});
   page->Add(clearButton_, kToBottomRight);
   page->Add(confirmButton_, kToBottomRight);
+  page->Add(scan_->Caption(), {0, 1, 0, 1});
+  page->Add(scan_->Field(), {0, 1, 0, 1});
+  page->Add(scan_->StatusLine(), kToBottomGrowRight);
   auto* group = new ElasticLayout(lineGroup_, lineGroup_->size());
   group->Add(lineList_, kGrow);
 
@@ -125,6 +140,7 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent) : QWidget(pare
   pickSource_->setVisible(rights.seesEveryStoreroom);
   confirmButton_->setEnabled(rights.mayIssue);
   clearButton_->setEnabled(rights.mayIssue);
+  scan_->Field()->setEnabled(rights.mayIssue);
   SetSource(rights.seesEveryStoreroom ? QString() : ws.Me().storeroom);
 }
 
@@ -137,7 +153,11 @@ QStringList TransferPage::Suggestions() const { return suggestionModel_->stringL
 void TransferPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (targetsStale_) FillTargets();
-  nameBox_->setFocus(Qt::OtherFocusReason);
+  // The scanner types into "扫码"; without the right to issue, the search does.
+  if (scan_->Field()->isEnabled())
+    scan_->TakeFocus();
+  else
+    nameBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void TransferPage::SetSource(const QString& source) {
@@ -228,6 +248,7 @@ void TransferPage::AddLine() {
 void TransferPage::ClearLines() {
   lineList_->DeleteAllRows();
   lines_.clear();
+  lastScanned_ = -1;
 }
 
 bool TransferPage::ConfirmTransfer() {
@@ -272,6 +293,78 @@ bool TransferPage::ConfirmTransfer() {
     nameBox_->clear();
   }
   return true;
+}
+
+// --- scanning ------------------------------------------------------------------
+
+void TransferPage::ShowLineQuantity(size_t i) {
+  lineList_->SetCell(int(i), kQuantityColumn, QString::number(lines_[i].quantity));
+  lastScanned_ = int(i);
+}
+
+ScanReply TransferPage::CodeScanned(const QString& code) {
+  Workspace& ws = ctx_.workspace;
+  if (const QString refusal = ws.TransferRefusal(); !refusal.isEmpty()) return ScanReply::Refused(refusal);
+  if (source_.isEmpty()) return ScanReply::Refused(QStringLiteral("请先选择调出库房."));
+  const ScannedProduct found = ws.LookUpCode(code, source_);
+  if (found.kind == ScannedProduct::Kind::Failed)
+    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
+  if (found.kind == ScannedProduct::Kind::Unknown) return ScanReply::Refused(UnknownCodeText(code));
+  if (!found.stocked)
+    return ScanReply::Refused(ProductText(found.num, found.name) + QStringLiteral(" 在调出库房没有库存."));
+
+  // One line per product, as when typed: a scan adds 1 to it.
+  const auto listed =
+      std::find_if(lines_.begin(), lines_.end(), [&](const TransferLine& l) { return l.num == found.num; });
+  if (listed != lines_.end()) {
+    switch (CheckIssueQuantity(listed->quantity + 1, listed->stockBefore)) {
+      case QuantityCheck::Accepted:
+        break;
+      case QuantityCheck::UnreadableStock:
+        return ScanReply::Refused(UnreadableStockText(listed->num, listed->name, QString::number(listed->stockBefore)));
+      default:
+        return ScanReply::Refused(AboveStockText());
+    }
+    ++listed->quantity;
+    ShowLineQuantity(size_t(listed - lines_.begin()));
+    return ScanReply::Done(QStringLiteral("%1 × %2").arg(listed->name).arg(listed->quantity));
+  }
+
+  const std::optional<qint64> stock = StrictQuantity(found.stockText);
+  switch (CheckIssueQuantity(1, stock)) {
+    case QuantityCheck::Accepted:
+      break;
+    case QuantityCheck::UnreadableStock:
+      return ScanReply::Refused(UnreadableStockText(found.num, found.name, found.stockText));
+    default:
+      return ScanReply::Refused(AboveStockText());
+  }
+  TransferLine line{found.num, found.name, found.brand, found.model, found.unitOfMeasure, 1, *stock};
+  lineList_->AppendRow({QString::number(lineList_->RowCount() + 1), line.num, line.name, line.brand, line.model,
+                        line.unitOfMeasure, QString::number(line.quantity)});
+  lines_.push_back(std::move(line));
+  lastScanned_ = int(lines_.size()) - 1;
+  return ScanReply::Done(QStringLiteral("%1 × 1").arg(found.name));
+}
+
+ScanReply TransferPage::QuantityTyped(const QString& typed) {
+  if (lastScanned_ < 0 || size_t(lastScanned_) >= lines_.size())
+    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
+  TransferLine& line = lines_[size_t(lastScanned_)];
+  switch (CheckIssueQuantity(typed, line.stockBefore)) {
+    case QuantityCheck::Accepted:
+      break;
+    case QuantityCheck::Ignored:
+    case QuantityCheck::NotAWholeNumber:
+      return ScanReply::Refused(QStringLiteral("请正确填写调拨数量."));
+    case QuantityCheck::UnreadableStock:
+      return ScanReply::Refused(UnreadableStockText(line.num, line.name, QString::number(line.stockBefore)));
+    case QuantityCheck::AboveStock:
+      return ScanReply::Refused(AboveStockText());
+  }
+  line.quantity = WholeNumber(typed).value_or(0);
+  ShowLineQuantity(size_t(lastScanned_));
+  return ScanReply::Done(QStringLiteral("%1 × %2").arg(line.name).arg(line.quantity));
 }
 
 }  // namespace jxc

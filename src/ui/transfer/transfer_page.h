@@ -3,6 +3,7 @@
 // operator's own; the super administrator picks one) are searched as on the
 // stock-out page, collected with their quantities in the transfer list and
 // booked to the target storeroom in one go; the transfer sheet follows.
+// "扫码" adds scanned products to the list a piece at a time.
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ledger/issue_lookup.h"
 #include "ledger/transfers.h"
 #include "ui/common/main_context.h"
+#include "ui/common/scan_field.h"
 
 class QComboBox;
 class QGroupBox;
@@ -22,7 +24,7 @@ namespace jxc {
 
 class ResultList;
 
-class TransferPage : public QWidget {
+class TransferPage : public QWidget, public ScanTarget {
   Q_OBJECT
  public:
   TransferPage(MainContext& context, QWidget* parent = nullptr);
@@ -49,6 +51,11 @@ class TransferPage : public QWidget {
   ResultList* resultList() const { return results_; }
   ResultList* transferList() const { return lineList_; }
 
+  // Scanning into the transfer list, with the checks of a typed quantity.
+  ScanReply CodeScanned(const QString& code) override;
+  ScanReply QuantityTyped(const QString& typed) override;
+  ScanField* scanField() const { return scan_; }
+
  Q_SIGNALS:
   // A transfer was committed: the stock changed.
   void Booked();
@@ -60,6 +67,8 @@ class TransferPage : public QWidget {
   void SetSource(const QString& source);
   void FillTargets();
   QWidget* DialogParent();
+  // Shows line i's quantity after a scan changed it.
+  void ShowLineQuantity(size_t i);
 
   MainContext& ctx_;
   QString source_;
@@ -78,6 +87,8 @@ class TransferPage : public QWidget {
   QPushButton* confirmButton_ = nullptr;
   std::vector<StockRow> stockRows_;  // row i of the result list
   std::vector<TransferLine> lines_;  // row i of the transfer list
+  ScanField* scan_ = nullptr;
+  int lastScanned_ = -1;  // the transfer-list line "*n" sets; -1 for none
 };
 
 }  // namespace jxc

@@ -54,8 +54,8 @@ class ScanTransferTest : public ::testing::Test {
     workspace = ws.SignIn(5, QStringLiteral("北京"), QStringLiteral("bj"));
     ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
     page = std::make_unique<TransferPage>(*ctx);
+    page->show();  // the targets are read when the page is shown
     page->targetBox()->setCurrentText(QStringLiteral("上海"));
-    page->show();
     page->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
   }

@@ -23,6 +23,7 @@
 #include "ledger/operators.h"
 #include "ledger/receipt_booking.h"
 #include "ledger/receipt_lookup.h"
+#include "ledger/reports.h"
 #include "ledger/rights.h"
 #include "ledger/stock_overview.h"
 #include "ledger/stocktake.h"
@@ -200,6 +201,13 @@ class Workspace {
   StocktakeOutcome SaveStocktakeCounts(int id, const std::vector<StocktakeCount>& counts);
   StocktakeOutcome VoidStocktake(int id);
   StocktakeOutcome PostStocktake(int id, const BookingStamp& stamp);
+
+  // --- reports (商品明细账, 统计报表) ----------------------------------------------
+  // An operator who does not see every storeroom gets his own storeroom's
+  // figures, whatever the query's place says.
+  StockCard ReadStockCard(StockCardQuery query);
+  std::optional<std::vector<ProductChoice>> FindCardProducts(const QString& keyword, QString* error);
+  ReportTable RunReport(ReportQuery query);
 
  private:
   struct Impl;

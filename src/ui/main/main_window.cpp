@@ -30,6 +30,9 @@
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
+// Reports.
+#include "ui/reports/reports_page.h"
+#include "ui/reports/stock_card_page.h"
 
 namespace jxc {
 
@@ -155,6 +158,9 @@ void MainWindow::BuildControls() {
   navigation_->AddItem(1, QStringLiteral("单据查询"));
   // Stocktake: the third item of "产品管理".
   stocktakeItem_ = navigation_->AddItem(0, QStringLiteral("库存盘点"));
+  // Reports: the stock card and the report page, in the ledger-query group.
+  stockCardItem_ = navigation_->AddItem(1, QStringLiteral("商品明细账"));
+  reportsItem_ = navigation_->AddItem(1, QStringLiteral("统计报表"));
   // Only who may manage operators sees the group at all.
   if (workspace_->MyRights().mayManageOperators)
     navigation_->AddItem(navigation_->AddGroup(QStringLiteral("系统管理")), QStringLiteral("操作员管理"));
@@ -199,6 +205,11 @@ void MainWindow::BuildControls() {
   stocktake_ = new StocktakePage(context_, pages_);
   pages_->addWidget(stocktake_);
   connect(stocktake_, &StocktakePage::Booked, this, &MainWindow::RefreshLowStock);
+  // Reports.
+  stockCard_ = new StockCardPage(context_, pages_);
+  pages_->addWidget(stockCard_);
+  reports_ = new ReportsPage(context_, pages_);
+  pages_->addWidget(reports_);
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
@@ -324,6 +335,15 @@ void MainWindow::RefreshLowStock() {
 void MainWindow::OnNavigationItem(int group, int item) {
   if (group == 0 && item == stocktakeItem_) {
     ShowPage(pages_->indexOf(stocktake_), QStringLiteral(" 库存盘点 "));
+    return;
+  }
+  // Reports.
+  if (group == 1 && item == stockCardItem_) {
+    ShowPage(pages_->indexOf(stockCard_), QStringLiteral(" 商品明细账 "));
+    return;
+  }
+  if (group == 1 && item == reportsItem_) {
+    ShowPage(pages_->indexOf(reports_), QStringLiteral(" 统计报表 "));
     return;
   }
   if (group == 0 && item == 1) {

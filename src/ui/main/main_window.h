@@ -24,6 +24,9 @@ class StockOverviewPage;
 class DocumentsPage;
 class OperatorsPage;
 class StocktakePage;
+// Reports.
+class StockCardPage;
+class ReportsPage;
 class Workspace;
 
 class MainWindow : public QMainWindow {
@@ -58,6 +61,9 @@ class MainWindow : public QMainWindow {
   OperatorsPage* Operators() const { return operators_; }
   // Page "库存盘点" (the second item after 库存查询 of 产品管理).
   StocktakePage* Stocktake() const { return stocktake_; }
+  // Reports.
+  StockCardPage* StockCard() const { return stockCard_; }
+  ReportsPage* Reports() const { return reports_; }
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.
@@ -100,6 +106,11 @@ class MainWindow : public QMainWindow {
   OperatorsPage* operators_ = nullptr;
   StocktakePage* stocktake_ = nullptr;
   int stocktakeItem_ = -1;  // its item in group 0 of the navigation
+  // Reports: pages and their items in group 1 of the navigation.
+  StockCardPage* stockCard_ = nullptr;
+  ReportsPage* reports_ = nullptr;
+  int stockCardItem_ = -1;
+  int reportsItem_ = -1;
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
   // Grows the navigation, the tab strip and the pages with the window.

@@ -181,7 +181,7 @@ StockCard ReadStockCard(DbConnection& db, const StockCardQuery& query) {
   return card;
 }
 
-std::optional<std::vector<ProductChoice>> FindCardProducts(DbConnection& db, const QString& keyword,
+std::optional<std::vector<CardProduct>> FindCardProducts(DbConnection& db, const QString& keyword,
                                                            const QString& place, QString* error) {
   QVariantList values;
   QString text = QStringLiteral("select t.num as num, t.name as name, min(t.unit) as model from tab_total t");
@@ -196,7 +196,7 @@ std::optional<std::vector<ProductChoice>> FindCardProducts(DbConnection& db, con
   }
   if (!conditions.isEmpty()) text += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
   text += QStringLiteral(" group by t.num, t.name order by t.name, t.num");
-  std::vector<ProductChoice> found;
+  std::vector<CardProduct> found;
   if (!ReadRows(
           db, {text, values}, {QStringLiteral("num"), QStringLiteral("name"), QStringLiteral("model")},
           [&found](const QStringList& cells) {

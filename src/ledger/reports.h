@@ -67,10 +67,10 @@ QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, 
 
 // The products whose name contains the keyword (the stock rows of the
 // storeroom, "" every one): number, name and model, each product once.
-struct ProductChoice {
+struct CardProduct {
   QString num, name, model;
 };
-std::optional<std::vector<ProductChoice>> FindCardProducts(DbConnection& db, const QString& keyword,
+std::optional<std::vector<CardProduct>> FindCardProducts(DbConnection& db, const QString& keyword,
                                                            const QString& place, QString* error);
 
 // --- the report page -------------------------------------------------------------

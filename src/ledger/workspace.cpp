@@ -411,7 +411,7 @@ StockCard Workspace::ReadStockCard(StockCardQuery query) {
   return jxc::ReadStockCard(d->db, query);
 }
 
-std::optional<std::vector<ProductChoice>> Workspace::FindCardProducts(const QString& keyword, QString* error) {
+std::optional<std::vector<CardProduct>> Workspace::FindCardProducts(const QString& keyword, QString* error) {
   return jxc::FindCardProducts(d->db, keyword, d->me.rights.seesEveryStoreroom ? QString() : d->me.storeroom, error);
 }
 

@@ -206,7 +206,7 @@ class Workspace {
   // An operator who does not see every storeroom gets his own storeroom's
   // figures, whatever the query's place says.
   StockCard ReadStockCard(StockCardQuery query);
-  std::optional<std::vector<ProductChoice>> FindCardProducts(const QString& keyword, QString* error);
+  std::optional<std::vector<CardProduct>> FindCardProducts(const QString& keyword, QString* error);
   ReportTable RunReport(ReportQuery query);
 
  private:

@@ -129,7 +129,7 @@ void StockCardPage::FindProducts() {
     ReportStatementError(window_, QStringLiteral("查找商品时"), error);
     return;
   }
-  for (const ProductChoice& p : *found)
+  for (const CardProduct& p : *found)
     product_->addItem(QStringLiteral("%1 %2 %3").arg(p.num, p.name, p.model).trimmed(), QStringList{p.num, p.name});
 }
 

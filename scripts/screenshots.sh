@@ -26,7 +26,8 @@ dbus-run-session -- bash -c '
   xvfb-run -a -s "-screen 0 1280x800x24" \
     "$JXC_CLIENT" --config "$JXC_WORK/config.ini" --screenshots "$JXC_OUT"
 '
-for f in login.png main.png main-page2.png stock-overview.png documents.png stocktake.png stock-card.png reports.png; do
+for f in login.png main.png main-page2.png stock-overview.png documents.png stocktake.png transfer.png \
+         stock-out-scan.png stock-card.png reports.png; do
   [ -s "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
 done
 # The clear-text password must be gone from config.ini.
@@ -39,4 +40,7 @@ fi
 [ -x "$build/tools/issue_sheet_sample" ] || cmake --build "$build" --target issue_sheet_sample
 QT_QPA_PLATFORM=offscreen "$build/tools/issue_sheet_sample" "$work/sheet.pdf" >/dev/null
 pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/sheet.pdf" "$root/docs/print/issue-sheet"
+[ -x "$build/tools/label_sheet_sample" ] || cmake --build "$build" --target label_sheet_sample
+QT_QPA_PLATFORM=offscreen "$build/tools/label_sheet_sample" "$work/labels.pdf" >/dev/null
+pdftoppm -png -r 80 -f 1 -l 1 -singlefile "$work/labels.pdf" "$root/docs/print/label-sheet"
 echo "screenshots in $out, the issue sheet in $root/docs/print"

@@ -62,7 +62,10 @@ if [[ $engines == postgres || $engines == both ]]; then
   psql -X -q -v ON_ERROR_STOP=1 -c "
     insert into tab_total (num, name, brand, unit, specs, quantity, time, place)
     select 'P' || g, '浸泡测试产品' || g, '测试', 'M' || g, '个', 500, '2024-01-01 08:00:00', '北京'
-    from generate_series(1, 8) g"
+    from generate_series(1, 8) g;
+    -- The storerooms transfers go between are those of the operators.
+    insert into user_tab (id, username, password, address, state) values
+      (101, 'soak-bj', 'x', '北京', 0), (102, 'soak-nb', 'x', '宁波', 0)"
   mkdir -p "$work/pg"
   printf '[database]\r\nbackend=odbc\r\ndriver=PostgreSQL Unicode\r\nserver=127.0.0.1\r\nport=%s\r\ndatabase=%s\r\nuser=%s\r\npassword=%s\r\n[web]\r\ntime_url=http://127.0.0.1:9/\r\n' \
     "$PGPORT" "$PGDATABASE" "$PGUSER" "$PGPASSWORD" > "$work/pg/config.ini"

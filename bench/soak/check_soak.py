@@ -9,7 +9,10 @@ Invariants: every stock equals its start + receipts - issues booked (returns
 and reversals of stock-outs add back, reversals of receipts take off); every
 stock moved exactly as its ledgers did (stock = receipts - issues, red-ink
 rows included); the ledgers hold exactly the bookings reported as booked;
-every document line has its ledger row; every refusal was told (an outcome);
+every document line has its ledger row; the sum of a product's stock over
+the storerooms moved only by receipts and issues that are not transfers
+(transfer issues carry the log "调拨至…", transfer receipts are the lines of
+the DB documents); every refusal was told (an outcome);
 no deadlock was told; no stock row is duplicated.
 """
 import collections, json, subprocess, sys
@@ -53,7 +56,22 @@ def state(engine):
           and not exists (select 1 from ru_ku r where r.num = l.num and r.name = l.name
                           and r.quantity = l.quantity and r.time = d.time and r.place = d.place)"""):
         untied = int(n)
-    return {"stock": stock, "receipts": receipts, "issues": issues, "issued": issued, "untied": untied}
+    # Per product over every storeroom: the stock, both ledgers, and the
+    # transfers' share of each.
+    def per_product(sql):
+        return {"\x1f".join(r[:2]): int(r[2] or 0) for r in query(engine, sql)}
+    totals = {
+        "stock": per_product("select num, name, sum(quantity) from tab_total group by num, name"),
+        "receipts": per_product("select num, name, sum(quantity) from ru_ku group by num, name"),
+        "issues": per_product("select num, name, sum(quantity) from chu_ku group by num, name"),
+        "transfer_issues": per_product(
+            "select num, name, sum(quantity) from chu_ku where log like '调拨至%' group by num, name"),
+        "transfer_receipts": per_product(
+            "select l.num, l.name, sum(l.quantity) from danju_mx l join danju d on d.doc_no = l.doc_no "
+            "where d.kind = 'DB' group by l.num, l.name"),
+    }
+    return {"stock": stock, "receipts": receipts, "issues": issues, "issued": issued, "untied": untied,
+            "totals": totals}
 
 
 def main():
@@ -88,6 +106,14 @@ def main():
                 expected[key] += q
                 counter[f[7]][0] += 1
                 counter[f[7]][1] -= q
+                continue
+            if kind == "transfer":
+                # Out of the source as an issue, into the target as a receipt.
+                target = "\x1f".join(f[2:4] + [f[7]])
+                expected[key] -= q
+                expected[target] += q
+                receipts[target][0] += 1
+                receipts[target][1] += q
                 continue
             if kind == "reverse-receipt":
                 expected[key] -= q
@@ -126,6 +152,14 @@ def main():
         want = [1 + counter[bid][0], q + counter[bid][1]] if q is not None else None
         if q is not None and row != want:
             violations.append(f"{bid}: booked {q} (red-ink {counter[bid]}) but issue ledger has {row}")
+    t0, t1 = before.get("totals", {}), after["totals"]
+    for product in sorted(set(t1["stock"]) | set(t0.get("stock", {}))):
+        def delta(name):
+            return t1[name].get(product, 0) - t0.get(name, {}).get(product, 0)
+        outside = (delta("receipts") - delta("transfer_receipts")) - (delta("issues") - delta("transfer_issues"))
+        if delta("stock") != outside:
+            violations.append(f"{product!r}: sum over storerooms moved {delta('stock')}, "
+                              f"receipts - issues without transfers {outside}")
     if after["untied"] != before.get("untied", 0):
         violations.append(f"{after['untied'] - before.get('untied', 0)} document lines without their ledger row")
     soak_ledger = {k for k in after["issues"] if k.startswith("c") and "-" in k} - set(before["issues"])

@@ -1,4 +1,5 @@
-// One client of the soak run: books stock-outs, stock-ins of shared products
+// One client of the soak run: books stock-outs, stock-ins and transfers to
+// another storeroom of shared products
 // (single lines, and two-line bookings of the same two products in the order
 // that differs between neighbouring clients), new products declared by
 // every client at the same moment, and reversals and returns of the latest
@@ -14,6 +15,7 @@
 //   return          <id> <num> <name> <place> <quantity> <outcome> <issue id>
 //   reverse-issue   <id> <num> <name> <place> <quantity> <outcome> <issue id>
 //   reverse-receipt <id> <num> <name> <place> <quantity> <outcome>
+//   transfer <id> <num> <name> <source> <quantity> <outcome> <target>
 // (the quantity that came back or was taken off, as booked; a refusal is one
 // line with quantity 0 and the issue id "-").
 // <outcome> is "booked" or the refusal the operator was told (its kind), never
@@ -33,6 +35,7 @@
 #include "ledger/documents.h"
 #include "ledger/issue_booking.h"
 #include "ledger/receipt_booking.h"
+#include "ledger/transfers.h"
 #include "settings/app_config.h"
 
 namespace {
@@ -149,6 +152,19 @@ QString DocumentKind(const DocumentOutcome& o) {
       return "failed";
   }
   return "unknown";
+}
+
+QString TransferKind(const TransferOutcome& o) {
+  switch (o.kind) {
+    case TransferOutcome::Kind::Booked:
+      return QStringLiteral("booked");
+    case TransferOutcome::Kind::Conflict:
+      return QStringLiteral("conflict");
+    case TransferOutcome::Kind::Failed:
+      return Deadlock(o.message) ? QStringLiteral("deadlock") : QStringLiteral("failed");
+    default:
+      return QStringLiteral("refused");
+  }
 }
 
 // The latest documents of the soak's clients that a reversal or a return may
@@ -287,6 +303,17 @@ int main(int argc, char** argv) {
           log << "receipt\t" << id << '\t' << l.num << '\t' << l.name << '\t' << place << '\t' << q << '\t'
               << ReceiptKind(o) << "\t0\n";
       }
+      log.flush();
+      continue;
+    }
+    if (what >= 84) {
+      // A transfer of the shared product to the other storeroom, where it may be new.
+      if (*s.quantity < q) continue;
+      const QString target = QStringLiteral("宁波");
+      const TransferOutcome o =
+          BookTransfer(db, place, target, {{s.num, s.name, s.brand, s.model, s.unit, q, *s.quantity}}, stamp, account);
+      log << "transfer\t" << id << '\t' << s.num << '\t' << s.name << '\t' << place << '\t' << q << '\t'
+          << TransferKind(o) << '\t' << target << '\n';
       log.flush();
       continue;
     }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -13,12 +14,15 @@
 
 #include "app/login_window.h"
 #include "ui/common/result_list.h"
+#include "ui/common/scan_field.h"
 #include "ui/documents/documents_page.h"
 #include "ui/main/main_window.h"
 #include "ui/main/navigation_bar.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_model.h"
 #include "ui/stocktake/stocktake_page.h"
+#include "ui/transfer/transfer_page.h"
 // Reports.
 #include <QDateTimeEdit>
 
@@ -138,7 +142,34 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
             QTimer::singleShot(400, qApp, [main, directory] {
               if (!main) return;
               Save(main, directory, QStringLiteral("stocktake.png"));
-              ShootReports(main, directory);
+              // 库存调拨 with the source storeroom's stock listed.
+              TransferPage* transfer = main->Transfer();
+              if (!transfer) {
+                ShootReports(main, directory);
+                return;
+              }
+              main->Navigation()->setCurrentIndex(0);
+              main->ShowPage(main->Pages()->indexOf(transfer), QStringLiteral(" 库存调拨 "));
+              transfer->SearchStock();
+              QTimer::singleShot(400, qApp, [main, directory] {
+                if (!main) return;
+                Save(main, directory, QStringLiteral("transfer.png"));
+                // 产品出库 after a run of scans: three of one product, one of another, "*5".
+                main->Navigation()->setCurrentIndex(0);
+                main->ShowPage(1, QStringLiteral(" 产品出库 "));
+                StockOutPage* out = main->StockOut();
+                out->scanProjectBox()->setText(QStringLiteral("国贸大厦弱电改造"));
+                QLineEdit* scan = out->scanField()->Field();
+                for (const char* code : {"P1001", "P1001", "P1001", "P1007", "*5", "P1012", "6900000000000"}) {
+                  scan->setText(QString::fromUtf8(code));
+                  emit scan->returnPressed();
+                }
+                QTimer::singleShot(400, qApp, [main, directory] {
+                  if (!main) return;
+                  Save(main, directory, QStringLiteral("stock-out-scan.png"));
+                  ShootReports(main, directory);
+                });
+              });
             });
           });
         });

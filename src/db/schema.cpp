@@ -388,6 +388,15 @@ void UpgradeEmbeddedSchema(QSqlDatabase& db) {
       q.next() && q.value(0).toInt() == 0) {
     for (const char* statement : kStocktakeTables) q.exec(QString::fromUtf8(statement));
   }
+  // And one made before the product codes existed, the code table.
+  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'product_code'")) &&
+      q.next() && q.value(0).toInt() == 0) {
+    q.exec(
+        QStringLiteral("create table if not exists product_code (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "code TEXT NOT NULL, num TEXT NOT NULL, name TEXT NOT NULL)"));
+    q.exec(QStringLiteral("create unique index if not exists ux_product_code_code on product_code (code)"));
+    q.exec(QStringLiteral("create index if not exists ix_product_code_num on product_code (num, name)"));
+  }
   q.finish();
 }
 

@@ -179,6 +179,7 @@ QString DocumentKindName(const QString& kind) {
   if (kind == doc::kReversal) return QStringLiteral("冲销单");
   if (kind == doc::kReturn) return QStringLiteral("退库单");
   if (kind == doc::kStocktake) return QStringLiteral("盘点单");
+  if (kind == doc::kTransfer) return QStringLiteral("调拨单");
   return kind;
 }
 

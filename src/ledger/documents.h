@@ -33,9 +33,11 @@ inline const QString kReversal = QStringLiteral("HC");  // 冲销单
 inline const QString kReturn = QStringLiteral("TK");    // 退库单
 // Stocktakes (stocktake.h).
 inline const QString kStocktake = QStringLiteral("PD");  // 盘点单
+// Transfers between storerooms (transfers.h).
+inline const QString kTransfer = QStringLiteral("DB");  // 调拨单
 }  // namespace doc
 
-// 出库单, 入库单, 冲销单, 退库单, 盘点单; the code itself for a kind this release does not know.
+// 出库单, 入库单, 冲销单, 退库单, 盘点单, 调拨单; the code itself for a kind this release does not know.
 QString DocumentKindName(const QString& kind);
 
 // "CK20240305-0007": kind, the day, the serial within kind and day (at least

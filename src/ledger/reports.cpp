@@ -64,6 +64,18 @@ QString DocumentOf(const QString& alias, bool issueLedger) {
   return match + QStringLiteral(" and d.kind not in ('CK', 'TK'))");
 }
 
+// A transfer's document stands in its source storeroom, and its lines'
+// project names the target ("调拨至<target>", the value bound): the receipt
+// row in the target is found by that, on the (kind, time) index.
+QString TransferDocumentOf(Dialect::Kind engine) {
+  const QString target = engine == Dialect::Kind::SqlServer ? QStringLiteral("? + r.place") : QStringLiteral("? || r.place");
+  return QStringLiteral(
+             "(select min(d.doc_no) from danju d join danju_mx x on x.doc_no = d.doc_no"
+             " where d.kind = 'DB' and d.time = r.time and x.num = r.num and x.name = r.name"
+             " and x.quantity = r.quantity and x.project = %1)")
+      .arg(target);
+}
+
 }  // namespace
 
 // --- the stock card ------------------------------------------------------------
@@ -81,13 +93,19 @@ SqlStatement StockCardOpeningStatement(const StockCardQuery& query) {
       values};
 }
 
-SqlStatement StockCardMovementsStatement(const StockCardQuery& query, bool withDocuments, Dialect::Kind) {
+SqlStatement StockCardMovementsStatement(const StockCardQuery& query, bool withDocuments, Dialect::Kind engine) {
   QVariantList values;
   QString text = QStringLiteral(
       "select m.time as time, m.book as book, m.quantity as quantity, m.log as log, "
       "m.doc_no as doc_no from (select r.time as time, 1 as book, r.quantity as quantity, "
       "'' as log, ");
-  text += withDocuments ? DocumentOf(QStringLiteral("r"), false) : QStringLiteral("''");
+  if (withDocuments) {
+    text += QStringLiteral("coalesce(") + DocumentOf(QStringLiteral("r"), false) + QStringLiteral(", ") +
+            TransferDocumentOf(engine) + QLatin1Char(')');
+    values << kTransferLogPrefix;
+  } else {
+    text += QStringLiteral("''");
+  }
   text += QStringLiteral(" as doc_no from ru_ku r where ") + ProductFilter(QStringLiteral("r"), query, &values) +
           QStringLiteral(" and r.time >= ? and r.time < ? union all select c.time, 2, c.quantity, c.log, ");
   values << query.from << query.to;
@@ -109,7 +127,7 @@ QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, 
   const QString kind = documentNo.left(2);
   if (kind == QLatin1String("PD") || (issueLedger && log == kStocktakeLog)) return kStocktakeLog;
   if (issueLedger && log.startsWith(kTransferLogPrefix)) return log;
-  if (kind == QLatin1String("DB")) return QStringLiteral("调拨");
+  if (kind == QLatin1String("DB")) return QStringLiteral("调拨入库");
   if (kind == QLatin1String("HC")) return QStringLiteral("冲销");
   if (kind == QLatin1String("TK")) return QStringLiteral("退库(%1)").arg(log);
   if (!issueLedger) return quantity < 0 ? QStringLiteral("冲销") : QStringLiteral("入库");

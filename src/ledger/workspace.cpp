@@ -420,4 +420,50 @@ ReportTable Workspace::RunReport(ReportQuery query) {
   return jxc::RunReport(d->db, query);
 }
 
+// --- transfers (库存调拨) --------------------------------------------------------
+
+QString Workspace::TransferRefusal() const { return IssueRefusal(); }
+
+TransferOutcome Workspace::BookTransfer(const QString& source, const QString& target,
+                                        const std::vector<TransferLine>& lines, const BookingStamp& stamp) {
+  QString refusal = TransferRefusal();
+  if (refusal.isEmpty() && !d->me.rights.seesEveryStoreroom && source != d->me.storeroom)
+    refusal = QStringLiteral("只能从本库房调出.");
+  if (!refusal.isEmpty()) {
+    TransferOutcome refused;
+    refused.kind = TransferOutcome::Kind::NotPermitted;
+    refused.message = refusal;
+    return refused;
+  }
+  return jxc::BookTransfer(d->db, source, target, lines, stamp, d->me.account);
+}
+
+// --- product codes (条码) --------------------------------------------------------
+
+ScannedProduct Workspace::LookUpCode(const QString& code, const QString& place) {
+  return LookUpScannedCode(d->db, code, place);
+}
+
+QString Workspace::CodeRefusal() const {
+  if (!d->me.rights.mayEditMinimums) return QStringLiteral("您没有设置条码的权限.");
+  return QString();
+}
+
+CodeListing Workspace::ListCodes(const QString& num, const QString& name) { return ListProductCodes(d->db, num, name); }
+
+CodeWriteResult Workspace::AddCode(const QString& code, const QString& num, const QString& name) {
+  if (const QString refusal = CodeRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
+  return AddProductCode(d->db, code, num, name);
+}
+
+CodeWriteResult Workspace::RemoveCode(const QString& code, const QString& num, const QString& name) {
+  if (const QString refusal = CodeRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
+  return RemoveProductCode(d->db, code, num, name);
+}
+
+CodeWriteResult Workspace::KeepReceivedCode(const QString& code, const QString& num, const QString& name) {
+  if (const QString refusal = ReceiptRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
+  return AddProductCode(d->db, code, num, name);
+}
+
 }  // namespace jxc

@@ -21,12 +21,14 @@
 #include "ledger/ledger_query.h"
 #include "ledger/operator_accounts.h"
 #include "ledger/operators.h"
+#include "ledger/product_codes.h"
 #include "ledger/receipt_booking.h"
 #include "ledger/receipt_lookup.h"
 #include "ledger/reports.h"
 #include "ledger/rights.h"
 #include "ledger/stock_overview.h"
 #include "ledger/stocktake.h"
+#include "ledger/transfers.h"
 #include "settings/app_config.h"
 
 struct sqlite3;
@@ -201,6 +203,27 @@ class Workspace {
   StocktakeOutcome SaveStocktakeCounts(int id, const std::vector<StocktakeCount>& counts);
   StocktakeOutcome VoidStocktake(int id);
   StocktakeOutcome PostStocktake(int id, const BookingStamp& stamp);
+  // --- transfers (库存调拨) ------------------------------------------------------
+  // "" when the operator may transfer goods (the issue right), else what he is told.
+  QString TransferRefusal() const;
+  // BookTransfer for the operator: NotPermitted (the refusal in `message`)
+  // without a statement when he may not issue goods, or when `source` is not
+  // his own storeroom and he does not see every storeroom.
+  TransferOutcome BookTransfer(const QString& source, const QString& target, const std::vector<TransferLine>& lines,
+                               const BookingStamp& stamp);
+  // --- product codes (条码) ------------------------------------------------------
+  // The product behind a scanned code, with its stock row in `place`.
+  ScannedProduct LookUpCode(const QString& code, const QString& place);
+  // "" when the operator may assign codes (who may set minimums may).
+  QString CodeRefusal() const;
+  CodeListing ListCodes(const QString& num, const QString& name);
+  // Refused (NotPermitted, the refusal in `error`) without a statement when
+  // CodeRefusal() says so.
+  CodeWriteResult AddCode(const QString& code, const QString& num, const QString& name);
+  CodeWriteResult RemoveCode(const QString& code, const QString& num, const QString& name);
+  // The code a new product was declared with on the stock-in page, kept once
+  // its receipt is booked: refused when the operator may not receive goods.
+  CodeWriteResult KeepReceivedCode(const QString& code, const QString& num, const QString& name);
 
   // --- reports (商品明细账, 统计报表) ----------------------------------------------
   // An operator who does not see every storeroom gets his own storeroom's

@@ -34,6 +34,7 @@ struct PrintRequest {
   std::optional<bool> landscape;               // 18: default false
   std::optional<int> paper;                    // 19: default 2 (A4)
   std::optional<bool> serialColumn;            // 20: default false; adds "序号" in front
+  QString pageBarcode;                         // Code 128 in every page's top-right corner; "" for none
 };
 
 }  // namespace jxc

@@ -119,6 +119,10 @@ class ReportTable {
 
   PrintSettings GetPrintSettings() const { return settings_; }
   void SetPrintSettings(const PrintSettings& settings) { settings_ = settings; }
+  // Printed as Code 128 in the top-right corner of every page ("" : none);
+  // not part of the template.
+  void SetPageBarcode(const QString& data) { pageBarcode_ = data; }
+  const QString& PageBarcode() const { return pageBarcode_; }
 
   // Reading back ("" / defaults outside the table).
   QString CellText(int row, int column) const;
@@ -158,6 +162,7 @@ class ReportTable {
   int defaultColumnWidth_ = 200;
   int headRows_ = 0;
   PrintSettings settings_;
+  QString pageBarcode_;
 };
 
 // The bytes of the built-in empty template.

@@ -198,6 +198,7 @@ class Filler {
     if (req_.pageNumbers.value_or(false)) settings.pageNumberPosition = kPageNumberBottomCentre;
     t_.SetPrintSettings(settings);
     t_.SetHeadRows(headRows);
+    t_.SetPageBarcode(req_.pageBarcode);
   }
 
  private:

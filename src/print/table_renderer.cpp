@@ -1,5 +1,7 @@
 #include "print/table_renderer.h"
 
+#include "print/barcode.h"
+
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -196,6 +198,7 @@ class Painter {
       for (int r = pages[n].firstRow; r <= pages[n].lastRow; ++r) shown.push_back(r);
       PaintRows(shown, top);
       if (numbers) PaintPageNumber(n + 1, static_cast<int>(pages.size()), pnPos, pageW, pageH);
+      if (!t_.PageBarcode().isEmpty()) PaintPageBarcode(pageW);
     }
     p.end();
     return static_cast<int>(pages.size());
@@ -463,6 +466,15 @@ class Painter {
       p_->restore();
       currentFont_ = -1;
     }
+  }
+
+  // 45 × 8 mm in the top-right corner, beside the centred title: a scanner
+  // reads the document's number off the paper.
+  void PaintPageBarcode(double pageW) {
+    const double width = 450 * ux_;
+    const double height = 80 * uy_;
+    DrawBarcode(*p_, QRectF(pageW - width, 0, width, height), t_.PageBarcode(), Symbology::Code128);
+    currentFont_ = -1;
   }
 
   void PaintPageNumber(int page, int pages, int pos, double pageW, double pageH) {

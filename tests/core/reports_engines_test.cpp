@@ -22,7 +22,8 @@ class ReportsEngines : public EngineTest {
         "('A1', '螺丝', 'B', 'M6', '个', 20, '2024-03-05 10:00:00', '北京'), "
         "('A1', '螺丝', 'B', 'M6', '个', -20, '2024-03-06 10:00:00', '北京'), "  // the receipt reversed
         "('A1', '螺丝', 'B', 'M6', '个', 5, '2024-03-10 10:00:00', '北京'), "    // a transfer from 宁波
-        "('A1', '螺丝', 'B', 'M6', '个', 70, '2024-03-01 10:00:00', '宁波')");
+        "('A1', '螺丝', 'B', 'M6', '个', 70, '2024-03-01 10:00:00', '宁波'), "
+        "('A1', '螺丝', 'B', 'M6', '个', 6, '2024-03-07 11:00:00', '宁波')");  // the transfer's receipt
     Exec(
         "INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) VALUES "
         "('A1', '螺丝', 'B', 'M6', '个', 30, '2024-02-20 11:00:00', '北京', 'P1'), "
@@ -39,21 +40,23 @@ class ReportsEngines : public EngineTest {
     Exec(
         "INSERT INTO danju (doc_no, kind, serial, time, place, project, account, ref_no, reason, reversed_by) VALUES "
         "('RK20240301-0001', 'RK', 1, '2024-03-01 10:00:00', '北京', '', 'u', '', '', NULL), "
-        "('TK20240303-0001', 'TK', 1, '2024-03-03 11:00:00', '北京', 'P1', 'u', 'CK20240302-0001', '', NULL)");
+        "('TK20240303-0001', 'TK', 1, '2024-03-03 11:00:00', '北京', 'P1', 'u', 'CK20240302-0001', '', NULL), "
+        "('DB20240307-0001', 'DB', 1, '2024-03-07 11:00:00', '北京', '调拨至宁波', 'u', '', '', NULL)");
     Exec(
         "INSERT INTO danju_mx (doc_no, line_no, num, name, brand, unit, specs, quantity, project, returned, "
         "ref_line) VALUES "
         "('RK20240301-0001', 1, 'A1', '螺丝', 'B', 'M6', '个', 100, '', 0, 0), "
-        "('TK20240303-0001', 1, 'A1', '螺丝', 'B', 'M6', '个', -4, 'P1', 0, 1)");
+        "('TK20240303-0001', 1, 'A1', '螺丝', 'B', 'M6', '个', -4, 'P1', 0, 1), "
+        "('DB20240307-0001', 1, 'A1', '螺丝', 'B', 'M6', '个', 6, '调拨至宁波', 0, 0)");
     // Receipts 155 minus issues 55 (the one on 04-01 included).
     Exec(
         "INSERT INTO tab_total (num, name, brand, unit, specs, quantity, time, place) VALUES "
         "('A1', '螺丝', 'B', 'M6', '个', 100, '2024-03-10 10:00:00', '北京'), "
         "('A2', '垫片', 'B', 'D1', '片', 5, '2024-03-02 11:00:00', '北京'), "
-        "('A1', '螺丝', 'B', 'M6', '个', 30, '2024-03-01 10:00:00', '宁波')");
+        "('A1', '螺丝', 'B', 'M6', '个', 36, '2024-03-07 11:00:00', '宁波')");
     Exec(
         "INSERT INTO min_stock (num, name, place, min_quantity) VALUES ('A1', '螺丝', '北京', 120), "
-        "('A2', '垫片', '北京', 5), ('A1', '螺丝', '宁波', 31)");
+        "('A2', '垫片', '北京', 5), ('A1', '螺丝', '宁波', 40)");
     Connect();
   }
 
@@ -94,7 +97,7 @@ TEST_P(ReportsEngines, StockCardRowsSummariesAndBalances) {
       {"2024-03-04 15:00:00", "", "冲销/退库(P2)", 0, -8, 114},
       {"2024-03-05 10:00:00", "", "入库", 20, 0, 134},
       {"2024-03-06 10:00:00", "", "冲销", -20, 0, 114},
-      {"2024-03-07 11:00:00", "", "调拨至宁波", 0, 6, 108},
+      {"2024-03-07 11:00:00", "DB20240307-0001", "调拨至宁波", 0, 6, 108},
       {"2024-03-08 11:00:00", "", "盘点", 0, 3, 105},
       {"2024-03-10 10:00:00", "", "入库", 5, 0, 110},
       {"2024-03-31 23:59:59", "", "出库(P1)", 0, 9, 101},
@@ -141,8 +144,8 @@ TEST_P(ReportsEngines, ClosingBalanceMeetsTheStockRowOrShowsTheMismatch) {
   Exec("UPDATE tab_total SET quantity = 100 WHERE num = 'A1' AND place = '北京'");
   card = ReadStockCard(*conn, now);
   ASSERT_TRUE(card.ok);
-  EXPECT_EQ(card.closing, 100 + 70 - 40);
-  EXPECT_EQ(card.stock, 130);
+  EXPECT_EQ(card.closing, 100 + 76 - 40);
+  EXPECT_EQ(card.stock, 136);
   EXPECT_FALSE(card.mismatch);
 
   // A product without a stock row but with ledger rows is a mismatch too.
@@ -224,8 +227,18 @@ TEST_P(ReportsEngines, MonthlyViewsAndTheReorderList) {
   ASSERT_TRUE(t.ok) << t.error.toStdString();
   // At the minimum (5 = 5) is no shortfall.
   EXPECT_EQ(t.rows, (QList<QStringList>{{"北京", "A1", "螺丝", "M6", "个", "100", "120", "20"},
-                                        {"宁波", "A1", "螺丝", "M6", "个", "30", "31", "1"}}));
+                                        {"宁波", "A1", "螺丝", "M6", "个", "36", "40", "4"}}));
   EXPECT_EQ(t.numberColumns, (QList<int>{5, 6, 7}));
+}
+
+TEST_P(ReportsEngines, TransferReceiptFindsItsDocumentInTheSource) {
+  const StockCard card = ReadStockCard(*conn, March("宁波"));
+  ASSERT_TRUE(card.ok) << card.error.toStdString();
+  ASSERT_EQ(card.rows.size(), 3u);
+  EXPECT_EQ(card.rows[2].documentNo, "DB20240307-0001");
+  EXPECT_EQ(card.rows[2].summary, "调拨入库");
+  EXPECT_EQ(card.rows[2].received, 6);
+  EXPECT_EQ(card.rows[0].documentNo, "");  // the receipt of the same day in 宁波 has none
 }
 
 TEST_P(ReportsEngines, WithoutTheDocumentTablesTheCardHasNoNumbers) {

@@ -28,6 +28,7 @@
 #include "ledger/ledger_query.h"
 #include "ledger/operator_accounts.h"
 #include "ledger/operators.h"
+#include "ledger/product_codes.h"
 #include "ledger/projects.h"
 #include "ledger/receipt_statements.h"
 #include "ledger/reports.h"
@@ -261,6 +262,15 @@ const std::vector<Entry>& Catalogue() {
       {"SetMinimum", SENT(SetMinimum(db, kNum, kName, kPlace, 5))},
       {"ListStockOverview", SENT(ListStockOverview(db, {kName, kPlace, false}))},
       {"BookingClock::DatabaseNow", SENT(BookingClock::DatabaseNow(db))},
+      // Product codes (条码) and the scans.
+      {"CodesProbeStatement", STATEMENTS(CodesProbeStatement())},
+      {"CodeOwnerStatement", STATEMENTS(CodeOwnerStatement(kNum))},
+      {"ProductStockStatement",
+       STATEMENTS(ProductStockStatement(kNum, kName, kPlace), ProductStockStatement(kNum, QString(), kPlace),
+                  ProductStockStatement(kNum, kName, QString()), ProductStockStatement(kNum, QString(), QString()))},
+      {"ListCodesStatement", STATEMENTS(ListCodesStatement(kNum, kName))},
+      {"InsertCodeStatement", STATEMENTS(InsertCodeStatement(kNum, kNum, kName))},
+      {"DeleteCodeStatement", STATEMENTS(DeleteCodeStatement(kNum, kNum, kName))},
   };
   return kCatalogue;
 }

@@ -170,5 +170,18 @@ CREATE TABLE IF NOT EXISTS pandian_mx (
   PRIMARY KEY (pandian_id, line_no)
 );
 
+-- Product codes (条码) a hand scanner reads: each code belongs to one product
+-- (number and name), a product may have several; the product number itself
+-- works as a code without a row. Older clients never read it. An existing
+-- database gets it from postgresql-upgrade-product-codes.sql.
+CREATE TABLE IF NOT EXISTS product_code (
+  id   serial       PRIMARY KEY,
+  code varchar(100) NOT NULL,
+  num  text         NOT NULL,
+  name text         NOT NULL
+);
+CREATE UNIQUE INDEX IF NOT EXISTS ux_product_code_code ON product_code (code);
+CREATE INDEX IF NOT EXISTS ix_product_code_num ON product_code (num, name);
+
 -- The release the clients compare their own version with.
 INSERT INTO banben (version) VALUES ('2.9');

@@ -175,3 +175,16 @@ CREATE TABLE pandian_mx (
   counted    INTEGER,
   PRIMARY KEY (pandian_id, line_no)
 );
+
+-- Product codes (条码) a hand scanner reads: each code belongs to one product
+-- (number and name), a product may have several; the product number itself
+-- works as a code without a row. Older clients never read it. A file made
+-- before the table existed gets it when the client opens the file.
+CREATE TABLE product_code (
+  id   INTEGER PRIMARY KEY AUTOINCREMENT,
+  code TEXT NOT NULL,
+  num  TEXT NOT NULL,
+  name TEXT NOT NULL
+);
+CREATE UNIQUE INDEX ux_product_code_code ON product_code (code);
+CREATE INDEX ix_product_code_num ON product_code (num, name);

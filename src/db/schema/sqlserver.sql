@@ -222,6 +222,24 @@ BEGIN
 END
 GO
 
+-- Product codes (条码) a hand scanner reads: each code belongs to one product
+-- (number and name), a product may have several; the product number itself
+-- works as a code without a row. Older clients never read it. The unique key
+-- on the code is 200 bytes, the index on the number 510. An existing
+-- database gets it from sqlserver-upgrade-product-codes.sql.
+IF OBJECT_ID(N'dbo.product_code', N'U') IS NULL
+BEGIN
+  CREATE TABLE dbo.product_code (
+    id   int           IDENTITY(1, 1) PRIMARY KEY,
+    code nvarchar(100) NOT NULL,
+    num  nvarchar(255) NOT NULL,
+    name nvarchar(255) NOT NULL
+  );
+  CREATE UNIQUE INDEX ux_product_code_code ON dbo.product_code (code);
+  CREATE INDEX ix_product_code_num ON dbo.product_code (num);
+END
+GO
+
 -- The release the clients compare their own version with.
 INSERT INTO dbo.banben (version) VALUES (N'2.9');
 GO

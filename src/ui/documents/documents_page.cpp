@@ -20,6 +20,7 @@
 #include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/storeroom/store_picker.h"
+#include "ui/transfer/transfer_sheet.h"
 
 namespace jxc {
 namespace {
@@ -82,11 +83,9 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   connect(byDate_, &QCheckBox::toggled, this, [this](bool on) { range_->SetEnabled(on); });
 
   kind_ = Captioned(this, new QComboBox(this), "组合框_单据类型", "类型", 154);
-  const std::pair<const char*, QString> kinds[] = {{"全部", QString()},
-                                                   {"出库", doc::kIssue},
-                                                   {"入库", doc::kReceipt},
-                                                   {"冲销", doc::kReversal},
-                                                   {"退库", doc::kReturn}};
+  const std::pair<const char*, QString> kinds[] = {{"全部", QString()},     {"出库", doc::kIssue},
+                                                   {"入库", doc::kReceipt}, {"冲销", doc::kReversal},
+                                                   {"退库", doc::kReturn},  {"调拨", doc::kTransfer}};
   for (const auto& [caption, code] : kinds) kind_->addItem(QString::fromUtf8(caption), code);
   project_ = Captioned(this, new QLineEdit(this), "编辑框_单据项目", "项目", 202);
   account_ = Captioned(this, new QLineEdit(this), "编辑框_单据操作员", "操作员", 250);
@@ -111,8 +110,8 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   fit->Add(count_, kToBottomGrowRight);
 
   connect(query, &QPushButton::clicked, this, &DocumentsPage::RunQuery);
-  for (QLineEdit* edit : {project_, account_, number_})
-    connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
+  for (QLineEdit* edit : {project_, account_}) connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
+  connect(number_, &QLineEdit::returnPressed, this, &DocumentsPage::OpenNumber);
   connect(view_, &QPushButton::clicked, this, [this] { ShowLines(list_->SelectedRow()); });
   connect(list_, &ResultList::RowDoubleClicked, this, &DocumentsPage::ShowLines);
   connect(reprint_, &QPushButton::clicked, this, &DocumentsPage::Reprint);
@@ -141,6 +140,26 @@ void DocumentsPage::RunQuery() {
   lastQuery_ = query;
   searched_ = true;
   Show(workspace_.SearchDocuments(query));
+}
+
+void DocumentsPage::OpenNumber() {
+  const QString number = number_->text().trimmed();
+  if (number.isEmpty()) {
+    RunQuery();
+    return;
+  }
+  DocumentQuery query;
+  query.number = number;
+  query.place = ChooseStoreroom(workspace_, window_);
+  lastQuery_ = query;
+  searched_ = true;
+  Show(workspace_.SearchDocuments(query));
+  for (int row = 0; row < listed_.size(); ++row) {
+    if (listed_[row].number != number) continue;
+    list_->SelectRow(row);
+    ShowLines(row);
+    return;
+  }
 }
 
 void DocumentsPage::Refresh() {
@@ -182,11 +201,13 @@ const DocumentSummary* DocumentsPage::Selected() const {
 void DocumentsPage::UpdateActions() {
   const DocumentSummary* s = Selected();
   const bool issue = s && s->kind == doc::kIssue;
+  // A transfer's sheet is printed again; the transfer itself is not reversed.
+  const bool transfer = s && s->kind == doc::kTransfer;
   const bool counter = s && (s->state == DocumentState::Reversal || s->state == DocumentState::Return);
   const bool reversed = s && s->state == DocumentState::Reversed;
   view_->setEnabled(s);
-  reprint_->setEnabled(issue);
-  reverse_->setEnabled(s && !counter && !reversed && workspace_.ReversalRefusal(HeaderOf(*s)).isEmpty());
+  reprint_->setEnabled(issue || transfer);
+  reverse_->setEnabled(s && !counter && !reversed && !transfer && workspace_.ReversalRefusal(HeaderOf(*s)).isEmpty());
   return_->setEnabled(issue && !reversed && s->state != DocumentState::Returned &&
                       workspace_.ReturnRefusal(HeaderOf(*s)).isEmpty());
   export_->setEnabled(!listed_.isEmpty());
@@ -226,8 +247,9 @@ void DocumentsPage::ShowLines(int row) {
 
 void DocumentsPage::Reprint() {
   const std::optional<Document> document = ReadSelected();
-  if (!document || document->header.kind != doc::kIssue) return;
-  ReprintIssueSheet(*document);
+  if (!document) return;
+  if (document->header.kind == doc::kIssue) ReprintIssueSheet(*document);
+  if (document->header.kind == doc::kTransfer) ReprintTransferSheet(*document);
 }
 
 void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done) {

@@ -32,6 +32,10 @@ class DocumentsPage : public QWidget {
 
   // "查询": the storeroom rule, the filters, the list.
   void RunQuery();
+  // Enter in the number field (a scanned issue sheet): the documents whose
+  // number contains the text are listed, whatever the other filters say, and
+  // the one of exactly that number opens. An empty field searches as "查询".
+  void OpenNumber();
   // "查看" or a double-click: the lines of the document in `row`.
   void ShowLines(int row);
   // "重打": the issue sheet of the selected stock-out again, with its number.

@@ -30,6 +30,7 @@
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
+#include "ui/transfer/transfer_page.h"
 // Reports.
 #include "ui/reports/reports_page.h"
 #include "ui/reports/stock_card_page.h"
@@ -210,6 +211,13 @@ void MainWindow::BuildControls() {
   pages_->addWidget(stockCard_);
   reports_ = new ReportsPage(context_, pages_);
   pages_->addWidget(reports_);
+  // 库存调拨: under "产品管理" for who may issue goods, its page after the others.
+  if (workspace_->MyRights().mayIssue) {
+    transferItem_ = navigation_->AddItem(0, QStringLiteral("库存调拨"));
+    transfer_ = new TransferPage(context_, pages_);
+    pages_->addWidget(transfer_);
+    connect(transfer_, &TransferPage::Booked, this, &MainWindow::RefreshLowStock);
+  }
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
@@ -335,6 +343,10 @@ void MainWindow::RefreshLowStock() {
 void MainWindow::OnNavigationItem(int group, int item) {
   if (group == 0 && item == stocktakeItem_) {
     ShowPage(pages_->indexOf(stocktake_), QStringLiteral(" 库存盘点 "));
+    return;
+  }
+  if (transfer_ && group == 0 && item == transferItem_) {
+    ShowPage(pages_->indexOf(transfer_), QStringLiteral(" 库存调拨 "));
     return;
   }
   // Reports.

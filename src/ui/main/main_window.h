@@ -27,6 +27,7 @@ class StocktakePage;
 // Reports.
 class StockCardPage;
 class ReportsPage;
+class TransferPage;
 class Workspace;
 
 class MainWindow : public QMainWindow {
@@ -64,6 +65,8 @@ class MainWindow : public QMainWindow {
   // Reports.
   StockCardPage* StockCard() const { return stockCard_; }
   ReportsPage* Reports() const { return reports_; }
+  // Page "库存调拨", made only for an operator who may issue goods.
+  TransferPage* Transfer() const { return transfer_; }
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.
@@ -111,6 +114,8 @@ class MainWindow : public QMainWindow {
   ReportsPage* reports_ = nullptr;
   int stockCardItem_ = -1;
   int reportsItem_ = -1;
+  TransferPage* transfer_ = nullptr;
+  int transferItem_ = -1;  // its item in group "产品管理"
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
   // Grows the navigation, the tab strip and the pages with the window.

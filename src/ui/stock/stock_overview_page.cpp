@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <array>
 
 #include "ledger/quantity.h"
@@ -14,6 +15,7 @@
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 #include "ui/queries/list_export.h"
+#include "ui/stock/product_codes_dialog.h"
 
 namespace jxc {
 
@@ -27,6 +29,8 @@ const QString kAllStorerooms = QStringLiteral("全部库房");
 // Columns of the list that editing reads back.
 constexpr int kNumColumn = 1;
 constexpr int kNameColumn = 2;
+constexpr int kModelColumn = 4;
+constexpr int kUnitColumn = 5;
 constexpr int kQuantityColumn = 6;
 constexpr int kPlaceColumn = 8;
 
@@ -76,6 +80,16 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
   connect(query, &QPushButton::clicked, this, &StockOverviewPage::RunQuery);
   connect(keyword_, &QLineEdit::returnPressed, this, &StockOverviewPage::RunQuery);
   connect(exportButton_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
+  // Codes and labels of the selected rows, in the room between the filters and "查询".
+  codesButton_ = Named(new QPushButton(QStringLiteral("条码"), this), "按钮_库存条码", 24, 196, 129, 30);
+  labelsButton_ = Named(new QPushButton(QStringLiteral("打印标签"), this), "按钮_打印标签", 24, 236, 129, 30);
+  labelFormat_ = Named(new QComboBox(this), "组合框_标签规格", 16, 276, 140, 22);
+  labelFormat_->addItems(LabelFormatNames());
+  labelFormat_->setAccessibleName(QStringLiteral("标签规格"));
+  labelQr_ = Named(new QCheckBox(QStringLiteral("加印二维码"), this), "选择框_标签二维码", 16, 306, 150, 20);
+  list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  connect(codesButton_, &QPushButton::clicked, this, &StockOverviewPage::EditCodes);
+  connect(labelsButton_, &QPushButton::clicked, this, &StockOverviewPage::PrintLabels);
   connect(list_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& at) {
     if (at.column() == kMinimumColumn) EditMinimum(at.row());
   });
@@ -212,6 +226,43 @@ void StockOverviewPage::EditMinimum(int r) {
   ShowRow(r);
   ShowTotals();
   emit MinimumChanged();
+}
+
+void StockOverviewPage::EditCodes() {
+  const int r = list_->SelectedRow();
+  if (r < 0) {
+    dialogs().Message(window_, QStringLiteral("请先在列表中选择一个产品."), kNotice, MsgIcon::Information);
+    return;
+  }
+  ProductCodesDialog dialog(workspace_, list_->Cell(r, kNumColumn), list_->Cell(r, kNameColumn), window_);
+  dialogs().ExecModal(&dialog);
+}
+
+std::vector<LabelItem> StockOverviewPage::SelectedLabels() const {
+  std::vector<int> rows;
+  for (const QModelIndex& at : list_->selectionModel()->selectedRows()) rows.push_back(at.row());
+  std::sort(rows.begin(), rows.end());
+  if (rows.empty())
+    for (int r = 0; r < list_->RowCount(); ++r) rows.push_back(r);
+  std::vector<LabelItem> labels;
+  labels.reserve(rows.size());
+  for (const int r : rows)
+    labels.push_back({list_->Cell(r, kNumColumn), list_->Cell(r, kNameColumn), list_->Cell(r, kModelColumn),
+                      list_->Cell(r, kUnitColumn)});
+  return labels;
+}
+
+LabelOptions StockOverviewPage::ChosenLabelOptions() const {
+  return {LabelFormat(std::clamp(labelFormat_->currentIndex(), 0, 2)), labelQr_->isChecked()};
+}
+
+void StockOverviewPage::PrintLabels() {
+  const std::vector<LabelItem> labels = SelectedLabels();
+  if (labels.empty()) {
+    dialogs().Message(window_, QStringLiteral("列表中没有产品,请先查询."), kNotice, MsgIcon::Information);
+    return;
+  }
+  PreviewLabels(labels, ChosenLabelOptions(), window_);
 }
 
 }  // namespace jxc

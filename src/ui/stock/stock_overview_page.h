@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ledger/stock_overview.h"
+#include "print/label_sheet.h"
 #include "ui/common/main_context.h"
 
 class QCheckBox;
@@ -37,6 +38,14 @@ class StockOverviewPage : public QWidget {
   void ShowLowStock();
   // Double-click on a 最低库存 cell: asks for the new minimum and saves it.
   void EditMinimum(int row);
+  // "条码": the codes of the selected row's product.
+  void EditCodes();
+  // "打印标签": labels of the selected rows (all rows when none is selected).
+  void PrintLabels();
+  // The labels "打印标签" prints.
+  std::vector<LabelItem> SelectedLabels() const;
+  LabelOptions ChosenLabelOptions() const;
+  ResultList* List() const { return list_; }
 
  Q_SIGNALS:
   // A minimum was saved or removed.
@@ -58,6 +67,10 @@ class StockOverviewPage : public QWidget {
   ResultList* list_ = nullptr;
   QLabel* totals_ = nullptr;
   QPushButton* exportButton_ = nullptr;
+  QPushButton* codesButton_ = nullptr;
+  QPushButton* labelsButton_ = nullptr;
+  QComboBox* labelFormat_ = nullptr;
+  QCheckBox* labelQr_ = nullptr;
   // What editing needs of each listed row, in list order; the texts live in
   // the list only.
   struct ListedRow {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/text_rules.h"
+#include "ledger/quantity.h"
 #include "ledger/receipt_draft.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
@@ -34,6 +35,7 @@ QString ProductIn(const QString& name, const QString& num, const QString& place)
 StockInPage::StockInPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
   setObjectName(QStringLiteral("采购入库"));
   BuildLayout();
+  BuildScanControls();
 }
 
 QWidget* StockInPage::Owner() { return ctx_.window ? ctx_.window : this; }
@@ -144,6 +146,7 @@ void StockInPage::QueryClicked() {
 
 void StockInPage::LookUpStockInProduct() {
   newProduct_ = false;
+  pendingCode_.clear();
   takenStock_.clear();
   lookupPlace_.clear();
   for (QLineEdit* e : {number_, brand_, model_, unit_, quantity_}) e->clear();
@@ -197,6 +200,7 @@ void StockInPage::UnlockNewProduct() {
 void StockInPage::ClearFields() {
   for (QLineEdit* e : {name_, brand_, model_, unit_, quantity_, number_}) e->clear();
   takenStock_.clear();
+  pendingCode_.clear();
   quantity_->setEnabled(false);
 }
 
@@ -224,15 +228,37 @@ void StockInPage::AddInListRow() {
   }
 
   const ReceiptLine& line = check.line;
-  const int row = inList_->AppendRow(
-      {QString(), line.num, line.name, line.brand, line.model, line.unitOfMeasure, Trim(quantity_->text())});
-  inList_->SetCell(row, kColSerial, QString::number(inList_->RowCount()));
-  lines_.push_back(line);
+  // A product declared after an unknown scan keeps that code (its own
+  // number needs none: numbers work as codes).
+  const QString code = newProduct_ && pendingCode_ != line.num ? pendingCode_ : QString();
+  const bool scanned = !pendingCode_.isEmpty();
+  AppendLine(line, Trim(quantity_->text()), code);
+  pendingCode_.clear();
 
   for (QLineEdit* e : {name_, brand_, model_, unit_, quantity_, number_}) e->clear();
   takenStock_.clear();
   for (QLineEdit* e : {brand_, model_, unit_, number_, quantity_}) e->setEnabled(false);
-  name_->setFocus();
+  if (scanned)
+    scan_->TakeFocus();
+  else
+    name_->setFocus();
+}
+
+void StockInPage::AppendLine(const ReceiptLine& line, const QString& quantityText, const QString& code) {
+  const int row =
+      inList_->AppendRow({QString(), line.num, line.name, line.brand, line.model, line.unitOfMeasure, quantityText});
+  inList_->SetCell(row, kColSerial, QString::number(inList_->RowCount()));
+  lines_.push_back(line);
+  lineCodes_.push_back(code);
+}
+
+void StockInPage::RemoveLine(int row) {
+  inList_->DeleteRow(row);
+  lines_.erase(lines_.begin() + row);
+  lineCodes_.erase(lineCodes_.begin() + row);
+  if (row == lastScanned_) lastScanned_ = -1;
+  if (row < lastScanned_) --lastScanned_;
+  inList_->Renumber();
 }
 
 void StockInPage::InListMenuWanted(const QPoint& pointer) {
@@ -240,12 +266,12 @@ void StockInPage::InListMenuWanted(const QPoint& pointer) {
   if (chosen == deleteAction_) {
     const int row = inList_->SelectedRow();
     if (row < 0 || row >= int(lines_.size())) return;
-    inList_->DeleteRow(row);
-    lines_.erase(lines_.begin() + row);
-    inList_->Renumber();
+    RemoveLine(row);
   } else if (chosen == clearAllAction_) {
     inList_->DeleteAllRows();
     lines_.clear();
+    lineCodes_.clear();
+    lastScanned_ = -1;
   }
 }
 
@@ -277,8 +303,13 @@ void StockInPage::ConfirmStockIn() {
     return;
   }
   emit Booked();
+  const std::vector<ReceiptLine> booked = std::move(lines_);
+  const std::vector<QString> codes = std::move(lineCodes_);
   inList_->DeleteAllRows();
   lines_.clear();
+  lineCodes_.clear();
+  lastScanned_ = -1;
+  KeepCodes(booked, codes);
   dialogs().Message(Owner(), QStringLiteral("入库成功!"), QStringLiteral("提示"));
 }
 
@@ -355,6 +386,129 @@ void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
                         error, MsgIcon::Stop);
       return;
   }
+}
+
+// --- scanning ------------------------------------------------------------------
+
+void StockInPage::BuildScanControls() {
+  // Under the in-list, left of the booking button.
+  scan_ = new ScanField(this, *this, {228, 532, 32, 20}, {262, 528, 170, 26}, {440, 520, 364, 42});
+  auto* fit = new ElasticLayout(this, kPageDesignSize);
+  fit->Add(scan_->Caption(), {0, 1, 0, 1});
+  fit->Add(scan_->Field(), {0, 1, 0, 1});
+  fit->Add(scan_->StatusLine(), kToBottomGrowRight);
+  if (!ctx_.workspace.MyRights().mayReceive) scan_->Field()->setEnabled(false);
+}
+
+void StockInPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (scan_->Field()->isEnabled()) scan_->TakeFocus();
+}
+
+ScanReply StockInPage::CodeScanned(const QString& code) {
+  Workspace& ws = ctx_.workspace;
+  if (const QString refusal = ws.ReceiptRefusal(); !refusal.isEmpty()) return ScanReply::Refused(refusal);
+  // The super administrator picks the storeroom once for a run of scans.
+  QString place = ws.Me().storeroom;
+  if (ws.MyRights().seesEveryStoreroom) {
+    if (scanPlace_.isEmpty()) scanPlace_ = ChooseStoreroom(ws, ctx_.window);
+    place = scanPlace_;
+  }
+  if (place.isEmpty()) return ScanReply::Refused(kNoStoreroomText);
+
+  const ScannedProduct found = ws.LookUpCode(code, place);
+  if (found.kind == ScannedProduct::Kind::Failed)
+    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
+  if (found.kind == ScannedProduct::Kind::Unknown) {
+    ScanReply reply = ScanReply::Refused(UnknownCodeText(code));
+    reply.then = [this, code, place] {
+      if (dialogs().Message(Owner(), UnknownCodeText(code) + QStringLiteral("\n是否作为新产品添加?"),
+                            QStringLiteral("提示"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+      // The new-product flow, with the code as the number until the operator changes it.
+      ClearFields();
+      lookupPlace_ = place;
+      UnlockNewProduct();
+      number_->setText(code);
+      pendingCode_ = code;
+      name_->setFocus();
+    };
+    return reply;
+  }
+
+  // The line of this product in this storeroom, if listed: a scan adds 1 to it.
+  int at = -1;
+  for (size_t i = 0; i < lines_.size(); ++i)
+    if (lines_[i].num == found.num && lines_[i].name == found.name && lines_[i].place == place) at = int(i);
+  ReceiptDraft draft{found.num,           found.name,      found.brand, found.model,   found.unitOfMeasure,
+                     QStringLiteral("1"), found.stockText, place,       !found.stocked};
+  std::vector<ReceiptLine> others = lines_;
+  if (at >= 0) {
+    draft.quantity = QString::number(lines_[size_t(at)].quantity + 1);
+    others.erase(others.begin() + at);
+  }
+  // The checks of "确定", as when typed.
+  const DraftCheck check = CheckReceiptDraft(draft, others);
+  switch (check.refusal) {
+    case DraftRefusal::None:
+      break;
+    case DraftRefusal::BadQuantity:
+      return ScanReply::Refused(kBadQuantityText);
+    case DraftRefusal::AlreadyListed:
+      return ScanReply::Refused(QStringLiteral("表格内已有相同产品!"));
+    case DraftRefusal::NoStoreroom:
+      return ScanReply::Refused(kNoStoreroomText);
+    case DraftRefusal::BadStockFigure:
+      return ScanReply::Refused(ProductIn(found.name, found.num, place) +
+                                QStringLiteral("的库存数量\"%1\"不是有效的整数,不能入库.").arg(Trim(found.stockText)));
+  }
+  if (at >= 0) {
+    lines_[size_t(at)].quantity = check.line.quantity;
+    inList_->SetCell(at, kColQuantity, draft.quantity);
+  } else {
+    AppendLine(check.line, draft.quantity, QString());
+    at = int(lines_.size()) - 1;
+  }
+  lastScanned_ = at;
+  return ScanReply::Done(QStringLiteral("%1 × %2").arg(found.name).arg(lines_[size_t(at)].quantity));
+}
+
+ScanReply StockInPage::QuantityTyped(const QString& typed) {
+  if (lastScanned_ < 0 || size_t(lastScanned_) >= lines_.size())
+    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
+  const ReceiptLine& line = lines_[size_t(lastScanned_)];
+  const ReceiptDraft draft{line.num,
+                           line.name,
+                           line.brand,
+                           line.model,
+                           line.unitOfMeasure,
+                           typed,
+                           line.stockBefore ? QString::number(*line.stockBefore) : QString(),
+                           line.place,
+                           line.newProduct};
+  std::vector<ReceiptLine> others = lines_;
+  others.erase(others.begin() + lastScanned_);
+  const DraftCheck check = CheckReceiptDraft(draft, others);
+  if (check.refusal == DraftRefusal::BadQuantity) return ScanReply::Refused(kBadQuantityText);
+  if (check.refusal != DraftRefusal::None) return ScanReply::Refused(QStringLiteral("表格内已有相同产品!"));
+  lines_[size_t(lastScanned_)].quantity = check.line.quantity;
+  inList_->SetCell(lastScanned_, kColQuantity, Trim(typed));
+  return ScanReply::Done(QStringLiteral("%1 × %2").arg(line.name).arg(check.line.quantity));
+}
+
+void StockInPage::KeepCodes(const std::vector<ReceiptLine>& lines, const std::vector<QString>& codes) {
+  QStringList failed;
+  for (size_t i = 0; i < lines.size() && i < codes.size(); ++i) {
+    if (codes[i].isEmpty()) continue;
+    const CodeWriteResult kept = ctx_.workspace.KeepReceivedCode(codes[i], lines[i].num, lines[i].name);
+    if (kept.outcome == CodeWrite::Saved) continue;
+    if (kept.outcome == CodeWrite::Taken)
+      failed << CodeTakenText(codes[i], kept.ownerNum, kept.ownerName);
+    else
+      failed << QStringLiteral("条码 %1 没能保存: %2").arg(codes[i], kept.error);
+  }
+  // The receipt itself is booked: the codes can still be given on the stock overview.
+  if (!failed.isEmpty()) scan_->Show(ScanReply::Refused(failed.join(u'\n')));
 }
 
 }  // namespace jxc

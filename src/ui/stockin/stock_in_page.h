@@ -7,6 +7,7 @@
 
 #include "ledger/receipt_statements.h"
 #include "ui/common/main_context.h"
+#include "ui/common/scan_field.h"
 
 class QLineEdit;
 class QMenu;
@@ -19,7 +20,7 @@ class ResultList;
 struct ReceiptOutcome;
 struct StockProduct;
 
-class StockInPage : public QWidget {
+class StockInPage : public QWidget, public ScanTarget {
   Q_OBJECT
  public:
   StockInPage(MainContext& context, QWidget* parent = nullptr);
@@ -46,12 +47,30 @@ class StockInPage : public QWidget {
   // Whether the product fields describe a product still to be created.
   bool DeclaresNewProduct() const { return newProduct_; }
 
+  // Scanning into "扫码": a known code puts its product on the in-list (or
+  // adds 1 to its line); an unknown one offers to declare the product, the
+  // code kept as its code once the receipt is booked.
+  ScanReply CodeScanned(const QString& code) override;
+  ScanReply QuantityTyped(const QString& typed) override;
+  ScanField* scanField() const { return scan_; }
+  // The code each in-list line keeps once booked ("" for none), in list order.
+  const std::vector<QString>& LineCodes() const { return lineCodes_; }
+
  Q_SIGNALS:
   // The in-list was booked and committed: the stock changed.
   void Booked();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildLayout();
+  void BuildScanControls();
+  // Appends a checked line (its quantity cell as given) with the code it keeps.
+  void AppendLine(const ReceiptLine& line, const QString& quantityText, const QString& code);
+  void RemoveLine(int row);
+  // Keeps the codes of the new products just booked; a failure is told in the status line.
+  void KeepCodes(const std::vector<ReceiptLine>& lines, const std::vector<QString>& codes);
   QLineEdit* AddField(const QString& name, const QString& label, int top, int labelTop);
   void TakeProduct(const StockProduct& product);
   void UnlockNewProduct();
@@ -66,6 +85,11 @@ class StockInPage : public QWidget {
   bool newProduct_ = false;
   QString takenStock_;  // the stock figure of the product taken from the picker
   std::vector<ReceiptLine> lines_;
+  std::vector<QString> lineCodes_;  // beside lines_
+  QString pendingCode_;             // the unknown code a product is being declared with
+  QString scanPlace_;               // the storeroom the super administrator picked for scanning
+  int lastScanned_ = -1;
+  ScanField* scan_ = nullptr;
 
   QLineEdit* number_ = nullptr;
   QLineEdit* name_ = nullptr;

@@ -14,6 +14,8 @@ PrintRequest IssueSheetRequest(const TableSource& outList, const QString& timeTe
   r.pageHeader = QStringLiteral("\r\n") + timeText;
   // On every page, so that a loose page still names its document.
   if (!documentNumber.isEmpty()) *r.pageHeader += QStringLiteral("    单号: ") + documentNumber;
+  // And as Code 128: scanned into 单据查询's number field it opens the document.
+  r.pageBarcode = documentNumber;
   // The signature line sits at the right-hand side of the page.
   r.pageFooter = QStringLiteral("\r\n") + QString(77, QLatin1Char(' ')) + QStringLiteral("领用人签字:");
   r.rowsPerPage = 8;

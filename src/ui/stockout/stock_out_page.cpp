@@ -1,6 +1,7 @@
 #include "ui/stockout/stock_out_page.h"
 
 #include <QAction>
+#include <QCompleter>
 #include <QCoreApplication>
 #include <QFont>
 #include <QGroupBox>
@@ -26,6 +27,7 @@
 #include "ui/common/statement_error.h"
 #include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/project_picker.h"
+#include "ui/storeroom/stock_quantity.h"
 #include "ui/storeroom/store_picker.h"
 
 namespace jxc {
@@ -41,11 +43,6 @@ namespace {
 // result fills the list: the window stays responsive without paying for an
 // event round per row.
 constexpr int kFillBatch = 500;
-
-const QString& AboveStockText() {
-  static const QString text = QStringLiteral("出库数量大于库存,请联系管理员增加库存.");
-  return text;
-}
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
   auto* label = new QLabel(text, parent);
@@ -64,14 +61,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
 
 QString ProductText(const QString& num, const QString& name) {
   return QStringLiteral("商品编号 %1(%2)").arg(num, name);
-}
-
-QString UnreadableStockText(const QString& num, const QString& name, const QString& stored) {
-  return ProductText(num, name) + QStringLiteral(
-                                      " 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
-                                      "请联系管理员核对该产品的库存.")
-                                      .arg(stored)
-                                      .arg(kMaxQuantity);
 }
 
 // The operator's message for a booking that did not go through.
@@ -128,6 +117,7 @@ StockOutPage::StockOutPage(MainContext& context, QWidget* parent) : QWidget(pare
   resize(kPageDesignSize);
   BuildSearchControls();
   BuildOutListControls();
+  BuildScanControls();
   FitToPage();
   // An operator who may not issue goods may still look at the stock.
   if (!ctx_.workspace.MyRights().mayIssue) {
@@ -250,6 +240,12 @@ void StockOutPage::FitToPage() {
   page->Add(clearButton_, kToBottomRight);
   page->Add(findChild<QLabel*>(QStringLiteral("透明标签4"), Qt::FindDirectChildrenOnly), kToBottomRight);
   page->Add(confirmButton_, kToBottomRight);
+  // The scan strip stays in the bottom-left corner; its status line takes the room that grows.
+  page->Add(scan_->Caption(), {0, 1, 0, 1});
+  page->Add(scan_->Field(), {0, 1, 0, 1});
+  page->Add(findChild<QLabel*>(QStringLiteral("标签_指定项目"), Qt::FindDirectChildrenOnly), {0, 1, 0, 1});
+  page->Add(scanProject_, {0, 1, 0, 1});
+  page->Add(scan_->StatusLine(), kToBottomGrowRight);
   auto* group = new ElasticLayout(outGroup_, outGroup_->size());
   group->Add(outList_, kGrow);
 }
@@ -351,31 +347,13 @@ void StockOutPage::AddOutListRow() {
   // Closed without a choice: the project of the previous line stays.
   if (const std::optional<QString> chosen = PickProject(ws, ws.Me().storeroom, DialogParent())) lastProject_ = *chosen;
 
-  const std::optional<QString> typed =
-      dialogs().Input(DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), QString(), true);
-  if (!typed) return;
-
   // No row selected: the stock reads as 0.
   const int row = results_->SelectedRow();
   const StockRow* stock = row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
-  switch (CheckIssueQuantity(*typed, stock ? stock->quantity : std::optional<qint64>(0))) {
-    case QuantityCheck::Ignored:
-      return;
-    case QuantityCheck::NotAWholeNumber:
-      dialogs().Message(DialogParent(), QStringLiteral("请正确填写出库数量."), QStringLiteral("提示"),
-                        MsgIcon::Information);
-      return;
-    case QuantityCheck::UnreadableStock:
-      dialogs().Message(DialogParent(), UnreadableStockText(stock->num, stock->name, stock->stockText),
-                        QStringLiteral("提示"), MsgIcon::Exclamation);
-      return;
-    case QuantityCheck::AboveStock:
-      dialogs().Message(DialogParent(), AboveStockText(), QStringLiteral("提示"), MsgIcon::Information);
-      return;
-    case QuantityCheck::Accepted:
-      break;
-  }
-  const qint64 quantity = WholeNumber(*typed).value_or(0);
+  const std::optional<qint64> asked =
+      AskQuantityFromStock(DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), stock);
+  if (!asked) return;
+  const qint64 quantity = *asked;
 
   const bool listed =
       std::any_of(lines_.begin(), lines_.end(), [&](const IssueLine& l) { return l.num == stock->num; });
@@ -415,6 +393,8 @@ void StockOutPage::DeleteSelectedOutListRow() {
   if (row >= 0 && size_t(row) < lines_.size()) {
     outList_->DeleteRow(row);
     lines_.erase(lines_.begin() + row);
+    if (row == lastScanned_) lastScanned_ = -1;
+    if (row < lastScanned_) --lastScanned_;
   }
   outList_->Renumber();
 }
@@ -422,6 +402,7 @@ void StockOutPage::DeleteSelectedOutListRow() {
 void StockOutPage::ClearOutList() {
   outList_->DeleteAllRows();
   lines_.clear();
+  lastScanned_ = -1;
 }
 
 bool StockOutPage::ConfirmStockOut() {
@@ -459,6 +440,127 @@ void StockOutPage::PrintIssueSheet(const QString& timeText, const QString& docum
   // not change the booking, which is already committed.
   const ResultListSource source(*outList_);
   PrintTable(IssueSheetRequest(source, timeText, documentNumber));
+}
+
+// --- scanning ------------------------------------------------------------------
+
+void StockOutPage::BuildScanControls() {
+  // The free strip left of the note under the out-list.
+  scan_ = new ScanField(this, *this, {8, 556, 30, 20}, {38, 553, 128, 26}, {346, 549, 121, 36});
+  MakeLabel(this, "标签_指定项目", QStringLiteral("指定项目:"), 170, 556, 56, 20);
+  scanProject_ = new QLineEdit(this);
+  scanProject_->setObjectName(QStringLiteral("编辑框_指定项目"));
+  scanProject_->setAccessibleName(QStringLiteral("指定项目"));
+  scanProject_->setGeometry(226, 553, 116, 26);
+  projectCompleter_ = new QCompleter(this);
+  projectCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
+  projectCompleter_->setFilterMode(Qt::MatchContains);
+  scanProject_->setCompleter(projectCompleter_);
+  // Once the project is chosen, the scanner takes over.
+  connect(scanProject_, &QLineEdit::returnPressed, this, [this] { scan_->TakeFocus(); });
+  if (!ctx_.workspace.MyRights().mayIssue) {
+    scan_->Field()->setEnabled(false);
+    scanProject_->setEnabled(false);
+  }
+}
+
+void StockOutPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!ctx_.workspace.MyRights().mayIssue) return;
+  LoadScanProjects();
+  scan_->TakeFocus();
+}
+
+void StockOutPage::LoadScanProjects() {
+  scanProjects_ = ctx_.workspace.ProjectNames(ctx_.workspace.Me().storeroom);
+  projectCompleter_->setModel(new QStringListModel(scanProjects_, projectCompleter_));
+}
+
+void StockOutPage::ShowLineQuantity(size_t i) {
+  outList_->SetCell(int(i), kOutQuantity, QString::number(lines_[i].quantity));
+  lastScanned_ = int(i);
+}
+
+ScanReply StockOutPage::CodeScanned(const QString& code) {
+  Workspace& ws = ctx_.workspace;
+  if (const QString refusal = ws.IssueRefusal(); !refusal.isEmpty()) return ScanReply::Refused(refusal);
+  const QString project = Trim(scanProject_->text());
+  if (project.isEmpty()) return ScanReply::Refused(QStringLiteral("请先在\"指定项目\"中选择项目,再扫码."));
+  // A project added meanwhile is read again before the scan is refused.
+  if (!scanProjects_.contains(project)) LoadScanProjects();
+  if (!scanProjects_.contains(project)) return ScanReply::Refused(QStringLiteral("本库房没有项目\"%1\".").arg(project));
+
+  const QString place = ws.Me().storeroom;
+  const ScannedProduct found = ws.LookUpCode(code, place);
+  if (found.kind == ScannedProduct::Kind::Failed)
+    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
+  if (found.kind == ScannedProduct::Kind::Unknown) return ScanReply::Refused(UnknownCodeText(code));
+  if (!found.stocked)
+    return ScanReply::Refused(ProductText(found.num, found.name) + QStringLiteral(" 在本库房没有库存."));
+
+  // One line per product, as when typed: a scan adds 1 to it.
+  const auto listed =
+      std::find_if(lines_.begin(), lines_.end(), [&](const IssueLine& l) { return l.num == found.num; });
+  if (listed != lines_.end()) {
+    if (listed->project != project)
+      return ScanReply::Refused(
+          QStringLiteral("出库栏内已有此产品(指定项目: %1).如需改项目,请删除后重新添加.").arg(listed->project));
+    switch (CheckIssueQuantity(listed->quantity + 1, listed->stockBefore)) {
+      case QuantityCheck::Accepted:
+        break;
+      case QuantityCheck::UnreadableStock:
+        return ScanReply::Refused(UnreadableStockText(listed->num, listed->name, QString::number(listed->stockBefore)));
+      default:
+        return ScanReply::Refused(AboveStockText());
+    }
+    ++listed->quantity;
+    const size_t i = size_t(listed - lines_.begin());
+    ShowLineQuantity(i);
+    return ScanReply::Done(QStringLiteral("%1 × %2").arg(listed->name).arg(listed->quantity));
+  }
+
+  const std::optional<qint64> stock = StrictQuantity(found.stockText);
+  switch (CheckIssueQuantity(1, stock)) {
+    case QuantityCheck::Accepted:
+      break;
+    case QuantityCheck::UnreadableStock:
+      return ScanReply::Refused(UnreadableStockText(found.num, found.name, found.stockText));
+    default:
+      return ScanReply::Refused(AboveStockText());
+  }
+  IssueLine line;
+  line.num = found.num;
+  line.name = found.name;
+  line.brand = found.brand;
+  line.model = found.model;
+  line.unitOfMeasure = found.unitOfMeasure;
+  line.quantity = 1;
+  line.stockBefore = *stock;
+  line.place = place;
+  line.project = project;
+  AppendOutLine(std::move(line));
+  lastScanned_ = int(lines_.size()) - 1;
+  return ScanReply::Done(QStringLiteral("%1 × 1").arg(found.name));
+}
+
+ScanReply StockOutPage::QuantityTyped(const QString& typed) {
+  if (lastScanned_ < 0 || size_t(lastScanned_) >= lines_.size())
+    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
+  IssueLine& line = lines_[size_t(lastScanned_)];
+  switch (CheckIssueQuantity(typed, line.stockBefore)) {
+    case QuantityCheck::Accepted:
+      break;
+    case QuantityCheck::Ignored:
+    case QuantityCheck::NotAWholeNumber:
+      return ScanReply::Refused(QStringLiteral("请正确填写出库数量."));
+    case QuantityCheck::UnreadableStock:
+      return ScanReply::Refused(UnreadableStockText(line.num, line.name, QString::number(line.stockBefore)));
+    case QuantityCheck::AboveStock:
+      return ScanReply::Refused(AboveStockText());
+  }
+  line.quantity = WholeNumber(typed).value_or(0);
+  ShowLineQuantity(size_t(lastScanned_));
+  return ScanReply::Done(QStringLiteral("%1 × %2").arg(line.name).arg(line.quantity));
 }
 
 }  // namespace jxc

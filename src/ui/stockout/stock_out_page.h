@@ -11,6 +11,7 @@
 #include "ledger/issue_booking.h"
 #include "ledger/issue_lookup.h"
 #include "ui/common/main_context.h"
+#include "ui/common/scan_field.h"
 
 class QAction;
 class QGroupBox;
@@ -21,6 +22,7 @@ class QMenu;
 class QPoint;
 class QPushButton;
 class QStringListModel;
+class QCompleter;
 
 namespace jxc {
 
@@ -55,7 +57,7 @@ enum OutColumn : int {
 // Told when no trusted time could be had for a booking: nothing was booked.
 QString NoBookingTimeText();
 
-class StockOutPage : public QWidget {
+class StockOutPage : public QWidget, public ScanTarget {
   Q_OBJECT
  public:
   StockOutPage(MainContext& context, QWidget* parent = nullptr);
@@ -90,12 +92,26 @@ class StockOutPage : public QWidget {
   QLabel* waitBanner() const { return waitBanner_; }
   QMenu* outListMenu() const { return menu_; }
 
+  // Scanning: "扫码" with the project of the run in "指定项目" beside it.
+  ScanReply CodeScanned(const QString& code) override;
+  ScanReply QuantityTyped(const QString& typed) override;
+  ScanField* scanField() const { return scan_; }
+  QLineEdit* scanProjectBox() const { return scanProject_; }
+
  Q_SIGNALS:
   // An out-list was booked and committed: the stock changed.
   void Booked();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BuildSearchControls();
+  void BuildScanControls();
+  // The storeroom's projects for the completion of "指定项目".
+  void LoadScanProjects();
+  // Shows line i's quantity after a scan changed it.
+  void ShowLineQuantity(size_t i);
   void BuildOutListControls();
   // Lets the lists grow with the page beyond its design size.
   void FitToPage();
@@ -122,6 +138,11 @@ class StockOutPage : public QWidget {
   std::vector<StockRow> stockRows_;  // row i of the result list (once shown)
   std::vector<IssueLine> lines_;     // row i of the out-list
   bool searching_ = false;
+  ScanField* scan_ = nullptr;
+  QLineEdit* scanProject_ = nullptr;
+  QCompleter* projectCompleter_ = nullptr;
+  QStringList scanProjects_;
+  int lastScanned_ = -1;           // the out-list line "*n" sets; -1 for none
   unsigned resultGeneration_ = 0;  // bumped whenever the result list is emptied
 };
 

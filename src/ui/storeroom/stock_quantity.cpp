@@ -1,0 +1,45 @@
+#include "ui/storeroom/stock_quantity.h"
+
+#include "core/text_rules.h"
+#include "ledger/issue_booking.h"
+#include "ledger/quantity.h"
+#include "ui/common/dialogs.h"
+
+namespace jxc {
+
+const QString& AboveStockText() {
+  static const QString text = QStringLiteral("出库数量大于库存,请联系管理员增加库存.");
+  return text;
+}
+
+QString UnreadableStockText(const QString& num, const QString& name, const QString& stored) {
+  return QStringLiteral("商品编号 %1(%2)").arg(num, name) + QStringLiteral(
+                                                                " 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
+                                                                "请联系管理员核对该产品的库存.")
+                                                                .arg(stored)
+                                                                .arg(kMaxQuantity);
+}
+
+std::optional<qint64> AskQuantityFromStock(QWidget* parent, const QString& prompt, const StockRow* stock) {
+  const std::optional<QString> typed = dialogs().Input(parent, prompt, QString(), true);
+  if (!typed) return std::nullopt;
+  switch (CheckIssueQuantity(*typed, stock ? stock->quantity : std::optional<qint64>(0))) {
+    case QuantityCheck::Ignored:
+      return std::nullopt;
+    case QuantityCheck::NotAWholeNumber:
+      dialogs().Message(parent, QStringLiteral("请正确填写出库数量."), QStringLiteral("提示"), MsgIcon::Information);
+      return std::nullopt;
+    case QuantityCheck::UnreadableStock:
+      dialogs().Message(parent, UnreadableStockText(stock->num, stock->name, stock->stockText), QStringLiteral("提示"),
+                        MsgIcon::Exclamation);
+      return std::nullopt;
+    case QuantityCheck::AboveStock:
+      dialogs().Message(parent, AboveStockText(), QStringLiteral("提示"), MsgIcon::Information);
+      return std::nullopt;
+    case QuantityCheck::Accepted:
+      break;
+  }
+  return WholeNumber(*typed);
+}
+
+}  // namespace jxc

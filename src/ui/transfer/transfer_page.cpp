@@ -1,0 +1,272 @@
+#include "ui/transfer/transfer_page.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <algorithm>
+
+#include "core/date_time.h"
+#include "ledger/workspace.h"
+#include "print/print_table.h"
+#include "print/result_list_source.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
+#include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
+#include "ui/storeroom/stock_quantity.h"
+#include "ui/storeroom/store_picker.h"
+#include "ui/transfer/transfer_sheet.h"
+
+namespace jxc {
+namespace {
+
+template <typename W>
+W* Placed(W* widget, const char* name, int x, int y, int w, int h) {
+  widget->setObjectName(QString::fromUtf8(name));
+  widget->setGeometry(x, y, w, h);
+  return widget;
+}
+
+QLabel* Caption(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
+  auto* label = Placed(new QLabel(text, parent), name, x, y, w, 16);
+  label->setAttribute(Qt::WA_TranslucentBackground);
+  return label;
+}
+
+QString NoTransferTimeText() {
+  return QStringLiteral(
+      "无法取得网络时间,也无法读取数据库服务器的时间,本次调拨没有记账.\n"
+      "请检查网络连接后重新确认调拨.");
+}
+
+}  // namespace
+
+TransferPage::TransferPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
+  setObjectName(QStringLiteral("库存调拨"));
+  resize(kPageDesignSize);
+  Workspace& ws = ctx_.workspace;
+
+  Caption(this, "标签_调出库房", QStringLiteral("调出库房:"), 14, 18, 60);
+  sourceBox_ = Placed(new QLineEdit(this), "编辑框_调出库房", 76, 14, 120, 25);
+  sourceBox_->setReadOnly(true);
+  sourceBox_->setAccessibleName(QStringLiteral("调出库房"));
+  pickSource_ = Placed(new QPushButton(QStringLiteral("选择库房"), this), "按钮_选择调出库房", 202, 14, 72, 25);
+  connect(pickSource_, &QPushButton::clicked, this, [this] { PickSource(); });
+  Caption(this, "标签_调入库房", QStringLiteral("调入库房:"), 300, 18, 60);
+  target_ = Placed(new QComboBox(this), "组合框_调入库房", 362, 14, 140, 25);
+  target_->setAccessibleName(QStringLiteral("调入库房"));
+
+  Caption(this, "标签_调拨产品名称", QStringLiteral("产品名称(输入关键字):"), 14, 54, 128);
+  nameBox_ = Placed(new QLineEdit(this), "编辑框_调拨商品名称", 152, 50, 134, 25);
+  nameBox_->setAccessibleName(QStringLiteral("产品名称(输入关键字)"));
+  connect(nameBox_, &QLineEdit::textChanged, this, [this] { RefreshNameSuggestions(); });
+  connect(nameBox_, &QLineEdit::returnPressed, this, [this] { SearchStock(); });
+  searchButton_ = Placed(new QPushButton(QStringLiteral("查询"), this), "按钮_调拨查询", 294, 50, 66, 25);
+  connect(searchButton_, &QPushButton::clicked, this, [this] { SearchStock(); });
+  Caption(this, "标签_调拨步骤",
+          QStringLiteral("步骤:查询调出库房的产品,双击输入调拨数量,添加到调拨栏,选择调入库房后确认调拨."), 390, 54,
+          520);
+
+  results_ = Placed(new ResultList(this), "列表_调拨库存", 8, 82, 901, 220);
+  results_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
+  results_->AddColumn(QStringLiteral("商品编号"), 100, Qt::AlignCenter);
+  results_->AddColumn(QStringLiteral("商品名称"), 160, Qt::AlignCenter);
+  results_->AddColumn(QStringLiteral("品牌"), 75, Qt::AlignCenter);
+  results_->AddColumn(QStringLiteral("型号"), 125, Qt::AlignCenter);
+  results_->AddColumn(QStringLiteral("单位"), 50, Qt::AlignCenter);
+  results_->AddColumn(QStringLiteral("库存数量"), 70, Qt::AlignCenter);
+  results_->SetSerialColumn(0);
+  connect(results_, &ResultList::RowDoubleClicked, this, [this] { AddLine(); });
+
+  // Over the top of the result list, as on the stock-out page.
+  suggestionModel_ = new QStringListModel(this);
+  suggestions_ = Placed(new QListView(this), "列表框_调拨候选", 152, 76, 134, 119);
+  suggestions_->setAccessibleName(QStringLiteral("产品名称候选"));
+  suggestions_->setModel(suggestionModel_);
+  suggestions_->setUniformItemSizes(true);
+  suggestions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  suggestions_->setSelectionMode(QAbstractItemView::SingleSelection);
+  suggestions_->hide();
+  connect(suggestions_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (suggestions_->selectionModel()->hasSelection()) TakeSuggestion();
+  });
+
+  lineGroup_ = Placed(new QGroupBox(QStringLiteral("调拨栏"), this), "分组框_调拨栏", 7, 308, 904, 236);
+  lineList_ = Placed(new ResultList(lineGroup_), "列表_调拨栏", 4, 16, 896, 216);
+  lineList_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
+  lineList_->AddColumn(QStringLiteral("商品编号"), 100, Qt::AlignCenter);
+  lineList_->AddColumn(QStringLiteral("商品名称"), 180, Qt::AlignCenter);
+  lineList_->AddColumn(QStringLiteral("品牌"), 100, Qt::AlignCenter);
+  lineList_->AddColumn(QStringLiteral("型号"), 140, Qt::AlignCenter);
+  lineList_->AddColumn(QStringLiteral("单位"), 50, Qt::AlignCenter);
+  lineList_->AddColumn(QStringLiteral("数量"), 70, Qt::AlignCenter);
+  lineList_->SetSerialColumn(0);
+
+  clearButton_ = Placed(new QPushButton(QStringLiteral("清空"), this), "按钮_调拨清空", 732, 549, 72, 34);
+  connect(clearButton_, &QPushButton::clicked, this, [this] { ClearLines(); });
+  confirmButton_ = Placed(new QPushButton(QStringLiteral("确认调拨"), this), "按钮_确认调拨", 828, 549, 72, 34);
+  connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmTransfer(); });
+
+  auto* page = new ElasticLayout(this, kPageDesignSize);
+  page->Add(results_, {0, 0, 1, 0.5});
+  page->Add(lineGroup_, {0, 0.5, 1, 1});
+  page->Add(clearButton_, kToBottomRight);
+  page->Add(confirmButton_, kToBottomRight);
+  auto* group = new ElasticLayout(lineGroup_, lineGroup_->size());
+  group->Add(lineList_, kGrow);
+
+  const Rights& rights = ws.MyRights();
+  pickSource_->setVisible(rights.seesEveryStoreroom);
+  confirmButton_->setEnabled(rights.mayIssue);
+  clearButton_->setEnabled(rights.mayIssue);
+  SetSource(rights.seesEveryStoreroom ? QString() : ws.Me().storeroom);
+}
+
+TransferPage::~TransferPage() = default;
+
+QWidget* TransferPage::DialogParent() { return ctx_.window ? ctx_.window : window(); }
+
+QStringList TransferPage::Suggestions() const { return suggestionModel_->stringList(); }
+
+void TransferPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  nameBox_->setFocus(Qt::OtherFocusReason);
+}
+
+void TransferPage::SetSource(const QString& source) {
+  source_ = source;
+  sourceBox_->setText(source);
+  // Lines and stock figures of another storeroom do not hold here.
+  ClearLines();
+  results_->DeleteAllRows();
+  stockRows_.clear();
+  FillTargets();
+}
+
+void TransferPage::FillTargets() {
+  const QString kept = target_->currentText();
+  target_->clear();
+  QString error;
+  const std::optional<QStringList> places = ctx_.workspace.Storerooms(&error);
+  if (!places) return;
+  for (const QString& place : *places)
+    if (!place.isEmpty() && place != source_) target_->addItem(place);
+  target_->setCurrentIndex(std::max(0, target_->findText(kept)));
+}
+
+void TransferPage::PickSource() {
+  if (const std::optional<QString> chosen = PickStoreroom(ctx_.workspace, DialogParent()); chosen && !chosen->isEmpty())
+    SetSource(*chosen);
+}
+
+void TransferPage::RefreshNameSuggestions() {
+  const QStringList names = ctx_.workspace.NameSuggestions(nameBox_->text());
+  suggestionModel_->setStringList(names);
+  suggestions_->setVisible(!names.isEmpty());
+  if (!names.isEmpty()) suggestions_->raise();
+}
+
+void TransferPage::TakeSuggestion() {
+  const QModelIndexList selected = suggestions_->selectionModel()->selectedIndexes();
+  {
+    const QSignalBlocker blocker(nameBox_);
+    nameBox_->setText(selected.isEmpty() ? QString() : selected.first().data().toString());
+  }
+  suggestions_->hide();
+}
+
+void TransferPage::SearchStock() {
+  suggestions_->hide();
+  results_->DeleteAllRows();
+  stockRows_.clear();
+  if (source_.isEmpty()) {
+    dialogs().Message(DialogParent(), QStringLiteral("请先选择调出库房."), QStringLiteral("提示"));
+    return;
+  }
+  StockSearchResult found = ctx_.workspace.SearchStock(nameBox_->text(), source_);
+  stockRows_ = std::move(found.rows);
+  QList<QStringList> rows;
+  rows.reserve(qsizetype(stockRows_.size()));
+  for (size_t i = 0; i < stockRows_.size(); ++i) {
+    const StockRow& r = stockRows_[i];
+    rows << QStringList{QString::number(i + 1), r.num, r.name, r.brand, r.model, r.unitOfMeasure, r.stockText};
+  }
+  results_->AppendRows(std::move(rows));
+  if (!found.ok) ReportStatementError(DialogParent(), QStringLiteral("查询库存时"), found.error);
+}
+
+void TransferPage::AddLine() {
+  if (!ctx_.workspace.MyRights().mayIssue) return;
+  const int row = results_->SelectedRow();
+  const StockRow* stock = row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
+  const std::optional<qint64> quantity =
+      AskQuantityFromStock(DialogParent(), QStringLiteral("请输入要调拨的数量(请确认库存数量):"), stock);
+  if (!quantity) return;
+  if (std::any_of(lines_.begin(), lines_.end(), [&](const TransferLine& l) { return l.num == stock->num; })) {
+    dialogs().Message(DialogParent(), QStringLiteral("调拨栏内已有此产品.如需修改数量,请删除后重新添加."),
+                      QStringLiteral("友情提示"));
+    return;
+  }
+  TransferLine line{stock->num,           stock->name, stock->brand,    stock->model,
+                    stock->unitOfMeasure, *quantity,   *stock->quantity};
+  lineList_->AppendRow({QString::number(lineList_->RowCount() + 1), line.num, line.name, line.brand, line.model,
+                        line.unitOfMeasure, QString::number(line.quantity)});
+  lines_.push_back(std::move(line));
+}
+
+void TransferPage::ClearLines() {
+  lineList_->DeleteAllRows();
+  lines_.clear();
+}
+
+bool TransferPage::ConfirmTransfer() {
+  Workspace& ws = ctx_.workspace;
+  if (const QString refusal = ws.TransferRefusal(); !refusal.isEmpty()) {
+    dialogs().Message(DialogParent(), refusal);
+    return false;
+  }
+  if (lines_.empty()) {
+    dialogs().Message(DialogParent(), QStringLiteral("调拨栏内没有产品."), QStringLiteral("提示"));
+    return false;
+  }
+  const QString target = target_->currentText();
+  const QString question =
+      QStringLiteral("确定把调拨栏内的 %1 种产品从%2调拨至%3吗?").arg(lines_.size()).arg(source_, target);
+  if (dialogs().Message(DialogParent(), question, QStringLiteral("确认调拨"), MsgIcon::Question, MsgButtons::YesNo) !=
+      MsgAnswer::Yes)
+    return false;
+  // One time for the whole transfer, taken before anything is written.
+  const std::optional<BookingStamp> time = ws.BookingTime();
+  if (!time || time->ledgerText.isEmpty()) {
+    dialogs().Message(DialogParent(), NoTransferTimeText(), QStringLiteral("提示"), MsgIcon::Exclamation);
+    return false;
+  }
+  const TransferOutcome outcome = ws.BookTransfer(source_, target, lines_, *time);
+  if (!outcome.Booked()) {
+    dialogs().Message(DialogParent(), outcome.message, QStringLiteral("提示"), MsgIcon::Stop);
+    return false;
+  }
+  emit Booked();
+  dialogs().Message(DialogParent(), outcome.number.isEmpty() ? QStringLiteral("调拨成功")
+                                                             : QStringLiteral("调拨成功,单号: ") + outcome.number);
+  // The sheet's outcome does not change the booking, which is committed.
+  const ResultListSource sheetLines(*lineList_);
+  PrintTable(TransferSheetRequest(sheetLines, time->text, outcome.number, source_, target));
+
+  ClearLines();
+  results_->DeleteAllRows();
+  stockRows_.clear();
+  {
+    const QSignalBlocker blocker(nameBox_);
+    nameBox_->clear();
+  }
+  return true;
+}
+
+}  // namespace jxc

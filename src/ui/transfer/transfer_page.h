@@ -1,0 +1,82 @@
+#pragma once
+// Page "库存调拨" of MainWindow: goods of the source storeroom (the
+// operator's own; the super administrator picks one) are searched as on the
+// stock-out page, collected with their quantities in the transfer list and
+// booked to the target storeroom in one go; the transfer sheet follows.
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "ledger/issue_lookup.h"
+#include "ledger/transfers.h"
+#include "ui/common/main_context.h"
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class QStringListModel;
+
+namespace jxc {
+
+class ResultList;
+
+class TransferPage : public QWidget {
+  Q_OBJECT
+ public:
+  TransferPage(MainContext& context, QWidget* parent = nullptr);
+  ~TransferPage() override;
+
+  // Handlers, one per control event (public so tests drive the page as the
+  // operator does).
+  void PickSource();              // 按钮_选择调出库房
+  void RefreshNameSuggestions();  // the name box changed
+  void TakeSuggestion();          // a suggestion chosen
+  void SearchStock();             // 按钮_调拨查询
+  void AddLine();                 // a result row double-clicked
+  void ClearLines();              // 按钮_调拨清空
+  // 按钮_确认调拨. True when the transfer was booked.
+  bool ConfirmTransfer();
+
+  QString Source() const { return source_; }
+  const std::vector<TransferLine>& Lines() const { return lines_; }
+  QLineEdit* nameBox() const { return nameBox_; }
+  QListView* suggestionList() const { return suggestions_; }
+  QStringList Suggestions() const;
+  QComboBox* targetBox() const { return target_; }
+  QLineEdit* sourceBox() const { return sourceBox_; }
+  ResultList* resultList() const { return results_; }
+  ResultList* transferList() const { return lineList_; }
+
+ Q_SIGNALS:
+  // A transfer was committed: the stock changed.
+  void Booked();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void SetSource(const QString& source);
+  void FillTargets();
+  QWidget* DialogParent();
+
+  MainContext& ctx_;
+  QString source_;
+  QLineEdit* sourceBox_ = nullptr;
+  QPushButton* pickSource_ = nullptr;
+  QComboBox* target_ = nullptr;
+  QLineEdit* nameBox_ = nullptr;
+  QListView* suggestions_ = nullptr;
+  QStringListModel* suggestionModel_ = nullptr;
+  QPushButton* searchButton_ = nullptr;
+  ResultList* results_ = nullptr;
+  QGroupBox* lineGroup_ = nullptr;
+  ResultList* lineList_ = nullptr;
+  QPushButton* clearButton_ = nullptr;
+  QPushButton* confirmButton_ = nullptr;
+  std::vector<StockRow> stockRows_;  // row i of the result list
+  std::vector<TransferLine> lines_;  // row i of the transfer list
+};
+
+}  // namespace jxc

@@ -1,0 +1,23 @@
+#pragma once
+// The transfer sheet ("调拨单") printed after every transfer, and again from
+// its stored document: number, time, both storerooms, the lines and the
+// signatures of who sends, who receives and who handled it.
+#include <QString>
+
+#include "print/print_request.h"
+
+namespace jxc {
+
+class TableSource;
+struct Document;
+
+// The print request of the sheet; `lines` lists 序号, 商品编号, 商品名称, 品牌,
+// 型号, 单位, 数量 (columns 0 to 6). `timeText` is the booking time in the
+// date-time text form (2024年3月5日14时7分9秒).
+PrintRequest TransferSheetRequest(const TableSource& lines, const QString& timeText, const QString& documentNumber,
+                                  const QString& source, const QString& target);
+
+// Prints the sheet of a stored transfer again. False when the engine refused it.
+bool ReprintTransferSheet(const Document& document);
+
+}  // namespace jxc

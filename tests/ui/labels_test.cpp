@@ -1,0 +1,148 @@
+// Labels and the issue sheet's number as printed: the PDF is rasterised with
+// pdftoppm and the symbols on it are read back with zxing-cpp; what they say
+// must be the numbers printed, on every label format.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+// zxing-cpp 1.4 gives the text as UTF-8 with this set (2.x always does).
+#define ZX_USE_UTF8 1
+#include <ZXing/ReadBarcode.h>
+#include <set>
+#include <string>
+
+#include "print/label_sheet.h"
+#include "print/table_filler.h"
+#include "print/table_renderer.h"
+#include "print/table_source.h"
+#include "ui/stockout/issue_sheet.h"
+
+namespace jxc::test {
+namespace {
+
+struct Decoded {
+  std::multiset<std::string> code128, qr;
+};
+
+// One symbol of the format in the image, "" when none is found. One at a
+// time: zxing-cpp 1.4 trips over its own merging of several linear symbols.
+std::string ReadOne(const QImage& image, ZXing::BarcodeFormat format) {
+  const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                              int(image.bytesPerLine()));
+  const auto hints = ZXing::DecodeHints().setFormats(format).setTryHarder(true).setMaxNumberOfSymbols(1);
+  const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+  return r.isValid() ? r.text() : std::string();
+}
+
+// Every page of the PDF at `dpi`, each cell of the page (in millimetres from
+// its top-left corner) read for a Code 128 and a QR symbol.
+Decoded DecodePdf(const QString& pdf, const std::vector<QRectF>& cellsMm, int dpi = 300) {
+  Decoded found;
+  const QString prefix = QFileInfo(pdf).absolutePath() + QStringLiteral("/page");
+  QProcess pdftoppm;
+  pdftoppm.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                                              QStringLiteral("-png"), pdf, prefix});
+  if (!pdftoppm.waitForFinished(60000) || pdftoppm.exitCode() != 0) {
+    ADD_FAILURE() << "pdftoppm failed: " << pdftoppm.readAllStandardError().toStdString();
+    return found;
+  }
+  const double pxPerMm = dpi / 25.4;
+  const QDir dir(QFileInfo(pdf).absolutePath());
+  for (const QString& name : dir.entryList({QStringLiteral("page*.png")}, QDir::Files, QDir::Name)) {
+    const QImage page = QImage(dir.filePath(name)).convertToFormat(QImage::Format_Grayscale8);
+    for (const QRectF& mm : cellsMm) {
+      const QRect px = QRectF(mm.x() * pxPerMm, mm.y() * pxPerMm, mm.width() * pxPerMm, mm.height() * pxPerMm)
+                           .toAlignedRect()
+                           .intersected(page.rect());
+      const QImage cell = page.copy(px);
+      if (std::string t = ReadOne(cell, ZXing::BarcodeFormat::Code128); !t.empty()) found.code128.insert(t);
+      if (std::string t = ReadOne(cell, ZXing::BarcodeFormat::QRCode); !t.empty()) found.qr.insert(t);
+    }
+    QFile::remove(dir.filePath(name));
+  }
+  return found;
+}
+
+// The cells of a label grid.
+std::vector<QRectF> Grid(int columns, int rows, double left, double top, double width, double height, double gapX) {
+  std::vector<QRectF> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) cells.emplace_back(left + c * (width + gapX), top + r * height, width, height);
+  return cells;
+}
+
+TEST(LabelsTest, EveryFormatPrintsNumbersThatScanBackAsThemselves) {
+  // Numbers of 8 to 20 characters, as codes go.
+  const std::vector<LabelItem> labels = {
+      {QStringLiteral("P1001-08"), QStringLiteral("超五类网线"), QStringLiteral("CAT5E-305"), QStringLiteral("箱")},
+      {QStringLiteral("JXC-0000000000000042"), QStringLiteral("网络摄像机"), QStringLiteral("DS-2CD"),
+       QStringLiteral("台")},
+      {QStringLiteral("6901234567892"), QStringLiteral("断路器"), QStringLiteral("DZ47-63 C16"), QStringLiteral("个")},
+  };
+  const std::multiset<std::string> numbers = {"P1001-08", "JXC-0000000000000042", "6901234567892"};
+  const std::vector<QRectF> sheet3x8 = Grid(3, 8, 0, 0.5, 70, 37, 0);
+  const std::vector<QRectF> sheet2x7 = Grid(2, 7, 4.65, 15.15, 99.1, 38.1, 2.5);
+  const std::vector<QRectF> single = {QRectF(0, 0, 50, 30)};
+  const struct Case {
+    const char* what;
+    LabelOptions options;
+    const std::vector<QRectF>& cells;
+    int pages;
+    bool qr;
+  } cases[] = {
+      {"A4 3×8", {LabelFormat::A4Grid3x8, false}, sheet3x8, 1, false},
+      {"A4 3×8 with QR", {LabelFormat::A4Grid3x8, true}, sheet3x8, 1, true},
+      {"A4 2×7 with QR", {LabelFormat::A4Grid2x7, true}, sheet2x7, 1, true},
+      {"50×30 mm, one label a page (no room for QR)", {LabelFormat::Single50x30, true}, single, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+    EXPECT_EQ(ExportLabelsPdf(labels, c.options, pdf), c.pages);
+    // The small label is rasterised finer, as a label printer's 300 dpi head would not need.
+    const Decoded found = DecodePdf(pdf, c.cells, c.options.format == LabelFormat::Single50x30 ? 600 : 300);
+    EXPECT_EQ(found.code128, numbers);
+    EXPECT_EQ(found.qr, c.qr ? numbers : std::multiset<std::string>());
+  }
+}
+
+TEST(LabelsTest, A4SheetsBreakAfterTheirLastLabel) {
+  std::vector<LabelItem> labels;
+  for (int i = 0; i < 25; ++i) labels.push_back({QStringLiteral("P%1-LABEL").arg(1000 + i), "n", "m", "u"});
+  QTemporaryDir dir;
+  EXPECT_EQ(ExportLabelsPdf(labels, {LabelFormat::A4Grid3x8, false}, dir.filePath("a.pdf")), 2);  // 24 + 1
+  EXPECT_EQ(ExportLabelsPdf(labels, {LabelFormat::A4Grid2x7, false}, dir.filePath("b.pdf")), 2);  // 14 + 11
+  const Decoded found = DecodePdf(dir.filePath("a.pdf"), Grid(3, 8, 0, 0.5, 70, 37, 0));
+  EXPECT_EQ(found.code128.size(), 25u);
+}
+
+TEST(LabelsTest, EveryPageOfTheIssueSheetCarriesItsNumberAsCode128) {
+  QStringList titles = {"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "出库数量", "备注", "指定项目"};
+  QList<QStringList> rows;
+  for (int i = 1; i <= 9; ++i)  // 8 lines a page: two pages
+    rows << QStringList{QString::number(i), QStringLiteral("P%1").arg(1000 + i), "网线", "B", "M", "箱", "1", "",
+                        "一号工程"};
+  const MemoryTableSource list(titles, rows);
+  const QString number = QStringLiteral("CK20240305-0007");
+  const PreparedPrint prepared =
+      PreparePrintTable(IssueSheetRequest(list, QStringLiteral("2024-03-05 10:00:00"), number));
+  ASSERT_EQ(prepared.outcome, PrintOutcome::Ready);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+  ASSERT_EQ(RenderTableToPdf(prepared.table, pdf), 2);
+  // The corner of the page beside the title.
+  const std::vector<QRectF> corner = {QRectF(140, 0, 70, 30)};
+  EXPECT_EQ(DecodePdf(pdf, corner).code128, (std::multiset<std::string>{number.toStdString(), number.toStdString()}));
+
+  // A database without documents gives no number: no symbol either.
+  const PreparedPrint without =
+      PreparePrintTable(IssueSheetRequest(list, QStringLiteral("2024-03-05 10:00:00"), QString()));
+  ASSERT_EQ(RenderTableToPdf(without.table, dir.filePath(QStringLiteral("plain.pdf"))), 2);
+  EXPECT_TRUE(DecodePdf(dir.filePath(QStringLiteral("plain.pdf")), corner).code128.empty());
+}
+
+}  // namespace
+}  // namespace jxc::test

@@ -80,8 +80,8 @@ bool Fill(const QString& file) {
     }
     std::snprintf(model, sizeof model, "M%d", 3 + (p + 10) % 10);
     const int day = int(random() % 360);
-    std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d:%02d", 1 + day / 30, 1 + day % 28, 8 + i % 10,
-                  i % 60, (i / 60) % 60);
+    std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d:%02d", 1 + day / 30, 1 + day % 28, 8 + i % 10, i % 60,
+                  (i / 60) % 60);
     const int kind = int(random() % 100);
     if (kind == 0)
       std::snprintf(project, sizeof project, "调拨至宁波");
@@ -101,8 +101,8 @@ bool Fill(const QString& file) {
   }
   for (int i = 0; i < kCardMovements / 2; ++i) {
     const int day = i % 360;
-    std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d:%02d", 1 + day / 30, 1 + day % 28, 8 + i % 10,
-                  i % 60, (i / 60) % 60);
+    std::snprintf(time, sizeof time, "2024-%02d-%02d %02d:%02d:%02d", 1 + day / 30, 1 + day % 28, 8 + i % 10, i % 60,
+                  (i / 60) % 60);
     sqlite3_bind_int(receipt, 1, 10);
     sqlite3_bind_text(receipt, 2, time, -1, SQLITE_TRANSIENT);
     if (sqlite3_step(receipt) != SQLITE_DONE) return false;

@@ -68,7 +68,8 @@ QString DocumentOf(const QString& alias, bool issueLedger) {
 // project names the target ("调拨至<target>", the value bound): the receipt
 // row in the target is found by that, on the (kind, time) index.
 QString TransferDocumentOf(Dialect::Kind engine) {
-  const QString target = engine == Dialect::Kind::SqlServer ? QStringLiteral("? + r.place") : QStringLiteral("? || r.place");
+  const QString target =
+      engine == Dialect::Kind::SqlServer ? QStringLiteral("? + r.place") : QStringLiteral("? || r.place");
   return QStringLiteral(
              "(select min(d.doc_no) from danju d join danju_mx x on x.doc_no = d.doc_no"
              " where d.kind = 'DB' and d.time = r.time and x.num = r.num and x.name = r.name"
@@ -199,8 +200,8 @@ StockCard ReadStockCard(DbConnection& db, const StockCardQuery& query) {
   return card;
 }
 
-std::optional<std::vector<CardProduct>> FindCardProducts(DbConnection& db, const QString& keyword,
-                                                           const QString& place, QString* error) {
+std::optional<std::vector<CardProduct>> FindCardProducts(DbConnection& db, const QString& keyword, const QString& place,
+                                                         QString* error) {
   QVariantList values;
   QString text = QStringLiteral("select t.num as num, t.name as name, min(t.unit) as model from tab_total t");
   QStringList conditions;

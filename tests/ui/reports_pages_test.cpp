@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
@@ -35,12 +36,14 @@ namespace {
 // Each cell of the first sheet as "type:value" (openpyxl: s text, n number).
 QList<QStringList> ReadWorkbook(const QString& path) {
   QProcess p;
-  p.start(QStringLiteral("python3"), {QStringLiteral("-c"),
-                                      QStringLiteral("import json, sys, openpyxl\n"
-                                                     "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                                                     "print(json.dumps([[c.data_type + ':' + str(c.value) for c in r] "
-                                                     "for r in ws.iter_rows()]))"),
-                                      path});
+  // The distribution's interpreter carries python3-openpyxl.
+  p.start(QFile::exists("/usr/bin/python3") ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+          {QStringLiteral("-c"),
+           QStringLiteral("import json, sys, openpyxl\n"
+                          "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+                          "print(json.dumps([[c.data_type + ':' + str(c.value) for c in r] "
+                          "for r in ws.iter_rows()]))"),
+           path});
   p.waitForFinished(60000);
   QList<QStringList> rows;
   for (const auto& r : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {

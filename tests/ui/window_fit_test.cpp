@@ -324,7 +324,6 @@ TEST_F(WindowFitTest, LargerWindowGrowsTheListsAndKeepsTheRestInPlace) {
               {{"标签_盘点信息", {176, 21, 929, 20}},
                {"表格_盘点", {172, 44, 937, 630}},
                {"标签_盘点合计", {176, 680, 929, 22}}}},
-             // Reports: the table and the chart share the new width.
              {"商品明细账", {{"超级列表框_明细账", {172, 21, 937, 653}}, {"标签_明细账结存", {176, 680, 929, 22}}}},
              {"统计报表",
               {{"报表列表区", {172, 21, 500, 653}},

@@ -70,8 +70,8 @@ QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, 
 struct CardProduct {
   QString num, name, model;
 };
-std::optional<std::vector<CardProduct>> FindCardProducts(DbConnection& db, const QString& keyword,
-                                                           const QString& place, QString* error);
+std::optional<std::vector<CardProduct>> FindCardProducts(DbConnection& db, const QString& keyword, const QString& place,
+                                                         QString* error);
 
 // --- the report page -------------------------------------------------------------
 

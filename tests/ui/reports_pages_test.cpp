@@ -75,13 +75,13 @@ class ReportsPagesTest : public EngineTest {
                                ", '北京'), "
                                "('A1', '螺丝', 'B', 'M6', '个', 100, " +
                                at(3) + ", '北京')"));
-    Exec(
-        QString::fromStdString("INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) VALUES "
-                               "('A1', '螺丝', 'B', 'M6', '个', 10, " +
-                               at(2) +
-                               ", '北京', 'P1'), "
-                               "('A1', '螺丝', 'B', 'M6', '个', 4, " +
-                               at(1) + ", '北京', '调拨至宁波')"));
+    Exec(QString::fromStdString(
+        "INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) VALUES "
+        "('A1', '螺丝', 'B', 'M6', '个', 10, " +
+        at(2) +
+        ", '北京', 'P1'), "
+        "('A1', '螺丝', 'B', 'M6', '个', 4, " +
+        at(1) + ", '北京', '调拨至宁波'), ('A1', '螺丝', 'B', 'M6', '个', 50, " + at(1) + ", '宁波', 'P9')"));
     Exec(
         "INSERT INTO tab_total (num, name, brand, unit, specs, quantity, time, place) VALUES "
         "('A1', '螺丝', 'B', 'M6', '个', 93, '2024-01-01 00:00:00', '北京')");
@@ -151,6 +151,17 @@ TEST_P(ReportsPagesTest, StockCardListsTheMovementsAndChecksTheStockRow) {
   ASSERT_EQ(sheet.size(), 5);
   EXPECT_EQ(sheet[0], (QStringList{"s:日期", "s:单号", "s:摘要", "s:入库数量", "s:出库数量", "s:结存"}));
   EXPECT_EQ(sheet[1].last(), "s:7");
+}
+
+TEST_P(ReportsPagesTest, AnOperatorReadsHisOwnStoreroomWhateverTheQuerySays) {
+  ReportQuery report;
+  report.from = Day(10);
+  report.to = Day(-1);
+  report.place = "宁波";
+  EXPECT_EQ(workspace->RunReport(report).categories, QStringList{"P1"});
+  const StockCard card = workspace->ReadStockCard({"A1", "螺丝", QString(), Day(10), Day(-1), true});
+  EXPECT_EQ(card.closing, 93);
+  EXPECT_FALSE(card.mismatch);
 }
 
 TEST_P(ReportsPagesTest, StockCardAsksForAProductFirst) {

@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
   for (int round = -1; round < kRounds; ++round) {  // round -1 warms both up
     t.start();
     {
-      const jxc::ReportTable table = workspace->RunReport(report);
+      const jxc::ReportResult table = workspace->RunReport(report);
       if (!table.ok) {
         std::fprintf(stderr, "report: %s\n", qPrintable(table.error));
         return 1;

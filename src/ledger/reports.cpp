@@ -329,7 +329,7 @@ namespace {
 
 // Lines per item over the months: the items with the largest sums drawn, the
 // rest together as 其他.
-void MonthlyChart(ReportTable& table, int monthColumn, int itemColumn, int quantityColumn) {
+void MonthlyChart(ReportResult& table, int monthColumn, int itemColumn, int quantityColumn) {
   table.lines = true;
   std::map<QString, int> monthIndex;
   for (const QStringList& row : table.rows) monthIndex.emplace(row[monthColumn], 0);
@@ -360,8 +360,8 @@ void MonthlyChart(ReportTable& table, int monthColumn, int itemColumn, int quant
 
 }  // namespace
 
-ReportTable RunReport(DbConnection& db, const ReportQuery& query) {
-  ReportTable table;
+ReportResult RunReport(DbConnection& db, const ReportQuery& query) {
+  ReportResult table;
   QStringList names;
   switch (query.kind) {
     case ReportKind::ConsumptionByProject:

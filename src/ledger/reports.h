@@ -97,7 +97,7 @@ struct ReportSeries {
   QList<qint64> values;
 };
 
-struct ReportTable {
+struct ReportResult {
   bool ok = false;
   QString error;
   bool minimumsMissing = false;  // the reorder list on a server without min_stock
@@ -112,7 +112,7 @@ struct ReportTable {
 };
 
 SqlStatement ReportStatement(const ReportQuery& query, Dialect::Kind engine);
-ReportTable RunReport(DbConnection& db, const ReportQuery& query);
+ReportResult RunReport(DbConnection& db, const ReportQuery& query);
 
 // Lines drawn at most in a monthly chart; the other items are summed as 其他.
 inline constexpr int kReportChartSeries = 8;

@@ -415,7 +415,7 @@ std::optional<std::vector<CardProduct>> Workspace::FindCardProducts(const QStrin
   return jxc::FindCardProducts(d->db, keyword, d->me.rights.seesEveryStoreroom ? QString() : d->me.storeroom, error);
 }
 
-ReportTable Workspace::RunReport(ReportQuery query) {
+ReportResult Workspace::RunReport(ReportQuery query) {
   if (!d->me.rights.seesEveryStoreroom) query.place = d->me.storeroom;
   return jxc::RunReport(d->db, query);
 }

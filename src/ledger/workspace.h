@@ -230,7 +230,7 @@ class Workspace {
   // figures, whatever the query's place says.
   StockCard ReadStockCard(StockCardQuery query);
   std::optional<std::vector<CardProduct>> FindCardProducts(const QString& keyword, QString* error);
-  ReportTable RunReport(ReportQuery query);
+  ReportResult RunReport(ReportQuery query);
 
  private:
   struct Impl;

@@ -161,7 +161,7 @@ TEST_P(ReportsEngines, ConsumptionIsNetOfRedInkAndLeavesTransfersAndCountsOut) {
   q.place = "北京";
   q.from = "2024-03-01";
   q.to = "2024-04-01";
-  const ReportTable t = RunReport(*conn, q);
+  const ReportResult t = RunReport(*conn, q);
   ASSERT_TRUE(t.ok) << t.error.toStdString();
   EXPECT_EQ(t.rows, (QList<QStringList>{{"P1", "A1", "螺丝", "M6", "个", "15"},
                                         {"P1", "A2", "垫片", "D1", "片", "12"},
@@ -179,7 +179,7 @@ TEST_P(ReportsEngines, ConsumptionIsNetOfRedInkAndLeavesTransfersAndCountsOut) {
   // Filters: project and keyword are contained, the storeroom exact.
   q.project = "2";
   q.keyword = "螺";
-  const ReportTable p2 = RunReport(*conn, q);
+  const ReportResult p2 = RunReport(*conn, q);
   ASSERT_TRUE(p2.ok);
   EXPECT_EQ(p2.categories, QStringList{"P2"});
   q.project.clear();
@@ -196,7 +196,7 @@ TEST_P(ReportsEngines, MonthlyViewsAndTheReorderList) {
   q.from = "2024-02-01";
   q.to = "2024-05-01";
   q.kind = ReportKind::IssuesByMonthProject;
-  ReportTable t = RunReport(*conn, q);
+  ReportResult t = RunReport(*conn, q);
   ASSERT_TRUE(t.ok) << t.error.toStdString();
   EXPECT_EQ(t.rows,
             (QList<QStringList>{

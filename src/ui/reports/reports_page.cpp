@@ -156,7 +156,7 @@ void ReportsPage::RunQuery() {
     } else {
       ReportStatementError(window_, QStringLiteral("查询统计报表时"), table_.error);
     }
-    table_ = ReportTable{};
+    table_ = ReportResult{};
     ShowChart();
     return;
   }
@@ -169,7 +169,7 @@ void ReportsPage::RunQuery() {
   chartButton_->setEnabled(!table_.rows.isEmpty());
 }
 
-void ReportsPage::NewList(const ReportTable& table) {
+void ReportsPage::NewList(const ReportResult& table) {
   auto* list = new ResultList(listHolder_);
   list->setObjectName(QStringLiteral("超级列表框_报表"));
   list->setAccessibleName(QStringLiteral("报表"));

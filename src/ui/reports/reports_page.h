@@ -36,7 +36,7 @@ class ReportsPage : public QWidget {
   void ExportChart();
   // Writes the chart as it is shown to `path`; false when it could not.
   bool SaveChart(const QString& path) const;
-  const ReportTable& Current() const { return table_; }
+  const ReportResult& Current() const { return table_; }
   const ResultList& List() const { return *list_; }
 
  protected:
@@ -45,7 +45,7 @@ class ReportsPage : public QWidget {
  private:
   void ShowChart();
   // A fresh list with the table's columns in place of the one shown.
-  void NewList(const ReportTable& table);
+  void NewList(const ReportResult& table);
 
   Workspace& workspace_;
   QWidget* window_;
@@ -60,7 +60,7 @@ class ReportsPage : public QWidget {
   QLabel* count_ = nullptr;
   QPushButton* exportButton_ = nullptr;
   QPushButton* chartButton_ = nullptr;
-  ReportTable table_;
+  ReportResult table_;
   bool storeroomsLoaded_ = false;
 };
 

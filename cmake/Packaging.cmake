@@ -132,5 +132,5 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # SQL drivers, the CJK font of the windows and Qt's Chinese translation.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libcurl4, libxlsxwriter4, libqt6sql6-sqlite, libqt6sql6-odbc, fonts-noto-cjk, qt6-translations-l10n")
+    "libcurl4, libxlsxwriter4, libqt6sql6-sqlite, libqt6sql6-odbc, libqt6charts6, fonts-noto-cjk, qt6-translations-l10n")
 include(CPack)

@@ -27,7 +27,7 @@ dbus-run-session -- bash -c '
     "$JXC_CLIENT" --config "$JXC_WORK/config.ini" --screenshots "$JXC_OUT"
 '
 for f in login.png main.png main-page2.png stock-overview.png documents.png stocktake.png transfer.png \
-         stock-out-scan.png; do
+         stock-out-scan.png stock-card.png reports.png; do
   [ -s "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
 done
 # The clear-text password must be gone from config.ini.

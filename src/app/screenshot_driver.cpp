@@ -23,6 +23,11 @@
 #include "ui/stocktake/stocktake_model.h"
 #include "ui/stocktake/stocktake_page.h"
 #include "ui/transfer/transfer_page.h"
+// Reports.
+#include <QDateTimeEdit>
+
+#include "ui/reports/reports_page.h"
+#include "ui/reports/stock_card_page.h"
 
 namespace jxc {
 namespace {
@@ -49,6 +54,31 @@ void StartAnswering() {
     if (answer) answer->click();
   });
   timer->start(400);
+}
+
+// Reports: the stock card of the first product over the demo's 90 days, then
+// the consumption per project with its chart; closes the window after.
+void ShootReports(QPointer<MainWindow> main, const QString& directory) {
+  main->Navigation()->setCurrentIndex(1);
+  StockCardPage* card = main->StockCard();
+  main->ShowPage(main->Pages()->indexOf(card), QStringLiteral(" 商品明细账 "));
+  card->FindProducts();
+  const QDate today = QDate::currentDate();
+  card->findChild<QDateTimeEdit*>(QStringLiteral("日期框_明细账开始日期"))->setDate(today.addDays(-30));
+  card->RunQuery();
+  QTimer::singleShot(400, qApp, [main, directory, today] {
+    if (!main) return;
+    Save(main, directory, QStringLiteral("stock-card.png"));
+    ReportsPage* reports = main->Reports();
+    main->ShowPage(main->Pages()->indexOf(reports), QStringLiteral(" 统计报表 "));
+    reports->findChild<QDateTimeEdit*>(QStringLiteral("日期框_报表开始日期"))->setDate(today.addDays(-90));
+    reports->RunQuery();
+    QTimer::singleShot(600, qApp, [main, directory] {
+      if (!main) return;
+      Save(main, directory, QStringLiteral("reports.png"));
+      main->close();
+    });
+  });
 }
 
 }  // namespace
@@ -115,7 +145,7 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
               // 库存调拨 with the source storeroom's stock listed.
               TransferPage* transfer = main->Transfer();
               if (!transfer) {
-                main->close();
+                ShootReports(main, directory);
                 return;
               }
               main->Navigation()->setCurrentIndex(0);
@@ -137,7 +167,7 @@ void StartScreenshotRun(LoginWindow* login, const QString& directory) {
                 QTimer::singleShot(400, qApp, [main, directory] {
                   if (!main) return;
                   Save(main, directory, QStringLiteral("stock-out-scan.png"));
-                  main->close();
+                  ShootReports(main, directory);
                 });
               });
             });

@@ -24,6 +24,7 @@ struct XlsxWriter {
   decltype(&::workbook_add_format) workbook_add_format = nullptr;
   decltype(&::format_set_num_format) format_set_num_format = nullptr;
   decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
+  decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
   decltype(&::workbook_close) workbook_close = nullptr;
   decltype(&::lxw_workbook_free) lxw_workbook_free = nullptr;
   decltype(&::lxw_strerror) lxw_strerror = nullptr;
@@ -41,6 +42,7 @@ const XlsxWriter& Library() {
                so.Bind(x.workbook_add_format, "workbook_add_format") &&
                so.Bind(x.format_set_num_format, "format_set_num_format") &&
                so.Bind(x.worksheet_write_string, "worksheet_write_string") &&
+               so.Bind(x.worksheet_write_number, "worksheet_write_number") &&
                so.Bind(x.workbook_close, "workbook_close") && so.Bind(x.lxw_workbook_free, "lxw_workbook_free") &&
                so.Bind(x.lxw_strerror, "lxw_strerror");
     return x;
@@ -123,8 +125,16 @@ WorkbookResult WriteTextWorkbook(const QString& path, const TextTable& table, co
   QByteArray utf8;
   for (int i = 0; i < table.rowCount; ++i) {
     for (int j = 0; j < columns; ++j) {
-      utf8 = table.cell(i, j).toUtf8();
-      const lxw_error e = lxw.worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
+      const QString value = table.cell(i, j);
+      bool whole = false;
+      const qint64 number = table.numberColumns.contains(j) ? value.toLongLong(&whole) : 0;
+      lxw_error e;
+      if (whole) {
+        e = lxw.worksheet_write_number(sheet, lxw_row_t(i + 1), lxw_col_t(j), double(number), nullptr);
+      } else {
+        utf8 = value.toUtf8();
+        e = lxw.worksheet_write_string(sheet, lxw_row_t(i + 1), lxw_col_t(j), utf8.constData(), text);
+      }
       if (e != LXW_NO_ERROR) return fail(e);
     }
     if (progress && ((i + 1) % kExportProgressStep == 0) && !progress(i + 1)) {

@@ -2,6 +2,7 @@
 // Writes a table of texts to an .xlsx workbook: the first worksheet gets one
 // header row with the column titles and one row per table row; every cell is
 // a text cell with the number format "@", so 000123 and timestamps stay texts.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -13,6 +14,9 @@ struct TextTable {
   int rowCount = 0;
   // Text of a cell (0-based row and column).
   std::function<QString(int row, int column)> cell;
+  // Columns whose whole-number cells are written as numbers (the reports,
+  // whose figures are summed on); every other cell stays text.
+  QList<int> numberColumns;
 };
 
 struct WorkbookResult {

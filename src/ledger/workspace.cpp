@@ -404,6 +404,22 @@ StocktakeOutcome Workspace::PostStocktake(int id, const BookingStamp& stamp) {
   return jxc::PostStocktake(d->db, id, stamp, d->me.account);
 }
 
+// --- reports -------------------------------------------------------------------
+
+StockCard Workspace::ReadStockCard(StockCardQuery query) {
+  if (!d->me.rights.seesEveryStoreroom) query.place = d->me.storeroom;
+  return jxc::ReadStockCard(d->db, query);
+}
+
+std::optional<std::vector<CardProduct>> Workspace::FindCardProducts(const QString& keyword, QString* error) {
+  return jxc::FindCardProducts(d->db, keyword, d->me.rights.seesEveryStoreroom ? QString() : d->me.storeroom, error);
+}
+
+ReportResult Workspace::RunReport(ReportQuery query) {
+  if (!d->me.rights.seesEveryStoreroom) query.place = d->me.storeroom;
+  return jxc::RunReport(d->db, query);
+}
+
 // --- transfers (库存调拨) --------------------------------------------------------
 
 QString Workspace::TransferRefusal() const { return IssueRefusal(); }

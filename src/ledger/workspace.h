@@ -24,6 +24,7 @@
 #include "ledger/product_codes.h"
 #include "ledger/receipt_booking.h"
 #include "ledger/receipt_lookup.h"
+#include "ledger/reports.h"
 #include "ledger/rights.h"
 #include "ledger/stock_overview.h"
 #include "ledger/stocktake.h"
@@ -223,6 +224,13 @@ class Workspace {
   // The code a new product was declared with on the stock-in page, kept once
   // its receipt is booked: refused when the operator may not receive goods.
   CodeWriteResult KeepReceivedCode(const QString& code, const QString& num, const QString& name);
+
+  // --- reports (商品明细账, 统计报表) ----------------------------------------------
+  // An operator who does not see every storeroom gets his own storeroom's
+  // figures, whatever the query's place says.
+  StockCard ReadStockCard(StockCardQuery query);
+  std::optional<std::vector<CardProduct>> FindCardProducts(const QString& keyword, QString* error);
+  ReportResult RunReport(ReportQuery query);
 
  private:
   struct Impl;

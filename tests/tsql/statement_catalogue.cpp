@@ -31,6 +31,7 @@
 #include "ledger/product_codes.h"
 #include "ledger/projects.h"
 #include "ledger/receipt_statements.h"
+#include "ledger/reports.h"
 #include "ledger/stock_overview.h"
 #include "ledger/stocktake.h"
 #include "ledger/storerooms.h"
@@ -84,6 +85,25 @@ DocumentDraft DocumentDraftForCatalogue() {
                  {2, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M4"), QStringLiteral("个"), 3,
                   QStringLiteral("国贸"), 0, 0}};
   return draft;
+}
+
+// Reports: the stock card's statements and every report, of one storeroom
+// and of all, with and without the filters.
+Statements EveryReport() {
+  Statements out;
+  for (const QString& place : {kPlace, QString()}) {
+    StockCardQuery card{kNum, kName, place, QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01"), true};
+    out.push_back(StockCardOpeningStatement(card));
+    out.push_back(StockCardMovementsStatement(card, true, kSqlServer));
+    out.push_back(StockCardMovementsStatement(card, false, kSqlServer));
+    out.push_back(StockCardStockStatement(card));
+    for (ReportKind kind : {ReportKind::ConsumptionByProject, ReportKind::IssuesByMonthProject,
+                            ReportKind::IssuesByMonthProduct, ReportKind::ReceiptsByMonth, ReportKind::Reorder})
+      for (const QString& filter : {QString(), kName})
+        out.push_back(ReportStatement(
+            {kind, place, filter, filter, QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")}, kSqlServer));
+  }
+  return out;
 }
 
 std::vector<StocktakeLine> StocktakeLinesForCatalogue() {
@@ -235,6 +255,9 @@ const std::vector<Entry>& Catalogue() {
       {"StocktakeLedgerStatement",
        STATEMENTS(StocktakeLedgerStatement(true, StocktakeLinesForCatalogue(), 0, kPlace, kTime),
                   StocktakeLedgerStatement(false, StocktakeLinesForCatalogue(), 0, kPlace, kTime))},
+      // Reports.
+      {"ReportStatement", EveryReport},
+      {"FindCardProducts", SENT(FindCardProducts(db, kName, kPlace, nullptr))},
       // Texts the domain functions keep to themselves.
       {"SetMinimum", SENT(SetMinimum(db, kNum, kName, kPlace, 5))},
       {"ListStockOverview", SENT(ListStockOverview(db, {kName, kPlace, false}))},

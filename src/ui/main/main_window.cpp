@@ -31,6 +31,9 @@
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
 #include "ui/transfer/transfer_page.h"
+// Reports.
+#include "ui/reports/reports_page.h"
+#include "ui/reports/stock_card_page.h"
 
 namespace jxc {
 
@@ -156,6 +159,9 @@ void MainWindow::BuildControls() {
   navigation_->AddItem(1, QStringLiteral("单据查询"));
   // Stocktake: the third item of "产品管理".
   stocktakeItem_ = navigation_->AddItem(0, QStringLiteral("库存盘点"));
+  // Reports: the stock card and the report page, in the ledger-query group.
+  stockCardItem_ = navigation_->AddItem(1, QStringLiteral("商品明细账"));
+  reportsItem_ = navigation_->AddItem(1, QStringLiteral("统计报表"));
   // Only who may manage operators sees the group at all.
   if (workspace_->MyRights().mayManageOperators)
     navigation_->AddItem(navigation_->AddGroup(QStringLiteral("系统管理")), QStringLiteral("操作员管理"));
@@ -200,6 +206,11 @@ void MainWindow::BuildControls() {
   stocktake_ = new StocktakePage(context_, pages_);
   pages_->addWidget(stocktake_);
   connect(stocktake_, &StocktakePage::Booked, this, &MainWindow::RefreshLowStock);
+  // Reports.
+  stockCard_ = new StockCardPage(context_, pages_);
+  pages_->addWidget(stockCard_);
+  reports_ = new ReportsPage(context_, pages_);
+  pages_->addWidget(reports_);
   // 库存调拨: under "产品管理" for who may issue goods, its page after the others.
   if (workspace_->MyRights().mayIssue) {
     transferItem_ = navigation_->AddItem(0, QStringLiteral("库存调拨"));
@@ -336,6 +347,15 @@ void MainWindow::OnNavigationItem(int group, int item) {
   }
   if (transfer_ && group == 0 && item == transferItem_) {
     ShowPage(pages_->indexOf(transfer_), QStringLiteral(" 库存调拨 "));
+    return;
+  }
+  // Reports.
+  if (group == 1 && item == stockCardItem_) {
+    ShowPage(pages_->indexOf(stockCard_), QStringLiteral(" 商品明细账 "));
+    return;
+  }
+  if (group == 1 && item == reportsItem_) {
+    ShowPage(pages_->indexOf(reports_), QStringLiteral(" 统计报表 "));
     return;
   }
   if (group == 0 && item == 1) {

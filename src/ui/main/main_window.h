@@ -24,6 +24,9 @@ class StockOverviewPage;
 class DocumentsPage;
 class OperatorsPage;
 class StocktakePage;
+// Reports.
+class StockCardPage;
+class ReportsPage;
 class TransferPage;
 class Workspace;
 
@@ -59,6 +62,9 @@ class MainWindow : public QMainWindow {
   OperatorsPage* Operators() const { return operators_; }
   // Page "库存盘点" (the second item after 库存查询 of 产品管理).
   StocktakePage* Stocktake() const { return stocktake_; }
+  // Reports.
+  StockCardPage* StockCard() const { return stockCard_; }
+  ReportsPage* Reports() const { return reports_; }
   // Page "库存调拨", made only for an operator who may issue goods.
   TransferPage* Transfer() const { return transfer_; }
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
@@ -103,6 +109,11 @@ class MainWindow : public QMainWindow {
   OperatorsPage* operators_ = nullptr;
   StocktakePage* stocktake_ = nullptr;
   int stocktakeItem_ = -1;  // its item in group 0 of the navigation
+  // Reports: pages and their items in group 1 of the navigation.
+  StockCardPage* stockCard_ = nullptr;
+  ReportsPage* reports_ = nullptr;
+  int stockCardItem_ = -1;
+  int reportsItem_ = -1;
   TransferPage* transfer_ = nullptr;
   int transferItem_ = -1;  // its item in group "产品管理"
   QToolButton* passwordButton_ = nullptr;

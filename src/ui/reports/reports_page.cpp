@@ -1,0 +1,268 @@
+#include "ui/reports/reports_page.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QChart>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+
+#include "ui/common/dialogs.h"
+#include "ui/common/elastic_layout.h"
+#include "ui/common/result_list.h"
+#include "ui/queries/date_range.h"
+#include "ui/queries/list_export.h"
+#include "ui/reports/report_controls.h"
+
+namespace jxc {
+
+const QColor ReportsPage::kTotalBackground = QColor(0xe8, 0xf0, 0xff);
+
+namespace {
+using reports::Named;
+const QString kNotice = QStringLiteral("提示");
+const QString kError = QStringLiteral("错误");
+
+const DateRangeLayout kRange = {
+    "日期框_报表开始日期",
+    {16, 234},
+    "日期框_报表结束日期",
+    {16, 276},
+    {"按钮_报表今日", "按钮_报表昨日", "按钮_报表本月", "按钮_报表上月"},
+    {7, 47, 87, 128},
+    304,
+};
+
+// A caption over its input, which screen readers announce by it.
+template <typename W>
+W* Captioned(QWidget* page, W* input, const char* name, const char* caption, int y) {
+  const QString spoken = QString::fromUtf8(caption);
+  Named(new QLabel(spoken + QLatin1Char(':'), page), (std::string(name) + "_标签").c_str(), 16, y, 140, 16);
+  input->setAccessibleName(spoken);
+  return Named(input, name, 16, y + 18, 140, 22);
+}
+
+// The chart's fonts: CJK families first, so the labels never fall back to boxes.
+QFont ChartFont(int pointSize) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
+                    QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei"),
+                    QStringLiteral("SimSun")});
+  font.setPointSize(pointSize);
+  return font;
+}
+
+// Bars of many categories stay readable: the first ones drawn, the chart says so.
+constexpr int kChartBars = 20;
+}  // namespace
+
+ReportsPage::ReportsPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), workspace_(context.workspace), window_(context.window) {
+  setObjectName(QStringLiteral("统计报表"));
+  resize(kPageDesignSize);
+
+  kind_ = Captioned(this, new QComboBox(this), "组合框_报表类型", "报表", 8);
+  const std::pair<const char*, ReportKind> kinds[] = {{"项目用量", ReportKind::ConsumptionByProject},
+                                                      {"月度出库(按项目)", ReportKind::IssuesByMonthProject},
+                                                      {"月度出库(按商品)", ReportKind::IssuesByMonthProduct},
+                                                      {"月度入库", ReportKind::ReceiptsByMonth},
+                                                      {"补货清单", ReportKind::Reorder}};
+  for (const auto& [caption, kind] : kinds) kind_->addItem(QString::fromUtf8(caption), int(kind));
+  place_ = Captioned(this, new QComboBox(this), "组合框_报表库房", "库房", 56);
+  reports::InitStoreroomBox(place_, workspace_);
+  project_ = Captioned(this, new QLineEdit(this), "编辑框_报表项目", "项目", 104);
+  keyword_ = Captioned(this, new QLineEdit(this), "编辑框_报表关键字", "商品名称或编号", 152);
+  Named(new QLabel(QStringLiteral("开始日期:"), this), "标签_报表开始日期", 16, 216, 140, 16);
+  Named(new QLabel(QStringLiteral("结束日期:"), this), "标签_报表结束日期", 16, 258, 140, 16);
+  range_ =
+      std::make_unique<DateRange>(this, kRange, workspace_, QStringLiteral("开始日期"), QStringLiteral("结束日期"));
+  range_->Apply(DatePreset::ThisMonth);
+
+  auto* query = Named(new QPushButton(QStringLiteral("查询"), this), "按钮_报表查询", 24, 346, 129, 36);
+  exportButton_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_报表导出", 24, 392, 129, 36);
+  chartButton_ = Named(new QPushButton(QStringLiteral("导出图片"), this), "按钮_报表导出图片", 24, 438, 129, 36);
+  exportButton_->setEnabled(false);
+  chartButton_->setEnabled(false);
+
+  // The list's columns follow the report: each query gets a list of its own
+  // in this holder.
+  listHolder_ = Named(new QWidget(this), "报表列表区", 172, 21, 400, 533);
+  auto* holderLayout = new QVBoxLayout(listHolder_);
+  holderLayout->setContentsMargins(0, 0, 0, 0);
+  NewList({});
+  chart_ = Named(new QChartView(this), "图表_报表", 578, 21, 331, 533);
+  chart_->setAccessibleName(QStringLiteral("图表"));
+  chart_->setRenderHint(QPainter::Antialiasing);
+  chart_->chart()->setTitleFont(ChartFont(10));
+  count_ = Named(new QLabel(this), "标签_报表合计", 176, 560, 729, 22);
+  // The table and the chart share the room a larger window gives.
+  auto* fit = new ElasticLayout(this, kPageDesignSize);
+  fit->Add(listHolder_, Follow{0, 0, 0.5, 1});
+  fit->Add(chart_, Follow{0.5, 0, 1, 1});
+  fit->Add(count_, kToBottomGrowRight);
+
+  // The project filters the issue reports only.
+  const auto kindChanged = [this] {
+    const auto kind = ReportKind(kind_->currentData().toInt());
+    project_->setEnabled(kind == ReportKind::ConsumptionByProject || kind == ReportKind::IssuesByMonthProject ||
+                         kind == ReportKind::IssuesByMonthProduct);
+    range_->SetEnabled(kind != ReportKind::Reorder);
+  };
+  connect(kind_, &QComboBox::currentIndexChanged, this, kindChanged);
+  connect(query, &QPushButton::clicked, this, &ReportsPage::RunQuery);
+  for (QLineEdit* edit : {project_, keyword_}) connect(edit, &QLineEdit::returnPressed, this, &ReportsPage::RunQuery);
+  connect(exportButton_, &QPushButton::clicked, this, &ReportsPage::ExportTable);
+  connect(chartButton_, &QPushButton::clicked, this, &ReportsPage::ExportChart);
+}
+
+ReportsPage::~ReportsPage() = default;
+
+void ReportsPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!storeroomsLoaded_ && workspace_.MyRights().seesEveryStoreroom) {
+    storeroomsLoaded_ = true;
+    reports::LoadStorerooms(place_, workspace_, window_);
+  }
+}
+
+void ReportsPage::RunQuery() {
+  ReportQuery query;
+  query.kind = ReportKind(kind_->currentData().toInt());
+  if (query.kind != ReportKind::Reorder && !range_->Bounds(&query.from, &query.to)) {
+    dialogs().Message(window_, QStringLiteral("当前选择的日期不正确."), kError, MsgIcon::Stop);
+    return;
+  }
+  query.place = reports::ChosenStoreroom(place_, workspace_);
+  if (project_->isEnabled()) query.project = project_->text().trimmed();
+  query.keyword = keyword_->text().trimmed();
+
+  list_->DeleteAllRows();
+  count_->clear();
+  exportButton_->setEnabled(false);
+  chartButton_->setEnabled(false);
+  table_ = workspace_.RunReport(query);
+  if (!table_.ok) {
+    if (table_.minimumsMissing) {
+      dialogs().Message(window_, QStringLiteral("数据库中还没有最低库存表,请管理员执行升级脚本后再查看补货清单."),
+                        kNotice, MsgIcon::Exclamation);
+    } else {
+      ReportStatementError(window_, QStringLiteral("查询统计报表时"), table_.error);
+    }
+    table_ = ReportResult{};
+    ShowChart();
+    return;
+  }
+  NewList(table_);
+  list_->AppendRows(table_.rows);
+  list_->SetRowBackgrounds(std::vector<int>(table_.totalRows.begin(), table_.totalRows.end()), kTotalBackground);
+  count_->setText(QStringLiteral("共 %1 行").arg(table_.rows.size() - table_.totalRows.size()));
+  ShowChart();
+  exportButton_->setEnabled(!table_.rows.isEmpty());
+  chartButton_->setEnabled(!table_.rows.isEmpty());
+}
+
+void ReportsPage::NewList(const ReportResult& table) {
+  auto* list = new ResultList(listHolder_);
+  list->setObjectName(QStringLiteral("超级列表框_报表"));
+  list->setAccessibleName(QStringLiteral("报表"));
+  // Numbers are right-aligned.
+  for (int c = 0; c < table.titles.size(); ++c)
+    list->AddColumn(table.titles[c], table.numberColumns.contains(c) ? 70 : 95,
+                    table.numberColumns.contains(c) ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter);
+  listHolder_->layout()->addWidget(list);
+  if (list_) {
+    listHolder_->layout()->removeWidget(list_);
+    list_->deleteLater();
+  }
+  list_ = list;
+}
+
+void ReportsPage::ShowChart() {
+  auto* chart = new QChart;
+  chart->setTitleFont(ChartFont(10));
+  chart->legend()->setFont(ChartFont(8));
+  chart->setTitle(kind_->currentText());
+  const int categories = int(std::min<qsizetype>(table_.categories.size(), table_.lines ? 1000 : kChartBars));
+  QStringList labels = table_.categories.mid(0, categories);
+  if (!table_.lines && table_.categories.size() > categories)
+    chart->setTitle(kind_->currentText() + QStringLiteral(" (前 %1 项)").arg(categories));
+  qint64 top = 0;
+  if (table_.lines) {
+    for (const ReportSeries& s : table_.series) {
+      auto* line = new QLineSeries;
+      line->setName(s.name);
+      line->setPointsVisible(true);
+      for (int i = 0; i < categories; ++i) {
+        line->append(i, double(s.values[i]));
+        top = std::max(top, s.values[i]);
+      }
+      chart->addSeries(line);
+    }
+  } else {
+    auto* bars = new QBarSeries;
+    for (const ReportSeries& s : table_.series) {
+      auto* set = new QBarSet(s.name);
+      for (int i = 0; i < categories; ++i) {
+        *set << double(s.values[i]);
+        top = std::max(top, s.values[i]);
+      }
+      bars->append(set);
+    }
+    chart->addSeries(bars);
+  }
+  auto* x = new QBarCategoryAxis;
+  x->append(labels);
+  x->setLabelsFont(ChartFont(8));
+  x->setLabelsAngle(labels.size() > 4 ? -60 : 0);
+  auto* y = new QValueAxis;
+  y->setLabelFormat(QStringLiteral("%d"));
+  y->setRange(0, double(std::max<qint64>(top, 1)) * 1.1);
+  y->setLabelsFont(ChartFont(8));
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  for (QAbstractSeries* s : chart->series()) {
+    s->attachAxis(x);
+    s->attachAxis(y);
+  }
+  chart->legend()->setVisible(table_.series.size() > 1);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  QChart* old = chart_->chart();
+  chart_->setChart(chart);
+  delete old;
+}
+
+void ReportsPage::ExportTable() {
+  QString path = dialogs().SaveFile(window_, QString(), kExportFilter, kExportSuffix, LastExportPath());
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + kExportSuffix;
+  SetLastExportPath(path);
+  TextTable table;
+  table.titles = table_.titles;
+  table.rowCount = int(table_.rows.size());
+  table.cell = [this](int row, int column) { return table_.rows[row].value(column); };
+  table.numberColumns = table_.numberColumns;
+  const WorkbookResult result = WriteTextWorkbook(path, table);
+  dialogs().Message(window_, result.ok ? QStringLiteral("导出成功") : QStringLiteral("导出失败\n") + result.error,
+                    kNotice, MsgIcon::Information);
+}
+
+bool ReportsPage::SaveChart(const QString& path) const { return chart_->grab().save(path, "PNG"); }
+
+void ReportsPage::ExportChart() {
+  QString path =
+      dialogs().SaveFile(window_, QString(), QStringLiteral("PNG图片|*.png"), QStringLiteral("png"), QString());
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".png");
+  dialogs().Message(window_, SaveChart(path) ? QStringLiteral("导出成功") : QStringLiteral("导出失败"), kNotice,
+                    MsgIcon::Information);
+}
+
+}  // namespace jxc

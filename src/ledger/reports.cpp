@@ -262,6 +262,22 @@ QString LedgerFilters(const QString& alias, const ReportQuery& query, Dialect::K
   return text;
 }
 
+// A receipt row is a transfer's when the transfer's document (in the source
+// storeroom) has its line with "调拨至<this storeroom>", a stocktake's surplus
+// when the count's document of this storeroom has it; both by content, as
+// the ledgers carry no document number.
+QString NotMovedOrCounted(Dialect::Kind engine, QVariantList* values) {
+  const QString target =
+      engine == Dialect::Kind::SqlServer ? QStringLiteral("? + r.place") : QStringLiteral("? || r.place");
+  *values << kTransferLogPrefix;
+  return QStringLiteral(
+             " and not exists (select 1 from danju d join danju_mx x on x.doc_no = d.doc_no"
+             " where d.kind in ('DB', 'PD') and d.time = r.time and x.num = r.num and x.name = r.name"
+             " and x.quantity = r.quantity and ((d.kind = 'DB' and x.project = %1)"
+             " or (d.kind = 'PD' and d.place = r.place)))")
+      .arg(target);
+}
+
 QString Month(const QString& column, Dialect::Kind engine) {
   return (engine == Dialect::Kind::Sqlite ? QStringLiteral("substr(%1, 1, 7)") : QStringLiteral("substring(%1, 1, 7)"))
       .arg(column);
@@ -269,7 +285,7 @@ QString Month(const QString& column, Dialect::Kind engine) {
 
 }  // namespace
 
-SqlStatement ReportStatement(const ReportQuery& query, Dialect::Kind engine) {
+SqlStatement ReportStatement(const ReportQuery& query, Dialect::Kind engine, bool withDocuments) {
   QVariantList values;
   switch (query.kind) {
     case ReportKind::ConsumptionByProject: {
@@ -295,12 +311,14 @@ SqlStatement ReportStatement(const ReportQuery& query, Dialect::Kind engine) {
       const bool issues = query.kind == ReportKind::IssuesByMonthProduct;
       const QString alias = issues ? QStringLiteral("c") : QStringLiteral("r");
       const QString month = Month(alias + QStringLiteral(".time"), engine);
-      const QString text =
+      // One piece after the other: the values are bound in the order of the text.
+      QString text =
           QStringLiteral(
               "select %1 as month, %2.num as num, %2.name as item, sum(%2.quantity) as quantity from %3 %2 where ")
-              .arg(month, alias, issues ? QStringLiteral("chu_ku") : QStringLiteral("ru_ku")) +
-          LedgerFilters(alias, query, engine, &values) +
-          QStringLiteral(" group by %1, %2.num, %2.name order by %1, %2.num, %2.name").arg(month, alias);
+              .arg(month, alias, issues ? QStringLiteral("chu_ku") : QStringLiteral("ru_ku"));
+      text += LedgerFilters(alias, query, engine, &values);
+      if (!issues && withDocuments) text += NotMovedOrCounted(engine, &values);
+      text += QStringLiteral(" group by %1, %2.num, %2.name order by %1, %2.num, %2.name").arg(month, alias);
       return {text, values};
     }
     case ReportKind::Reorder: {
@@ -397,9 +415,14 @@ ReportResult RunReport(DbConnection& db, const ReportQuery& query) {
 
   QList<QStringList> rows;
   QString error;
-  if (!ReadRows(
-          db, ReportStatement(query, db.dialect().kind()), names, [&rows](const QStringList& cells) { rows << cells; },
-          &error)) {
+  const auto read = [&](bool withDocuments) {
+    rows.clear();
+    return ReadRows(
+        db, ReportStatement(query, db.dialect().kind(), withDocuments), names,
+        [&rows](const QStringList& cells) { rows << cells; }, &error);
+  };
+  // Without the document tables every receipt row counts, as it did before.
+  if (!read(true) && !(query.kind == ReportKind::ReceiptsByMonth && read(false))) {
     table.error = error;
     if (query.kind == ReportKind::Reorder) {
       RecordSet probe;

@@ -111,7 +111,10 @@ struct ReportResult {
   std::vector<ReportSeries> series;
 };
 
-SqlStatement ReportStatement(const ReportQuery& query, Dialect::Kind engine);
+// withDocuments: the monthly receipts leave out the rows a transfer's or a
+// stocktake's document names (goods moved between storerooms or found in a
+// count are no receipts); false on a server without the document tables.
+SqlStatement ReportStatement(const ReportQuery& query, Dialect::Kind engine, bool withDocuments = true);
 ReportResult RunReport(DbConnection& db, const ReportQuery& query);
 
 // Lines drawn at most in a monthly chart; the other items are summed as 其他.

@@ -252,6 +252,45 @@ TEST_P(ReportsEngines, WithoutTheDocumentTablesTheCardHasNoNumbers) {
   EXPECT_EQ(card.closing, 101);
 }
 
+TEST_P(ReportsEngines, MonthlyReceiptsLeaveTransfersAndCountsOut) {
+  // A surplus a stocktake booked in 宁波, named by its document.
+  Exec(
+      "INSERT INTO ru_ku (num, name, brand, unit, specs, quantity, time, place) VALUES "
+      "('A1', '螺丝', 'B', 'M6', '个', 2, '2024-03-09 09:00:00', '宁波')");
+  Exec(
+      "INSERT INTO danju (doc_no, kind, serial, time, place, project, account, ref_no, reason, reversed_by) VALUES "
+      "('PD20240309-0001', 'PD', 1, '2024-03-09 09:00:00', '宁波', '', 'u', '', '', NULL)");
+  Exec(
+      "INSERT INTO danju_mx (doc_no, line_no, num, name, brand, unit, specs, quantity, project, returned, "
+      "ref_line) VALUES ('PD20240309-0001', 1, 'A1', '螺丝', 'B', 'M6', '个', 2, '', 0, 0)");
+  ReportQuery q;
+  q.kind = ReportKind::ReceiptsByMonth;
+  q.place = "宁波";
+  q.from = "2024-03-01";
+  q.to = "2024-04-01";
+  const qint64 every =
+      Sum("SELECT sum(quantity) FROM ru_ku WHERE place = '宁波' AND time >= '2024-03-01' AND "
+          "time < '2024-04-01'");
+  ReportResult t = RunReport(*conn, q);
+  ASSERT_TRUE(t.ok) << t.error.toStdString();
+  EXPECT_EQ(t.rows, (QList<QStringList>{{"2024-03", "A1", "螺丝", QString::number(every - 6 - 2)}}));
+
+  // 北京's receipts of the month keep their reversal; its transfer receipt of
+  // 03-10 has no document (an older client's), so it stays a receipt.
+  q.place = "北京";
+  t = RunReport(*conn, q);
+  ASSERT_TRUE(t.ok);
+  EXPECT_EQ(t.rows, (QList<QStringList>{{"2024-03", "A1", "螺丝", "105"}}));
+
+  // A server without the document tables counts every receipt row.
+  Exec("DROP TABLE danju_mx");
+  Exec("DROP TABLE danju");
+  q.place = "宁波";
+  t = RunReport(*conn, q);
+  ASSERT_TRUE(t.ok) << t.error.toStdString();
+  EXPECT_EQ(t.rows, (QList<QStringList>{{"2024-03", "A1", "螺丝", QString::number(every)}}));
+}
+
 JXC_ON_BOTH_ENGINES(ReportsEngines);
 
 }  // namespace

@@ -100,8 +100,10 @@ Statements EveryReport() {
     for (ReportKind kind : {ReportKind::ConsumptionByProject, ReportKind::IssuesByMonthProject,
                             ReportKind::IssuesByMonthProduct, ReportKind::ReceiptsByMonth, ReportKind::Reorder})
       for (const QString& filter : {QString(), kName})
-        out.push_back(ReportStatement(
-            {kind, place, filter, filter, QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")}, kSqlServer));
+        for (bool withDocuments : {true, false})
+          out.push_back(
+              ReportStatement({kind, place, filter, filter, QStringLiteral("2024-03-01"), QStringLiteral("2024-04-01")},
+                              kSqlServer, withDocuments));
   }
   return out;
 }

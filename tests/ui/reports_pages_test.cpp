@@ -16,9 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
-#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
+#include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLineSeries>
 
 #include "core/db_engines.h"
@@ -184,11 +185,14 @@ TEST_P(ReportsPagesTest, ConsumptionTableChartAndExports) {
   EXPECT_EQ(page.findChild<QLabel*>("标签_报表合计")->text(), "共 1 行");
   QChart* chart = page.findChild<QChartView*>("图表_报表")->chart();
   ASSERT_EQ(chart->series().size(), 1);
-  auto* bars = qobject_cast<QBarSeries*>(chart->series().first());
+  auto* bars = qobject_cast<QHorizontalBarSeries*>(chart->series().first());
   ASSERT_TRUE(bars);
   ASSERT_EQ(bars->barSets().size(), 1);
   EXPECT_EQ(bars->barSets().first()->at(0), 10.0);
   EXPECT_EQ(chart->title(), "项目用量");
+  auto* names = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+  ASSERT_TRUE(names);
+  EXPECT_EQ(names->categories(), QStringList{"P1"});
 
   // The table with its figures as numbers.
   const QString xlsx = dir.filePath("report.xlsx");
@@ -216,6 +220,43 @@ TEST_P(ReportsPagesTest, ConsumptionTableChartAndExports) {
   ASSERT_EQ(chart->series().size(), 1);
   EXPECT_TRUE(qobject_cast<QLineSeries*>(chart->series().first()));
   EXPECT_EQ(page.List().ColumnTitle(0), "月份");
+}
+
+TEST_P(ReportsPagesTest, LongProjectNamesStayReadableAndApartBesideTheBars) {
+  const QString a = "中关村办公楼综合布线一期工程";
+  const QString b = "中关村办公楼综合布线二期工程";
+  const QString day = "'" + Day(2) + " 10:00:00'";
+  Exec(
+      "INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) VALUES "
+      "('A1', '螺丝', 'B', 'M6', '个', 3, " +
+      day + ", '北京', '" + a +
+      "'), "
+      "('A1', '螺丝', 'B', 'M6', '个', 5, " +
+      day + ", '北京', '" + b + "')");
+  MainContext ctx{*workspace, nullptr};
+  ReportsPage page(ctx);
+  SetRange(page, "日期框_报表开始日期", "日期框_报表结束日期", 10);
+  page.RunQuery();
+  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
+  ASSERT_EQ(page.Current().categories, (QStringList{"P1", a, b}));
+  QChart* chart = page.findChild<QChartView*>("图表_报表")->chart();
+  auto* names = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Vertical).value(0));
+  ASSERT_TRUE(names);
+  // One label per bar, the first project at the top (the axis counts from the bottom).
+  const QStringList labels = names->categories();
+  ASSERT_EQ(labels.size(), 3);
+  EXPECT_EQ(labels.last(), "P1");
+  EXPECT_NE(labels[0], labels[1]);
+  const QFontMetrics metrics(names->labelsFont());
+  for (const QString& label : labels) {
+    SCOPED_TRACE(label.toStdString());
+    EXPECT_LE(metrics.horizontalAdvance(label), 110);
+    EXPECT_TRUE(label.startsWith("中关村") || label == "P1" || label.contains(". 中关村"));
+  }
+  // The bars line up with their names: P1's 10 on top.
+  auto* bars = qobject_cast<QHorizontalBarSeries*>(chart->series().first());
+  ASSERT_TRUE(bars);
+  EXPECT_EQ(bars->barSets().first()->at(2), 10.0);
 }
 
 TEST_P(ReportsPagesTest, ReorderListNamesTheMissingUpgrade) {

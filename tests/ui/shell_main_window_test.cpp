@@ -129,10 +129,10 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   EXPECT_GT(324, tabs->tabRect(1).right() + 184);
 
   auto* pages = w->findChild<QStackedWidget*>(QStringLiteral("高级选择夹1"));
-  ASSERT_EQ(pages->count(), 10);
-  const char* names[] = {"空白页",   "产品出库", "出库查询", "采购入库", "入库查询",
-                         "项目设置", "库存查询", "单据查询", "库存盘点", "库存调拨"};
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
+  ASSERT_EQ(pages->count(), 12);
+  const char* names[] = {"空白页",   "产品出库", "出库查询", "采购入库",   "入库查询", "项目设置",
+                         "库存查询", "单据查询", "库存盘点", "商品明细账", "统计报表", "库存调拨"};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_EQ(pages->widget(1), w->StockOut());
 
@@ -145,13 +145,16 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   ASSERT_EQ(nav->GroupCount(), 5);
   for (int g = 0; g < 5; ++g) {
     EXPECT_EQ(nav->GroupCaption(g), QString::fromUtf8(groups[g].first));
-    // "产品管理" also holds "库存查询", "库存盘点" and "库存调拨", "出库查询" also "单据查询".
-    ASSERT_EQ(nav->ItemCount(g), g == 0 ? 4 : g == 1 ? 2 : 1);
+    // "产品管理" also holds "库存查询", "库存盘点" and "库存调拨", "出库查询" also "单据查询",
+    // "商品明细账" and "统计报表".
+    ASSERT_EQ(nav->ItemCount(g), g == 0 ? 4 : g == 1 ? 4 : 1);
     EXPECT_EQ(nav->ItemText(g, 0), QString::fromUtf8(groups[g].second));
     EXPECT_TRUE(nav->IsItemEnabled(g, 0));
     EXPECT_TRUE(nav->ItemButton(g, 0)->icon().isNull());
   }
   EXPECT_EQ(nav->ItemText(1, 1), QStringLiteral("单据查询"));
+  EXPECT_EQ(nav->ItemText(1, 2), QStringLiteral("商品明细账"));
+  EXPECT_EQ(nav->ItemText(1, 3), QStringLiteral("统计报表"));
   EXPECT_EQ(nav->ItemText(0, 2), QStringLiteral("库存盘点"));
   EXPECT_EQ(nav->ItemText(0, 3), QStringLiteral("库存调拨"));
   EXPECT_TRUE(nav->font().families().contains(QStringLiteral("SimSun")));

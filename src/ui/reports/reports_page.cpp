@@ -1,16 +1,19 @@
 #include "ui/reports/reports_page.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
-#include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
+#include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
@@ -62,6 +65,24 @@ QFont ChartFont(int pointSize) {
 
 // Bars of many categories stay readable: the first ones drawn, the chart says so.
 constexpr int kChartBars = 20;
+
+// The names beside the bars, at most `width` pixels each: a long project name
+// is cut with "…" (the full one shows when the pointer is over its bar), and
+// names that come out alike get their place in the list, as the category
+// axis holds each text once.
+QStringList BarLabels(const QStringList& names, const QFont& font, int width) {
+  const QFontMetrics metrics(font);
+  QStringList labels;
+  for (int i = 0; i < names.size(); ++i) {
+    QString label = metrics.elidedText(names[i].isEmpty() ? QStringLiteral("(空)") : names[i], Qt::ElideRight, width);
+    if (labels.contains(label))
+      label = metrics.elidedText(QStringLiteral("%1. %2").arg(i + 1).arg(names[i]), Qt::ElideRight, width);
+    labels << label;
+  }
+  return labels;
+}
+
+constexpr int kBarLabelWidth = 110;
 }  // namespace
 
 ReportsPage::ReportsPage(MainContext& context, QWidget* parent)
@@ -191,10 +212,15 @@ void ReportsPage::ShowChart() {
   chart->legend()->setFont(ChartFont(8));
   chart->setTitle(kind_->currentText());
   const int categories = int(std::min<qsizetype>(table_.categories.size(), table_.lines ? 1000 : kChartBars));
-  QStringList labels = table_.categories.mid(0, categories);
   if (!table_.lines && table_.categories.size() > categories)
     chart->setTitle(kind_->currentText() + QStringLiteral(" (前 %1 项)").arg(categories));
-  qint64 top = 0;
+  // A month or project with more returned than issued goes below zero.
+  qint64 top = 0, bottom = 0;
+  auto* names = new QBarCategoryAxis;
+  names->setLabelsFont(ChartFont(8));
+  auto* values = new QValueAxis;
+  values->setLabelFormat(QStringLiteral("%d"));
+  values->setLabelsFont(ChartFont(8));
   if (table_.lines) {
     for (const ReportSeries& s : table_.series) {
       auto* line = new QLineSeries;
@@ -203,34 +229,47 @@ void ReportsPage::ShowChart() {
       for (int i = 0; i < categories; ++i) {
         line->append(i, double(s.values[i]));
         top = std::max(top, s.values[i]);
+        bottom = std::min(bottom, s.values[i]);
       }
       chart->addSeries(line);
     }
+    names->append(table_.categories.mid(0, categories));
+    names->setLabelsAngle(categories > 4 ? -60 : 0);
+    chart->addAxis(names, Qt::AlignBottom);
+    chart->addAxis(values, Qt::AlignLeft);
   } else {
-    auto* bars = new QBarSeries;
+    // Bars lying down, the names beside them read across: project names are
+    // long and Chinese, turned labels under upright bars would be cut to a
+    // character or two. The first category stands at the top.
+    const QStringList full = table_.categories.mid(0, categories);
+    QStringList labels = BarLabels(full, names->labelsFont(), kBarLabelWidth);
+    std::reverse(labels.begin(), labels.end());
+    auto* bars = new QHorizontalBarSeries;
     for (const ReportSeries& s : table_.series) {
       auto* set = new QBarSet(s.name);
-      for (int i = 0; i < categories; ++i) {
+      for (int i = categories - 1; i >= 0; --i) {
         *set << double(s.values[i]);
         top = std::max(top, s.values[i]);
+        bottom = std::min(bottom, s.values[i]);
       }
+      connect(set, &QBarSet::hovered, chart, [full, categories](bool over, int index) {
+        if (over && index >= 0 && index < categories)
+          QToolTip::showText(QCursor::pos(), full[categories - 1 - index]);
+        else
+          QToolTip::hideText();
+      });
       bars->append(set);
     }
     chart->addSeries(bars);
+    names->append(labels);
+    chart->addAxis(names, Qt::AlignLeft);
+    chart->addAxis(values, Qt::AlignBottom);
   }
-  auto* x = new QBarCategoryAxis;
-  x->append(labels);
-  x->setLabelsFont(ChartFont(8));
-  x->setLabelsAngle(labels.size() > 4 ? -60 : 0);
-  auto* y = new QValueAxis;
-  y->setLabelFormat(QStringLiteral("%d"));
-  y->setRange(0, double(std::max<qint64>(top, 1)) * 1.1);
-  y->setLabelsFont(ChartFont(8));
-  chart->addAxis(x, Qt::AlignBottom);
-  chart->addAxis(y, Qt::AlignLeft);
+  values->setRange(double(bottom) * 1.1, double(std::max<qint64>(top, 1)) * 1.1);
+  values->applyNiceNumbers();  // ticks at round figures
   for (QAbstractSeries* s : chart->series()) {
-    s->attachAxis(x);
-    s->attachAxis(y);
+    s->attachAxis(names);
+    s->attachAxis(values);
   }
   chart->legend()->setVisible(table_.series.size() > 1);
   chart->legend()->setAlignment(Qt::AlignBottom);

@@ -4,10 +4,8 @@
 #include <algorithm>
 
 #include "core/text_rules.h"
-#include "ledger/issue_statements.h"
+#include "ledger/posting.h"
 #include "ledger/quantity.h"
-#include "ledger/receipt_statements.h"
-#include "ledger/stock_locks.h"
 
 namespace jxc {
 namespace {
@@ -103,65 +101,91 @@ DocumentOutcome About(DocumentOutcome::Kind kind, const QString& message, const 
   return o;
 }
 
-// One stock row a reversal or return moves, by `delta`.
-struct StockMove {
-  QString num, name, place;
-  qint64 delta = 0;
-};
-
-// Locks the rows (key order), then sets each to its stored figure plus the
-// move, written as an absolute figure only while the row still holds what was
-// read (as every booking writes stock). Booked, or what stops it.
-DocumentOutcome MoveStock(RecordSet& rs, const std::vector<StockMove>& moves, const QString& failed,
-                          bool reversingReceipt) {
+// What a stock problem of a reversal or return is told (the first one found).
+DocumentOutcome StockRefusal(const StockProblem& p, const PostingLine& m, const QString& failed,
+                             bool reversingReceipt) {
   using Kind = DocumentOutcome::Kind;
-  QString error;
-  const int refused = LockInKeyOrder(
-      rs, moves, [](const StockMove&) { return false; }, &error);
-  if (refused >= 0) return Refuse(Kind::Failed, failed + error);
-  for (const StockMove& m : moves) {
-    if (!rs.OpenStatement(stockout::StoredStockStatement(m.num, m.name, m.place)))
-      return Refuse(Kind::Failed, failed + rs.LastError());
-    const int rows = rs.RecordCount();
-    const QString stored = Text(rs, "quantity");
-    rs.Close();
-    const QString product = Product(m.num, m.name);
-    if (rows == 0)
-      return About(Kind::StockProblem, failed + product + QStringLiteral("在%1已没有库存记录.").arg(m.place), m.num,
-                   m.name);
-    if (rows > 1)
+  const QString product = Product(m.num, m.name);
+  switch (p.kind) {
+    case StockProblem::Kind::Duplicated:
       return About(Kind::StockProblem,
                    failed + product + QStringLiteral("在%1有多条相同的库存记录,请管理员合并这些库存记录.").arg(m.place),
                    m.num, m.name);
-    const std::optional<qint64> figure = StrictQuantity(stored);
-    if (!figure)
+    case StockProblem::Kind::Unreadable:
       return About(Kind::StockProblem,
-                   failed + product + QStringLiteral("的库存数量\"%1\"不是有效的整数,请联系管理员核对.").arg(stored),
+                   failed + product + QStringLiteral("的库存数量\"%1\"不是有效的整数,请联系管理员核对.").arg(p.figure),
                    m.num, m.name);
-    const qint64 after = *figure + m.delta;
-    if (after < 0)
+    case StockProblem::Kind::Short:
       return About(Kind::StockShort,
                    failed + product +
                        QStringLiteral("的库存只有 %1,%2 %3 会使库存小于 0(货物已部分出库).")
-                           .arg(*figure)
+                           .arg(p.stock)
                            .arg(reversingReceipt ? QStringLiteral("冲销") : QStringLiteral("减少"))
                            .arg(-m.delta),
                    m.num, m.name);
-    if (after > kMaxQuantity)
+    case StockProblem::Kind::Overflow:
       return About(Kind::StockProblem, failed + product + QStringLiteral("的库存将超过 %1,不能记账.").arg(kMaxQuantity),
                    m.num, m.name);
-    if (!rs.OpenStatement(stockout::UpdateStockStatement(after, m.num, m.name, m.place, *figure)))
-      return About(Kind::Failed, failed + rs.LastError(), m.num, m.name);
-    const int changed = rs.RowsAffected();
-    rs.Close();
-    // Under the row lock the figure just read is the one stored: anything
-    // but one changed row is a server that reports no count, or a lock the
-    // engine did not hold.
-    if (changed != 1)
-      return About(Kind::Failed, failed + product + QStringLiteral("的库存没能写入(改动了 %1 行).").arg(changed), m.num,
+    default:
+      return About(Kind::StockProblem, failed + product + QStringLiteral("在%1已没有库存记录.").arg(m.place), m.num,
                    m.name);
   }
-  return {};
+}
+
+// What the posting's outcome means for a reversal or return whose hooks
+// recorded their own refusals in `told`.
+DocumentOutcome Told(const PostOutcome& o, const DocumentOutcome& told, const std::vector<PostingLine>& moves,
+                     const QString& failed, bool reversingReceipt) {
+  using Kind = DocumentOutcome::Kind;
+  if (o.Booked()) {
+    DocumentOutcome booked;
+    booked.number = o.number;
+    return booked;
+  }
+  if (o.step == PostOutcome::Step::Prepare || o.step == PostOutcome::Step::Finish) return told;
+  if (o.kind == PostOutcome::Kind::Refused && !o.problems.empty())
+    return StockRefusal(o.problems.front(), moves[size_t(o.problems.front().line)], failed, reversingReceipt);
+  if (o.line >= 0) {
+    const PostingLine& m = moves[size_t(o.line)];
+    if (o.step == PostOutcome::Step::Stock && o.error.isEmpty())
+      return About(Kind::Failed,
+                   failed + Product(m.num, m.name) + QStringLiteral("的库存没能写入(改动了 %1 行).").arg(o.changedRows),
+                   m.num, m.name);
+    return About(Kind::Failed, failed + o.error, m.num, m.name);
+  }
+  return Refuse(Kind::Failed, failed + o.error);
+}
+
+// The original of a reversal or return, locked until the posting ends (a
+// second reversal waits, then is told it is reversed). False with `told` set.
+bool LoadLocked(RecordSet& rs, const QString& number, const QString& failed, Document* original,
+                DocumentOutcome* told) {
+  using Kind = DocumentOutcome::Kind;
+  QString error;
+  switch (Load(rs, Trim(number), true, original, &error)) {
+    case DocumentStatus::Ok:
+      return true;
+    case DocumentStatus::NotFound:
+      *told = Refuse(Kind::NotFound, QStringLiteral("单据 %1 不存在.").arg(Trim(number)));
+      return false;
+    case DocumentStatus::NoDocuments:
+    case DocumentStatus::Failed:
+      break;
+  }
+  *told = Refuse(Kind::Failed, failed + error);
+  return false;
+}
+
+// The stock and ledger row of a counter-entry line: the red-ink row in the
+// original's ledger, the stock moved back by `delta`, read under the lock.
+PostingLine CounterEntry(const DocumentLine& r, const QString& place, bool issueLedger, qint64 delta) {
+  PostingLine m = LineOf(r.num, r.name, r.brand, r.model, r.unitOfMeasure, place);
+  m.guard = StockGuard::Apply;
+  m.delta = delta;
+  m.ledger = issueLedger ? LedgerBook::Issue : LedgerBook::Receipt;
+  m.ledgerQuantity = r.quantity;
+  if (issueLedger) m.log = r.project;
+  return m;
 }
 
 bool Send(RecordSet& rs, const SqlStatement& statement, QString* error) {
@@ -172,16 +196,6 @@ bool Send(RecordSet& rs, const SqlStatement& statement, QString* error) {
 }
 
 }  // namespace
-
-QString DocumentKindName(const QString& kind) {
-  if (kind == doc::kIssue) return QStringLiteral("出库单");
-  if (kind == doc::kReceipt) return QStringLiteral("入库单");
-  if (kind == doc::kReversal) return QStringLiteral("冲销单");
-  if (kind == doc::kReturn) return QStringLiteral("退库单");
-  if (kind == doc::kStocktake) return QStringLiteral("盘点单");
-  if (kind == doc::kTransfer) return QStringLiteral("调拨单");
-  return kind;
-}
 
 QString DocumentNumber(const QString& kind, const QDate& day, int serial) {
   return kind + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('-') +
@@ -461,6 +475,24 @@ QString ReturnRefusal(const Rights& rights, const QString& ownStoreroom, const D
   return QString();
 }
 
+QString ReversalBlocked(const DocumentSummary& s) {
+  if (s.kind == doc::kReversal) return QStringLiteral("冲销单不能再冲销.");
+  if (s.kind == doc::kReturn) return QStringLiteral("退库单不能冲销.");
+  const DocumentKind* kind = FindDocumentKind(s.kind);
+  if (!kind || !kind->reversible) return QStringLiteral("%1不能冲销.").arg(DocumentKindName(s.kind));
+  if (!s.reversedBy.isEmpty()) return QStringLiteral("该单据已被冲销(冲销单 %1).").arg(s.reversedBy);
+  if (s.state == DocumentState::Returned) return QStringLiteral("该单据已全部退库,没有可冲销的数量.");
+  return QString();
+}
+
+QString ReturnBlocked(const DocumentSummary& s) {
+  const DocumentKind* kind = FindDocumentKind(s.kind);
+  if (!kind || !kind->returnable) return QStringLiteral("只能对出库单办理退库.");
+  if (!s.reversedBy.isEmpty()) return QStringLiteral("该单据已被冲销(冲销单 %1),不能退库.").arg(s.reversedBy);
+  if (s.state == DocumentState::Returned) return QStringLiteral("该单据已全部退库.");
+  return QString();
+}
+
 DocumentOutcome ReverseDocument(DbConnection& db, const QString& number, const QString& reason,
                                 const BookingStamp& stamp, const QString& account) {
   using Kind = DocumentOutcome::Kind;
@@ -470,81 +502,67 @@ DocumentOutcome ReverseDocument(DbConnection& db, const QString& number, const Q
   if (why.size() > 255) return Refuse(Kind::NoReason, QStringLiteral("冲销原因不能超过 255 个字."));
   if (!DocumentsAvailable(db)) return Refuse(Kind::NoDocuments, NoDocumentsText());
 
-  TransactionGuard transaction(db);
-  if (!transaction.Active()) return Refuse(Kind::Failed, failed + db.LastError());
-  RecordSet rs;
-  rs.AttachConnection(db);
+  DocumentOutcome told;
   Document original;
-  QString error;
-  switch (Load(rs, Trim(number), true, &original, &error)) {
-    case DocumentStatus::Ok:
-      break;
-    case DocumentStatus::NotFound:
-      return Refuse(Kind::NotFound, QStringLiteral("单据 %1 不存在.").arg(Trim(number)));
-    case DocumentStatus::NoDocuments:
-    case DocumentStatus::Failed:
-      return Refuse(Kind::Failed, failed + error);
-  }
-  const DocumentHeader& h = original.header;
-  if (h.kind == doc::kReversal) return Refuse(Kind::NotReversible, QStringLiteral("冲销单不能再冲销."));
-  if (h.kind == doc::kReturn) return Refuse(Kind::NotReversible, QStringLiteral("退库单不能冲销."));
-  if (h.kind != doc::kIssue && h.kind != doc::kReceipt)
-    return Refuse(Kind::NotReversible, QStringLiteral("%1不能冲销.").arg(DocumentKindName(h.kind)));
-  if (!h.reversedBy.isEmpty())
-    return Refuse(Kind::AlreadyReversed, QStringLiteral("该单据已被冲销(冲销单 %1).").arg(h.reversedBy));
-
-  // A stock-out is reversed for what has not come back by returns.
-  const bool issue = h.kind == doc::kIssue;
-  DocumentDraft draft;
-  draft.kind = doc::kReversal;
-  draft.place = h.place;
-  draft.project = h.project;
-  draft.account = account;
-  draft.refNo = h.number;
-  draft.reason = why;
-  std::vector<StockMove> moves;
-  for (const DocumentLine& l : original.lines) {
-    const qint64 open = issue ? l.quantity - l.returned : l.quantity;
-    if (open <= 0) continue;
-    DocumentLine r = l;
-    r.quantity = -open;
-    r.returned = 0;
-    r.refLine = l.lineNo;
-    draft.lines.push_back(r);
-    moves.push_back({l.num, l.name, h.place, issue ? open : -open});
-  }
-  if (draft.lines.empty())
-    return Refuse(Kind::NothingLeft, issue ? QStringLiteral("该单据已全部退库,没有可冲销的数量.")
-                                           : QStringLiteral("该单据没有可冲销的数量."));
-
-  if (DocumentOutcome moved = MoveStock(rs, moves, failed, !issue); !moved.Booked()) return moved;
-  for (const DocumentLine& r : draft.lines) {
-    SqlStatement ledger;
-    if (issue) {
-      ledger = stockout::InsertIssueStatement(r.num, r.name, r.brand, r.model, r.unitOfMeasure, r.quantity,
-                                              stamp.ledgerText, h.place, r.project);
-    } else {
-      ReceiptLine line;
-      line.num = r.num;
-      line.name = r.name;
-      line.brand = r.brand;
-      line.model = r.model;
-      line.unitOfMeasure = r.unitOfMeasure;
-      line.quantity = r.quantity;
-      line.place = h.place;
-      ledger = ReceiptLedgerStatement(line, stamp.ledgerText);
+  bool receipt = false;
+  Posting posting;
+  posting.prepare = [&](RecordSet& rs, Posting& p) {
+    if (!LoadLocked(rs, number, failed, &original, &told)) return false;
+    const DocumentHeader& h = original.header;
+    const DocumentKind* kind = FindDocumentKind(h.kind);
+    if (h.kind == doc::kReversal) {
+      told = Refuse(Kind::NotReversible, QStringLiteral("冲销单不能再冲销."));
+      return false;
     }
-    if (!Send(rs, ledger, &error)) return About(Kind::Failed, failed + error, r.num, r.name);
-  }
-  DocumentOutcome booked;
-  if (!WriteDocument(rs, draft, stamp, &booked.number, &error)) return Refuse(Kind::Failed, failed + error);
-  if (!rs.OpenStatement(MarkReversedStatement(h.number, booked.number)))
-    return Refuse(Kind::Failed, failed + rs.LastError());
-  const int marked = rs.RowsAffected();
-  rs.Close();
-  if (marked == 0) return Refuse(Kind::AlreadyReversed, QStringLiteral("该单据已被冲销."));
-  if (!transaction.Commit()) return Refuse(Kind::Failed, failed + db.LastError());
-  return booked;
+    if (h.kind == doc::kReturn) {
+      told = Refuse(Kind::NotReversible, QStringLiteral("退库单不能冲销."));
+      return false;
+    }
+    if (!kind || !kind->reversible) {
+      told = Refuse(Kind::NotReversible, QStringLiteral("%1不能冲销.").arg(DocumentKindName(h.kind)));
+      return false;
+    }
+    if (!h.reversedBy.isEmpty()) {
+      told = Refuse(Kind::AlreadyReversed, QStringLiteral("该单据已被冲销(冲销单 %1).").arg(h.reversedBy));
+      return false;
+    }
+    // A stock-out is reversed for what has not come back by returns.
+    const bool issue = kind->writesIssues;
+    receipt = !issue;
+    p.document = {doc::kReversal, h.place, h.project, account, h.number, why, {}};
+    for (const DocumentLine& l : original.lines) {
+      const qint64 open = issue ? l.quantity - l.returned : l.quantity;
+      if (open <= 0) continue;
+      DocumentLine r = l;
+      r.quantity = -open;
+      r.returned = 0;
+      r.refLine = l.lineNo;
+      p.lines.push_back(CounterEntry(r, h.place, issue, issue ? open : -open));
+      p.document.lines.push_back(r);
+    }
+    if (p.lines.empty()) {
+      told = Refuse(Kind::NothingLeft, issue ? QStringLiteral("该单据已全部退库,没有可冲销的数量.")
+                                             : QStringLiteral("该单据没有可冲销的数量."));
+      return false;
+    }
+    return true;
+  };
+  posting.finish = [&](RecordSet& rs, const QString& reversal) {
+    // Only a document not reversed yet: of two reversals one changes the row.
+    if (!rs.OpenStatement(MarkReversedStatement(original.header.number, reversal))) {
+      told = Refuse(Kind::Failed, failed + rs.LastError());
+      return false;
+    }
+    const int marked = rs.RowsAffected();
+    rs.Close();
+    if (marked == 0) {
+      told = Refuse(Kind::AlreadyReversed, QStringLiteral("该单据已被冲销."));
+      return false;
+    }
+    return true;
+  };
+  const PostOutcome posted = Post(db, posting, stamp);
+  return Told(posted, told, posting.lines, failed, receipt);
 }
 
 DocumentOutcome ReturnGoods(DbConnection& db, const QString& number, const std::vector<ReturnQuantity>& quantities,
@@ -563,72 +581,62 @@ DocumentOutcome ReturnGoods(DbConnection& db, const QString& number, const std::
   if (wanted.empty()) return Refuse(Kind::BadQuantity, QStringLiteral("请填写退库数量."));
   if (!DocumentsAvailable(db)) return Refuse(Kind::NoDocuments, NoDocumentsText());
 
-  TransactionGuard transaction(db);
-  if (!transaction.Active()) return Refuse(Kind::Failed, failed + db.LastError());
-  RecordSet rs;
-  rs.AttachConnection(db);
-  Document original;
-  QString error;
-  switch (Load(rs, Trim(number), true, &original, &error)) {
-    case DocumentStatus::Ok:
-      break;
-    case DocumentStatus::NotFound:
-      return Refuse(Kind::NotFound, QStringLiteral("单据 %1 不存在.").arg(Trim(number)));
-    case DocumentStatus::NoDocuments:
-    case DocumentStatus::Failed:
-      return Refuse(Kind::Failed, failed + error);
-  }
-  const DocumentHeader& h = original.header;
-  if (h.kind != doc::kIssue) return Refuse(Kind::NotAnIssue, QStringLiteral("只能对出库单办理退库."));
-  if (!h.reversedBy.isEmpty())
-    return Refuse(Kind::AlreadyReversed, QStringLiteral("该单据已被冲销(冲销单 %1),不能退库.").arg(h.reversedBy));
-
-  DocumentDraft draft;
-  draft.kind = doc::kReturn;
-  draft.place = h.place;
-  draft.project = h.project;
-  draft.account = account;
-  draft.refNo = h.number;
-  std::vector<StockMove> moves;
-  for (const ReturnQuantity& q : wanted) {
-    const auto line = std::find_if(original.lines.begin(), original.lines.end(),
-                                   [&](const DocumentLine& l) { return l.lineNo == q.lineNo; });
-    if (line == original.lines.end())
-      return Refuse(Kind::BadQuantity, QStringLiteral("单据 %1 没有第 %2 行.").arg(h.number).arg(q.lineNo));
-    const qint64 open = line->quantity - line->returned;
-    if (q.quantity > open)
-      return About(Kind::OverReturn,
-                   open > 0 ? Product(line->num, line->name) + QStringLiteral("最多还能退库 %1.").arg(open)
-                            : Product(line->num, line->name) + QStringLiteral("已全部退库."),
-                   line->num, line->name);
-    // The line's own guard: of two returns at once the one passing the
-    // issued quantity changes no row.
-    if (!rs.OpenStatement(AddReturnedStatement(h.number, line->lineNo, q.quantity)))
-      return About(Kind::Failed, failed + rs.LastError(), line->num, line->name);
-    const int changed = rs.RowsAffected();
-    rs.Close();
-    if (changed == 0)
-      return About(Kind::OverReturn, Product(line->num, line->name) + QStringLiteral("的退库数量超过了尚未退库的数量."),
-                   line->num, line->name);
-    DocumentLine r = *line;
-    r.quantity = -q.quantity;
-    r.returned = 0;
-    r.refLine = line->lineNo;
-    draft.lines.push_back(r);
-    moves.push_back({line->num, line->name, h.place, q.quantity});
-  }
-  if (DocumentOutcome moved = MoveStock(rs, moves, failed, false); !moved.Booked()) return moved;
-  for (const DocumentLine& r : draft.lines) {
-    if (!Send(rs,
-              stockout::InsertIssueStatement(r.num, r.name, r.brand, r.model, r.unitOfMeasure, r.quantity,
-                                             stamp.ledgerText, h.place, r.project),
-              &error))
-      return About(Kind::Failed, failed + error, r.num, r.name);
-  }
-  DocumentOutcome booked;
-  if (!WriteDocument(rs, draft, stamp, &booked.number, &error)) return Refuse(Kind::Failed, failed + error);
-  if (!transaction.Commit()) return Refuse(Kind::Failed, failed + db.LastError());
-  return booked;
+  DocumentOutcome told;
+  Posting posting;
+  posting.prepare = [&](RecordSet& rs, Posting& p) {
+    Document original;
+    if (!LoadLocked(rs, number, failed, &original, &told)) return false;
+    const DocumentHeader& h = original.header;
+    const DocumentKind* kind = FindDocumentKind(h.kind);
+    if (!kind || !kind->returnable) {
+      told = Refuse(Kind::NotAnIssue, QStringLiteral("只能对出库单办理退库."));
+      return false;
+    }
+    if (!h.reversedBy.isEmpty()) {
+      told = Refuse(Kind::AlreadyReversed, QStringLiteral("该单据已被冲销(冲销单 %1),不能退库.").arg(h.reversedBy));
+      return false;
+    }
+    p.document = {doc::kReturn, h.place, h.project, account, h.number, QString(), {}};
+    for (const ReturnQuantity& q : wanted) {
+      const auto line = std::find_if(original.lines.begin(), original.lines.end(),
+                                     [&](const DocumentLine& l) { return l.lineNo == q.lineNo; });
+      if (line == original.lines.end()) {
+        told = Refuse(Kind::BadQuantity, QStringLiteral("单据 %1 没有第 %2 行.").arg(h.number).arg(q.lineNo));
+        return false;
+      }
+      const qint64 open = line->quantity - line->returned;
+      if (q.quantity > open) {
+        told = About(Kind::OverReturn,
+                     open > 0 ? Product(line->num, line->name) + QStringLiteral("最多还能退库 %1.").arg(open)
+                              : Product(line->num, line->name) + QStringLiteral("已全部退库."),
+                     line->num, line->name);
+        return false;
+      }
+      // The line's own guard: of two returns at once the one passing the
+      // issued quantity changes no row.
+      if (!rs.OpenStatement(AddReturnedStatement(h.number, line->lineNo, q.quantity))) {
+        told = About(Kind::Failed, failed + rs.LastError(), line->num, line->name);
+        return false;
+      }
+      const int changed = rs.RowsAffected();
+      rs.Close();
+      if (changed == 0) {
+        told =
+            About(Kind::OverReturn, Product(line->num, line->name) + QStringLiteral("的退库数量超过了尚未退库的数量."),
+                  line->num, line->name);
+        return false;
+      }
+      DocumentLine r = *line;
+      r.quantity = -q.quantity;
+      r.returned = 0;
+      r.refLine = line->lineNo;
+      p.lines.push_back(CounterEntry(r, h.place, true, q.quantity));
+      p.document.lines.push_back(r);
+    }
+    return true;
+  };
+  const PostOutcome posted = Post(db, posting, stamp);
+  return Told(posted, told, posting.lines, failed, false);
 }
 
 }  // namespace jxc

@@ -20,25 +20,10 @@
 
 #include "db/db_access.h"
 #include "ledger/booking_clock.h"
+#include "ledger/document_kinds.h"
 #include "ledger/rights.h"
 
 namespace jxc {
-
-// The kinds, as their numbers begin. Kept open: a later kind (DB transfers,
-// PD stocktakes) is one more code.
-namespace doc {
-inline const QString kIssue = QStringLiteral("CK");     // 出库单
-inline const QString kReceipt = QStringLiteral("RK");   // 入库单
-inline const QString kReversal = QStringLiteral("HC");  // 冲销单
-inline const QString kReturn = QStringLiteral("TK");    // 退库单
-// Stocktakes (stocktake.h).
-inline const QString kStocktake = QStringLiteral("PD");  // 盘点单
-// Transfers between storerooms (transfers.h).
-inline const QString kTransfer = QStringLiteral("DB");  // 调拨单
-}  // namespace doc
-
-// 出库单, 入库单, 冲销单, 退库单, 盘点单, 调拨单; the code itself for a kind this release does not know.
-QString DocumentKindName(const QString& kind);
 
 // "CK20240305-0007": kind, the day, the serial within kind and day (at least
 // four digits).
@@ -204,6 +189,10 @@ struct DocumentOutcome {
 // document's storeroom (one who sees every storeroom may act in each).
 QString ReversalRefusal(const Rights& rights, const QString& ownStoreroom, const DocumentHeader& header);
 QString ReturnRefusal(const Rights& rights, const QString& ownStoreroom, const DocumentHeader& header);
+// Whether the listed document can be reversed / returned at all, whoever
+// asks: its kind (DocumentKinds) and its state. "" when it can, else why not.
+QString ReversalBlocked(const DocumentSummary& summary);
+QString ReturnBlocked(const DocumentSummary& summary);
 
 // Reverses the document in one transaction: the lines again with negated
 // quantities (a stock-out: only what is not returned yet), red-ink rows in

@@ -1,11 +1,8 @@
 #include "ledger/issue_booking.h"
 
 #include "core/text_rules.h"
-#include "db/db_access.h"
-#include "ledger/documents.h"
-#include "ledger/issue_statements.h"
+#include "ledger/posting.h"
 #include "ledger/quantity.h"
-#include "ledger/stock_locks.h"
 
 namespace jxc {
 namespace {
@@ -33,28 +30,39 @@ bool InRange(const IssueLine& line) {
          line.quantity <= line.stockBefore;
 }
 
-// The update of `line` changed no row: a stored figure no reader can take is
-// reported as such, as are several rows of the product, anything else is a
-// change made since the search.
-IssueOutcome Unchanged(RecordSet& rs, const IssueLine& line) {
-  IssueOutcome conflict = About(IssueOutcome::Kind::Conflict, line);
-  if (!rs.OpenStatement(stockout::StoredStockStatement(line.num, line.name, line.place))) return conflict;
-  if (rs.RecordCount() > 1) {
-    rs.Close();
-    return About(IssueOutcome::Kind::DuplicateStock, line);
-  }
-  for (int n = rs.RecordCount(); n > 0; --n, rs.MoveNext()) {
-    QString stored;
-    rs.ReadText(QStringLiteral("quantity"), stored);
-    if (!StrictQuantity(stored)) {
-      IssueOutcome o = About(IssueOutcome::Kind::UnreadableStock, line);
-      o.stockText = stored;
-      rs.Close();
-      return o;
+// What the posting's outcome means for the stock-out.
+IssueOutcome Told(const PostOutcome& o, const std::vector<IssueLine>& lines) {
+  using Step = PostOutcome::Step;
+  const IssueLine* line = o.line >= 0 ? &lines[size_t(o.line)] : nullptr;
+  if (o.kind == PostOutcome::Kind::Refused && !o.problems.empty()) {
+    const StockProblem& p = o.problems.front();
+    const IssueLine& about = lines[size_t(p.line)];
+    switch (p.kind) {
+      case StockProblem::Kind::Duplicated:
+        return About(IssueOutcome::Kind::DuplicateStock, about);
+      case StockProblem::Kind::Unreadable: {
+        IssueOutcome u = About(IssueOutcome::Kind::UnreadableStock, about);
+        u.stockText = p.figure;
+        return u;
+      }
+      default:
+        return About(IssueOutcome::Kind::Conflict, about);
     }
   }
-  rs.Close();
-  return conflict;
+  switch (o.step) {
+    case Step::Begin:
+      return Failure(IssueOutcome::Step::Begin, o.error, nullptr);
+    case Step::Lock:
+      return Failure(IssueOutcome::Step::Stock, o.error, line);
+    case Step::Stock:
+      return Failure(IssueOutcome::Step::Stock, o.changedRows < 0 ? kNoRowCountText : o.error, line);
+    case Step::Ledger:
+      return Failure(IssueOutcome::Step::Ledger, o.error, line);
+    case Step::Document:
+      return Failure(IssueOutcome::Step::Commit, QStringLiteral("单据没能写入: ") + o.error, nullptr);
+    default:
+      return Failure(IssueOutcome::Step::Commit, o.error, nullptr);
+  }
 }
 
 }  // namespace
@@ -79,50 +87,27 @@ IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines, co
   for (const IssueLine& line : lines)
     if (!InRange(line)) return About(IssueOutcome::Kind::Refused, line);
   if (lines.empty()) return {};
-  // Asked before the transaction: a failed probe would abort PostgreSQL's.
-  const bool documents = DocumentsAvailable(db);
 
-  TransactionGuard transaction(db);
-  if (!transaction.Active()) return Failure(IssueOutcome::Step::Begin, db.LastError(), nullptr);
-
-  RecordSet rs;
-  rs.AttachConnection(db);
-  QString error;
-  const int refused = LockInKeyOrder(
-      rs, lines, [](const IssueLine&) { return false; }, &error);
-  if (refused >= 0) return Failure(IssueOutcome::Step::Stock, error, &lines[size_t(refused)]);
-  for (const IssueLine& line : lines) {
-    if (!rs.OpenStatement(
-            stockout::UpdateStockStatement(line.StockAfter(), line.num, line.name, line.place, line.stockBefore)))
-      return Failure(IssueOutcome::Step::Stock, rs.LastError(), &line);
-    const int changed = rs.RowsAffected();
-    rs.Close();
-    // Exactly one stock row per line: with duplicated rows the quantity
-    // would leave every copy.
-    if (changed == 0) return Unchanged(rs, line);
-    if (changed > 1) return About(IssueOutcome::Kind::DuplicateStock, line);
-    // A server that reports no count cannot show that exactly one row took
-    // the figure: told as a failure, never guessed to be another client's change.
-    if (changed < 0) return Failure(IssueOutcome::Step::Stock, kNoRowCountText, &line);
-
-    if (!rs.OpenStatement(stockout::InsertIssueStatement(line.num, line.name, line.brand, line.model,
-                                                         line.unitOfMeasure, line.quantity, stamp.ledgerText,
-                                                         line.place, line.project)))
-      return Failure(IssueOutcome::Step::Ledger, rs.LastError(), &line);
-    rs.Close();
+  Posting posting;
+  posting.document.kind = doc::kIssue;
+  posting.document.place = lines.front().place;
+  posting.document.account = account;
+  for (const IssueLine& l : lines) {
+    PostingLine p = LineOf(l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.place);
+    p.guard = StockGuard::Expect;
+    p.expected = l.stockBefore;
+    p.delta = -l.quantity;
+    p.ledger = LedgerBook::Issue;
+    p.ledgerQuantity = l.quantity;
+    p.log = l.project;
+    posting.lines.push_back(std::move(p));
+    posting.document.lines.push_back(
+        {0, l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.quantity, l.project, 0, 0});
   }
+  const PostOutcome posted = Post(db, posting, stamp);
+  if (!posted.Booked()) return Told(posted, lines);
   IssueOutcome booked;
-  if (documents) {
-    DocumentDraft draft;
-    draft.kind = doc::kIssue;
-    draft.place = lines.front().place;
-    draft.account = account;
-    for (const IssueLine& l : lines)
-      draft.lines.push_back({0, l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.quantity, l.project, 0, 0});
-    if (!WriteDocument(rs, draft, stamp, &booked.documentNumber, &error))
-      return Failure(IssueOutcome::Step::Commit, QStringLiteral("单据没能写入: ") + error, nullptr);
-  }
-  if (!transaction.Commit()) return Failure(IssueOutcome::Step::Commit, db.LastError(), nullptr);
+  booked.documentNumber = posted.number;
   return booked;
 }
 

@@ -44,12 +44,6 @@ SqlStatement ExistingStockStatement(const ReceiptLine& line) {
           {line.num, line.name, line.place}};
 }
 
-SqlStatement StockFigureStatement(const ReceiptLine& line) {
-  return {QStringLiteral("select cast(quantity as varchar(30)) as quantity from tab_total where num = ? and name = ? "
-                         "and place = ?"),
-          {line.num, line.name, line.place}};
-}
-
 SqlStatement ReceiptLedgerStatement(const ReceiptLine& line, const QString& time) {
   return {QStringLiteral("INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place) VALUES "
                          "(?,?,?,?,?,?,?,?)"),

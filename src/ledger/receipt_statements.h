@@ -40,10 +40,6 @@ SqlStatement StockUpdateStatement(const ReceiptLine& line, qint64 newQuantity, c
 // The stock rows of one product in one storeroom (a new product must have none).
 SqlStatement ExistingStockStatement(const ReceiptLine& line);
 
-// The stored stock figures of one product in one storeroom as text, exactly
-// as stored (the quantity column itself would be read as a number).
-SqlStatement StockFigureStatement(const ReceiptLine& line);
-
 // The receipt ledger row.
 SqlStatement ReceiptLedgerStatement(const ReceiptLine& line, const QString& time);
 

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/text_rules.h"
+#include "ledger/document_kinds.h"
 
 namespace jxc {
 namespace {
@@ -58,10 +59,12 @@ QString DocumentOf(const QString& alias, bool issueLedger) {
                             .arg(alias);
   if (issueLedger)
     return match + QStringLiteral(
-                       " and d.kind <> 'RK' and (d.kind in ('PD', 'DB') or coalesce(x.project, '') = "
-                       "coalesce(%1.log, '')))")
-                       .arg(alias);
-  return match + QStringLiteral(" and d.kind not in ('CK', 'TK'))");
+                       " and d.kind in (%1) and (d.kind in (%2) or coalesce(x.project, '') = "
+                       "coalesce(%3.log, '')))")
+                       .arg(KindList([](const DocumentKind& k) { return k.writesIssues; }),
+                            KindList([](const DocumentKind& k) { return !k.issueLogIsProject; }), alias);
+  return match +
+         QStringLiteral(" and d.kind in (%1))").arg(KindList([](const DocumentKind& k) { return k.writesReceipts; }));
 }
 
 // A transfer's document stands in its source storeroom, and its lines'
@@ -72,9 +75,9 @@ QString TransferDocumentOf(Dialect::Kind engine) {
       engine == Dialect::Kind::SqlServer ? QStringLiteral("? + r.place") : QStringLiteral("? || r.place");
   return QStringLiteral(
              "(select min(d.doc_no) from danju d join danju_mx x on x.doc_no = d.doc_no"
-             " where d.kind = 'DB' and d.time = r.time and x.num = r.num and x.name = r.name"
+             " where d.kind = '%2' and d.time = r.time and x.num = r.num and x.name = r.name"
              " and x.quantity = r.quantity and x.project = %1)")
-      .arg(target);
+      .arg(target, doc::kTransfer);
 }
 
 }  // namespace
@@ -125,12 +128,14 @@ SqlStatement StockCardStockStatement(const StockCardQuery& query) {
 }
 
 QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, const QString& documentNo) {
-  const QString kind = documentNo.left(2);
-  if (kind == QLatin1String("PD") || (issueLedger && log == kStocktakeLog)) return kStocktakeLog;
+  // Rows of older clients have no document: a count's and a transfer's issue
+  // rows are known by their log.
+  if (issueLedger && log == kStocktakeLog) return kStocktakeLog;
   if (issueLedger && log.startsWith(kTransferLogPrefix)) return log;
-  if (kind == QLatin1String("DB")) return QStringLiteral("调拨入库");
-  if (kind == QLatin1String("HC")) return QStringLiteral("冲销");
-  if (kind == QLatin1String("TK")) return QStringLiteral("退库(%1)").arg(log);
+  if (const DocumentKind* kind = FindDocumentKind(documentNo.left(2))) {
+    const QString summary = issueLedger ? kind->issueSummary : kind->receiptSummary;
+    if (!summary.isEmpty()) return summary.contains(QLatin1String("%1")) ? summary.arg(log) : summary;
+  }
   if (!issueLedger) return quantity < 0 ? QStringLiteral("冲销") : QStringLiteral("入库");
   // A red-ink issue row without a document: a reversal or a return.
   if (quantity < 0) return QStringLiteral("冲销/退库(%1)").arg(log);
@@ -272,10 +277,11 @@ QString NotMovedOrCounted(Dialect::Kind engine, QVariantList* values) {
   *values << kTransferLogPrefix;
   return QStringLiteral(
              " and not exists (select 1 from danju d join danju_mx x on x.doc_no = d.doc_no"
-             " where d.kind in ('DB', 'PD') and d.time = r.time and x.num = r.num and x.name = r.name"
-             " and x.quantity = r.quantity and ((d.kind = 'DB' and x.project = %1)"
-             " or (d.kind = 'PD' and d.place = r.place)))")
-      .arg(target);
+             " where d.kind in (%2) and d.time = r.time and x.num = r.num and x.name = r.name"
+             " and x.quantity = r.quantity and ((d.kind = '%3' and x.project = %1)"
+             " or (d.kind = '%4' and d.place = r.place)))")
+      .arg(target, KindList([](const DocumentKind& k) { return k.writesReceipts && !k.receipt; }), doc::kTransfer,
+           doc::kStocktake);
 }
 
 QString Month(const QString& column, Dialect::Kind engine) {

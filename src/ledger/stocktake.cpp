@@ -5,8 +5,8 @@
 
 #include "core/text_rules.h"
 #include "ledger/documents.h"
+#include "ledger/posting.h"
 #include "ledger/quantity.h"
-#include "ledger/stock_locks.h"
 
 namespace jxc {
 namespace {
@@ -109,12 +109,6 @@ StocktakeOutcome LockOpen(RecordSet& rs, int id, const QString& failed, Stocktak
   return {};
 }
 
-// One stock row the posting moves.
-struct Move {
-  QString num, name, place;
-  qint64 delta = 0;
-};
-
 }  // namespace
 
 // --- statements ----------------------------------------------------------------
@@ -188,55 +182,6 @@ SqlStatement CloseStocktakeStatement(int id, bool posted, const QString& documen
   // Only an open count changes: of two clients closing it, one changes the row.
   return {QStringLiteral("update pandian set state = ?, open_slot = ?, doc_no = ? where id = ? and state = ?"),
           {posted ? kPosted : kVoid, QStringLiteral("#%1").arg(id), documentNumber, id, kOpen}};
-}
-
-SqlStatement StorePlaceStockStatement(const QString& place) {
-  return {QStringLiteral("select num, name, cast(quantity as varchar(20)) as quantity from tab_total where place = ?"),
-          {place}};
-}
-
-SqlStatement StocktakeStockUpdateStatement(const std::vector<StockWrite>& writes, size_t first, const QString& place,
-                                           Dialect::Kind engine) {
-  // The figures travel as a VALUES list, typed (a bare parameter there would
-  // be text on PostgreSQL). Its columns are column1 … column4 on SQLite and
-  // PostgreSQL; SQL Server names them and updates through a join.
-  QString rows;
-  QVariantList values;
-  const size_t end = std::min(writes.size(), first + kStocktakeLinesPerInsert);
-  for (size_t i = first; i < end; ++i) {
-    const StockWrite& w = writes[i];
-    if (i > first) rows += QStringLiteral(", ");
-    rows += QStringLiteral("(?, ?, cast(? as bigint), cast(? as bigint))");
-    values << w.num << w.name << w.after << w.before;
-  }
-  values << place;
-  if (engine == Dialect::Kind::SqlServer)
-    return {QStringLiteral("update t set t.quantity = v.now_qty from tab_total t join (values ") + rows +
-                QStringLiteral(") as v (num, name, now_qty, was_qty) on t.num = v.num and t.name = v.name and "
-                               "t.place = ? and t.quantity = v.was_qty"),
-            values};
-  return {QStringLiteral("update tab_total set quantity = v.column3 from (values ") + rows +
-              QStringLiteral(") as v where tab_total.num = v.column1 and tab_total.name = v.column2 and "
-                             "tab_total.place = ? and tab_total.quantity = v.column4"),
-          values};
-}
-
-SqlStatement StocktakeLedgerStatement(bool surplus, const std::vector<StocktakeLine>& lines, size_t first,
-                                      const QString& place, const QString& time) {
-  // The columns and values of ReceiptLedgerStatement and InsertIssueStatement,
-  // several rows per statement.
-  SqlStatement s(surplus ? QStringLiteral("INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place) VALUES ")
-                         : QStringLiteral("INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) "
-                                          "VALUES "));
-  const size_t end = std::min(lines.size(), first + kStocktakeLinesPerInsert);
-  for (size_t i = first; i < end; ++i) {
-    const StocktakeLine& l = lines[i];
-    if (i > first) s.text += QLatin1Char(',');
-    s.text += surplus ? QStringLiteral("(?,?,?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?,?,?,?)");
-    s.values << l.num << l.name << l.brand << l.model << l.unitOfMeasure << qAbs(l.Difference()) << time << place;
-    if (!surplus) s.values << kStocktakeLog;
-  }
-  return s;
 }
 
 // --- storage -------------------------------------------------------------------
@@ -387,128 +332,104 @@ StocktakeOutcome VoidStocktake(DbConnection& db, int id) {
 StocktakeOutcome PostStocktake(DbConnection& db, int id, const BookingStamp& stamp, const QString& account) {
   const QString failed = QStringLiteral("过账失败,没有记账.\n");
   if (!StocktakesAvailable(db)) return Outcome(Kind::NoTables, StocktakeTablesMissingText());
-  // Asked before the transaction: a failed probe would abort PostgreSQL's.
-  const bool documents = DocumentsAvailable(db);
 
-  TransactionGuard transaction(db);
-  if (!transaction.Active()) return Outcome(Kind::Failed, failed + db.LastError());
-  RecordSet rs;
-  rs.AttachConnection(db);
+  // The count is read under its lock inside the posting's transaction: of
+  // two clients posting it, the second finds it closed.
+  StocktakeOutcome told;
   StocktakeHeader h;
-  if (StocktakeOutcome locked = LockOpen(rs, id, failed, &h); !locked.Done()) return locked;
-  QString error;
   std::vector<StocktakeLine> lines;
-  if (!ReadLines(rs, id, true, &lines, &error)) return Outcome(Kind::Failed, failed + error);
-
-  std::vector<Move> moves;
-  moves.reserve(lines.size());
-  for (const StocktakeLine& l : lines) {
-    if (!QuantityInRange(*l.counted))
-      return Outcome(Kind::BadCount, QStringLiteral("第 %1 行的实盘数量不正确.").arg(l.lineNo));
-    moves.push_back({l.num, l.name, h.place, l.Difference()});
-  }
-  const int refused = LockInKeyOrder(
-      rs, moves, [](const Move&) { return false; }, &error);
-  if (refused >= 0) return Outcome(Kind::Failed, failed + error);
-
-  // Every stock figure of the storeroom in one read (under the row locks; the
-  // embedded engine holds its write lock since BEGIN), keyed by product.
-  struct Stored {
-    QString text;
-    int rows = 0;
+  Posting posting;
+  posting.document.kind = doc::kStocktake;
+  posting.document.account = account;
+  posting.prepare = [&](RecordSet& rs, Posting& p) {
+    if (StocktakeOutcome locked = LockOpen(rs, id, failed, &h); !locked.Done()) {
+      told = locked;
+      return false;
+    }
+    QString error;
+    if (!ReadLines(rs, id, true, &lines, &error)) {
+      told = Outcome(Kind::Failed, failed + error);
+      return false;
+    }
+    p.document.place = h.place;
+    p.lines.reserve(lines.size());
+    p.document.lines.reserve(lines.size());
+    for (const StocktakeLine& l : lines) {
+      if (!QuantityInRange(*l.counted)) {
+        told = Outcome(Kind::BadCount, QStringLiteral("第 %1 行的实盘数量不正确.").arg(l.lineNo));
+        return false;
+      }
+      // A surplus is a receipt row, a shortage an issue row with log "盘点".
+      const qint64 d = l.Difference();
+      PostingLine m = LineOf(l.num, l.name, l.brand, l.model, l.unitOfMeasure, h.place);
+      m.guard = StockGuard::Apply;
+      m.delta = d;
+      m.ledger = d > 0 ? LedgerBook::Receipt : LedgerBook::Issue;
+      m.ledgerQuantity = qAbs(d);
+      if (d < 0) m.log = kStocktakeLog;
+      p.lines.push_back(std::move(m));
+      p.document.lines.push_back(
+          {0, l.num, l.name, l.brand, l.model, l.unitOfMeasure, d, d < 0 ? kStocktakeLog : QString(), 0, 0});
+    }
+    return true;
   };
-  QHash<QString, Stored> stored;
-  const auto key = [](const QString& num, const QString& name) { return num + QChar(0x1f) + name; };
-  if (!rs.ForEachRow(StorePlaceStockStatement(h.place), [&](const QStringList&, QString* c) {
-        Stored& s = stored[key(c[0], c[1])];
-        s.text = std::move(c[2]);
-        ++s.rows;
-      }))
-    return Outcome(Kind::Failed, failed + rs.LastError());
+  posting.finish = [&](RecordSet& rs, const QString& number) {
+    if (!rs.OpenStatement(CloseStocktakeStatement(id, true, number))) {
+      told = Outcome(Kind::Failed, failed + rs.LastError());
+      return false;
+    }
+    const int closed = rs.RowsAffected();
+    rs.Close();
+    if (closed == 0) {
+      told = Outcome(Kind::Closed, QStringLiteral("该盘点已经结束,没有记账."));
+      return false;
+    }
+    told.documentNumber = number;
+    return true;
+  };
 
-  // Every problem is found before anything is written, and told together.
-  QStringList shortTexts, problemTexts, shortProducts, problemProducts;
-  std::vector<qint64> before(moves.size());
-  for (size_t i = 0; i < moves.size(); ++i) {
-    const Move& m = moves[i];
-    const QString product = Product(m.num, m.name);
-    const auto at = stored.constFind(key(m.num, m.name));
-    if (at == stored.cend()) {
-      problemTexts << product + QStringLiteral("在%1已没有库存记录.").arg(h.place);
-      problemProducts << product;
-      continue;
-    }
-    if (at->rows > 1) {
-      problemTexts << product + QStringLiteral("在%1有多条相同的库存记录,请管理员合并这些库存记录.").arg(h.place);
-      problemProducts << product;
-      continue;
-    }
-    const std::optional<qint64> figure = StrictQuantity(at->text);
-    if (!figure) {
-      problemTexts << product + QStringLiteral("的库存数量\"%1\"不是有效的整数,请联系管理员核对.").arg(at->text);
-      problemProducts << product;
-      continue;
-    }
-    before[i] = *figure;
-    const qint64 after = *figure + m.delta;
-    if (after < 0) {
-      shortTexts << product + QStringLiteral("的库存现为 %1,盘亏 %2 会使库存小于 0.").arg(*figure).arg(-m.delta);
-      shortProducts << product;
-    } else if (after > kMaxQuantity) {
-      problemTexts << product + QStringLiteral("的库存将超过 %1,不能记账.").arg(kMaxQuantity);
+  const PostOutcome posted = Post(db, posting, stamp);
+  if (posted.Booked()) return told;
+  if (posted.step == PostOutcome::Step::Prepare || posted.step == PostOutcome::Step::Finish) return told;
+  if (posted.kind == PostOutcome::Kind::Refused) {
+    // Every problem is told together, the shortages first.
+    QStringList shortTexts, problemTexts, shortProducts, problemProducts;
+    for (const StockProblem& p : posted.problems) {
+      const StocktakeLine& l = lines[size_t(p.line)];
+      const QString product = Product(l.num, l.name);
+      switch (p.kind) {
+        case StockProblem::Kind::Short:
+          shortTexts << product +
+                            QStringLiteral("的库存现为 %1,盘亏 %2 会使库存小于 0.").arg(p.stock).arg(-l.Difference());
+          shortProducts << product;
+          continue;
+        case StockProblem::Kind::Duplicated:
+          problemTexts << product + QStringLiteral("在%1有多条相同的库存记录,请管理员合并这些库存记录.").arg(h.place);
+          break;
+        case StockProblem::Kind::Unreadable:
+          problemTexts << product + QStringLiteral("的库存数量\"%1\"不是有效的整数,请联系管理员核对.").arg(p.figure);
+          break;
+        case StockProblem::Kind::Overflow:
+          problemTexts << product + QStringLiteral("的库存将超过 %1,不能记账.").arg(kMaxQuantity);
+          break;
+        default:
+          problemTexts << product + QStringLiteral("在%1已没有库存记录.").arg(h.place);
+          break;
+      }
       problemProducts << product;
     }
-  }
-  if (!shortTexts.isEmpty() || !problemTexts.isEmpty()) {
     StocktakeOutcome o = Outcome(shortTexts.isEmpty() ? Kind::StockProblem : Kind::StockShort,
                                  failed + (shortTexts + problemTexts).join(QLatin1Char('\n')));
     o.products = shortProducts + problemProducts;
     return o;
   }
-
-  // The stock rows, many per statement: under the locks the figures just
-  // read are the ones stored, so every write must change its one row.
-  std::vector<StockWrite> writes;
-  writes.reserve(moves.size());
-  for (size_t i = 0; i < moves.size(); ++i)
-    writes.push_back({moves[i].num, moves[i].name, before[i] + moves[i].delta, before[i]});
-  for (size_t first = 0; first < writes.size(); first += kStocktakeLinesPerInsert) {
-    if (!rs.OpenStatement(StocktakeStockUpdateStatement(writes, first, h.place, db.dialect().kind())))
-      return Outcome(Kind::Failed, failed + rs.LastError());
-    const int changed = rs.RowsAffected();
-    rs.Close();
-    const size_t expected = std::min(kStocktakeLinesPerInsert, writes.size() - first);
-    if (changed != int(expected))
-      return Outcome(Kind::Failed,
-                     failed + QStringLiteral("库存没能写入(应改动 %1 行,改动了 %2 行).").arg(expected).arg(changed));
-  }
-  std::vector<StocktakeLine> surplus, shortage;
-  for (const StocktakeLine& l : lines) (l.Difference() > 0 ? surplus : shortage).push_back(l);
-  for (const auto& [rows, isSurplus] : {std::pair{&surplus, true}, std::pair{&shortage, false}})
-    for (size_t first = 0; first < rows->size(); first += kStocktakeLinesPerInsert)
-      if (!Send(rs, StocktakeLedgerStatement(isSurplus, *rows, first, h.place, stamp.ledgerText), &error))
-        return Outcome(Kind::Failed, failed + error);
-
-  StocktakeOutcome posted;
-  if (documents && !lines.empty()) {
-    DocumentDraft draft;
-    draft.kind = doc::kStocktake;
-    draft.place = h.place;
-    draft.account = account;
-    draft.lines.reserve(lines.size());
-    for (const StocktakeLine& l : lines)
-      draft.lines.push_back({0, l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.Difference(),
-                             l.Difference() < 0 ? kStocktakeLog : QString(), 0, 0});
-    if (!WriteDocument(rs, draft, stamp, &posted.documentNumber, &error))
-      return Outcome(Kind::Failed, failed + QStringLiteral("单据没能写入: ") + error);
-  }
-  if (!rs.OpenStatement(CloseStocktakeStatement(id, true, posted.documentNumber)))
-    return Outcome(Kind::Failed, failed + rs.LastError());
-  const int closed = rs.RowsAffected();
-  rs.Close();
-  if (closed == 0) return Outcome(Kind::Closed, QStringLiteral("该盘点已经结束,没有记账."));
-  if (!transaction.Commit()) return Outcome(Kind::Failed, failed + db.LastError());
-  return posted;
+  if (posted.step == PostOutcome::Step::Document)
+    return Outcome(Kind::Failed, failed + QStringLiteral("单据没能写入: ") + posted.error);
+  if (posted.step == PostOutcome::Step::Stock && posted.error.isEmpty())
+    return Outcome(Kind::Failed, failed + QStringLiteral("库存没能写入(应改动 %1 行,改动了 %2 行).")
+                                              .arg(posted.expectedRows)
+                                              .arg(posted.changedRows));
+  return Outcome(Kind::Failed, failed + posted.error);
 }
 
 }  // namespace jxc

@@ -118,21 +118,4 @@ inline constexpr size_t kStocktakeLinesPerInsert = 200;  // 9 values each: withi
 SqlStatement StocktakeLinesStatement(int id, bool differencesOnly);
 SqlStatement SaveCountStatement(int id, int lineNo, const std::optional<qint64>& counted);
 SqlStatement CloseStocktakeStatement(int id, bool posted, const QString& documentNumber);
-// The stock figures of a storeroom as stored (text), for the posting.
-SqlStatement StorePlaceStockStatement(const QString& place);
-// New stock figures of several products of one storeroom in one statement,
-// each written only while the row still holds the figure it was computed
-// from (as every booking writes stock); at most kStocktakeLinesPerInsert from
-// `first` on. The posting checks that every one of them changed a row.
-struct StockWrite {
-  QString num, name;
-  qint64 after = 0, before = 0;
-};
-SqlStatement StocktakeStockUpdateStatement(const std::vector<StockWrite>& writes, size_t first, const QString& place,
-                                           Dialect::Kind engine);
-// Receipt (surplus) or issue (shortage) ledger rows from `first` on, at most
-// kStocktakeLinesPerInsert, with the columns and values of the bookings.
-SqlStatement StocktakeLedgerStatement(bool surplus, const std::vector<StocktakeLine>& lines, size_t first,
-                                      const QString& place, const QString& time);
-
 }  // namespace jxc

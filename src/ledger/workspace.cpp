@@ -312,6 +312,31 @@ QString Workspace::ReturnRefusal(const DocumentHeader& header) const {
   return jxc::ReturnRefusal(d->me.rights, d->me.storeroom, header);
 }
 
+namespace {
+DocumentHeader HeaderOf(const DocumentSummary& s) {
+  DocumentHeader h;
+  h.number = s.number;
+  h.kind = s.kind;
+  h.time = s.time;
+  h.place = s.place;
+  h.project = s.project;
+  h.account = s.account;
+  h.refNo = s.refNo;
+  h.reversedBy = s.reversedBy;
+  return h;
+}
+}  // namespace
+
+QString Workspace::ReversalRefusal(const DocumentSummary& summary) const {
+  if (QString blocked = ReversalBlocked(summary); !blocked.isEmpty()) return blocked;
+  return ReversalRefusal(HeaderOf(summary));
+}
+
+QString Workspace::ReturnRefusal(const DocumentSummary& summary) const {
+  if (QString blocked = ReturnBlocked(summary); !blocked.isEmpty()) return blocked;
+  return ReturnRefusal(HeaderOf(summary));
+}
+
 DocumentOutcome Workspace::ReverseDocument(const QString& number, const QString& reason, const BookingStamp& stamp) {
   const DocumentRead read = jxc::ReadDocument(d->db, number);
   if (std::optional<DocumentOutcome> no = Unavailable(read, number)) return *no;

@@ -178,6 +178,10 @@ class Workspace {
   // else what he is told (the pages disable the action with it).
   QString ReversalRefusal(const DocumentHeader& header) const;
   QString ReturnRefusal(const DocumentHeader& header) const;
+  // For a listed document: whether it can be reversed / returned at all
+  // (its kind and state, ReversalBlocked), then the operator's refusal above.
+  QString ReversalRefusal(const DocumentSummary& summary) const;
+  QString ReturnRefusal(const DocumentSummary& summary) const;
   // ReverseDocument / ReturnGoods for the operator, stamped `stamp`: refused
   // (NotPermitted, the refusal in `message`) when he may not; NotFound and
   // NoDocuments likewise before anything is written.

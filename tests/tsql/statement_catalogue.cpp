@@ -28,6 +28,7 @@
 #include "ledger/ledger_query.h"
 #include "ledger/operator_accounts.h"
 #include "ledger/operators.h"
+#include "ledger/posting.h"
 #include "ledger/product_codes.h"
 #include "ledger/projects.h"
 #include "ledger/receipt_statements.h"
@@ -111,6 +112,17 @@ Statements EveryReport() {
 std::vector<StocktakeLine> StocktakeLinesForCatalogue() {
   return {{1, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M3"), QStringLiteral("个"), 10, 12},
           {2, kNum, kName, QStringLiteral("好牌"), QStringLiteral("M4"), QStringLiteral("个"), 10, 7}};
+}
+
+std::vector<PostingLine> PostingLinesForCatalogue() {
+  std::vector<PostingLine> lines;
+  for (const StocktakeLine& l : StocktakeLinesForCatalogue()) {
+    PostingLine p = LineOf(l.num, l.name, l.brand, l.model, l.unitOfMeasure, kPlace);
+    p.ledgerQuantity = qAbs(l.Difference());
+    p.log = QStringLiteral("盘点");
+    lines.push_back(p);
+  }
+  return lines;
 }
 
 Statements EveryStockOverview() {
@@ -208,7 +220,6 @@ const std::vector<Entry>& Catalogue() {
       {"StockUpdateStatement",
        STATEMENTS(StockUpdateStatement(Line(25), 35, kTime), StockUpdateStatement(Line(std::nullopt), 10, kTime))},
       {"ExistingStockStatement", STATEMENTS(ExistingStockStatement(Line(std::nullopt, true)))},
-      {"StockFigureStatement", STATEMENTS(StockFigureStatement(Line(25)))},
       {"ReceiptLedgerStatement", STATEMENTS(ReceiptLedgerStatement(Line(25), kTime))},
       // Ledger queries, projects.
       {"LedgerQueryStatement", EveryLedgerQuery},
@@ -251,12 +262,13 @@ const std::vector<Entry>& Catalogue() {
       {"SaveCountStatement", STATEMENTS(SaveCountStatement(1, 2, 5), SaveCountStatement(1, 2, std::nullopt))},
       {"CloseStocktakeStatement", STATEMENTS(CloseStocktakeStatement(1, true, QStringLiteral("PD20240305-0001")),
                                              CloseStocktakeStatement(1, false, QString()))},
-      {"StocktakeStockUpdateStatement",
-       STATEMENTS(StocktakeStockUpdateStatement({{kNum, kName, 12, 10}, {kNum, kName, 7, 10}}, 0, kPlace, kSqlServer))},
-      {"StorePlaceStockStatement", STATEMENTS(StorePlaceStockStatement(kPlace))},
-      {"StocktakeLedgerStatement",
-       STATEMENTS(StocktakeLedgerStatement(true, StocktakeLinesForCatalogue(), 0, kPlace, kTime),
-                  StocktakeLedgerStatement(false, StocktakeLinesForCatalogue(), 0, kPlace, kTime))},
+      // The many-row path of a posting.
+      {"StockWritesStatement",
+       STATEMENTS(StockWritesStatement({{kNum, kName, 12, 10}, {kNum, kName, 7, 10}}, 0, kPlace, kSqlServer))},
+      {"StoreroomFiguresStatement", STATEMENTS(StoreroomFiguresStatement(kPlace))},
+      {"LedgerRowsStatement",
+       STATEMENTS(LedgerRowsStatement(LedgerBook::Receipt, PostingLinesForCatalogue(), {0, 1}, 0, kTime),
+                  LedgerRowsStatement(LedgerBook::Issue, PostingLinesForCatalogue(), {0, 1}, 0, kTime))},
       // Reports.
       {"ReportStatement", EveryReport},
       {"FindCardProducts", SENT(FindCardProducts(db, kName, kPlace, nullptr))},

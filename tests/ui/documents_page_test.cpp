@@ -220,7 +220,7 @@ TEST_P(DocumentsPageSqliteTest, ColumnsCaptionsAndAccessibleNames) {
   auto* kind = Find<QComboBox>("组合框_单据类型");
   QStringList kinds;
   for (int i = 0; i < kind->count(); ++i) kinds << kind->itemText(i);
-  EXPECT_EQ(kinds, (QStringList{"全部", "出库", "入库", "冲销", "退库", "调拨"}));
+  EXPECT_EQ(kinds, (QStringList{"全部", "出库", "入库", "冲销", "退库", "调拨", "盘点"}));
 
   // Each input once under its caption, for screen readers and the accessibility bus.
   const std::pair<const char*, const char*> inputs[] = {{"开始日期", "QDateTimeEdit"}, {"结束日期", "QDateTimeEdit"},
@@ -288,6 +288,50 @@ TEST_P(DocumentsPageSqliteTest, EachFilterNarrowsTheListOfTheOwnStoreroom) {
   Click("查询");
   EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("当前选择的日期不正确."));
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
+}
+
+// What may be done with a listed document is the workspace's answer for its
+// kind and state: a count is listed under its kind and neither reversed nor
+// returned, a transfer is printed again.
+TEST_P(DocumentsPageSqliteTest, EveryKindIsListedAndItsActionsComeFromTheWorkspace) {
+  const StocktakeOutcome started = workspace->StartStocktake(QStringLiteral("北京"), QString(), StampOn(8));
+  ASSERT_TRUE(started.Done()) << started.message.toStdString();
+  ASSERT_TRUE(workspace->SaveStocktakeCounts(started.count.header.id, {{1, 21}}).Done());
+  const StocktakeOutcome posted = workspace->PostStocktake(started.count.header.id, StampOn(8));
+  ASSERT_TRUE(posted.Done()) << posted.message.toStdString();
+  ASSERT_FALSE(posted.documentNumber.isEmpty());
+  const TransferOutcome moved = workspace->BookTransfer(QStringLiteral("北京"), QStringLiteral("宁波"),
+                                                        {{"P2", "扳手", "世达", "M-P2", "把", 2, 11}}, StampOn(9));
+  ASSERT_TRUE(moved.Booked()) << moved.message.toStdString();
+
+  ClearFilters();
+  auto* kind = Find<QComboBox>("组合框_单据类型");
+  kind->setCurrentIndex(kind->findText(QStringLiteral("盘点")));
+  Click("查询");
+  ASSERT_EQ(Numbers(), QStringList{posted.documentNumber});
+  EXPECT_EQ(page->List()->Row(0).mid(1, 1), QStringList{"盘点单"});
+  Select(posted.documentNumber);
+  const struct {
+    QString number;
+    bool reprint;
+    QString reversal, ret;
+  } cases[] = {
+      {posted.documentNumber, false, QStringLiteral("盘点单不能冲销."), QStringLiteral("只能对出库单办理退库.")},
+      {moved.number, true, QStringLiteral("调拨单不能冲销."), QStringLiteral("只能对出库单办理退库.")},
+      {kIssue5, true, QString(), QString()},
+      {kReceipt6, false, QString(), QStringLiteral("只能对出库单办理退库.")},
+  };
+  ListAll();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number.toStdString());
+    Select(c.number);
+    const DocumentSummary& summary = page->Listed()[page->List()->FindRow(0, c.number)];
+    EXPECT_EQ(workspace->ReversalRefusal(summary), c.reversal);
+    EXPECT_EQ(workspace->ReturnRefusal(summary), c.ret);
+    EXPECT_EQ(Button("冲销")->isEnabled(), c.reversal.isEmpty());
+    EXPECT_EQ(Button("退库")->isEnabled(), c.ret.isEmpty());
+    EXPECT_EQ(Button("重打")->isEnabled(), c.reprint);
+  }
 }
 
 TEST_P(DocumentsPageSqliteTest, PresetsFillTheRangeInBeijingTime) {

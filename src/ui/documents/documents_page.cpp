@@ -53,19 +53,6 @@ W* Captioned(QWidget* page, W* input, const char* name, const char* caption, int
   return Named(input, name, 16, y + 18, 140, 22);
 }
 
-// The header the rights are judged on, from a listed document.
-DocumentHeader HeaderOf(const DocumentSummary& s) {
-  DocumentHeader h;
-  h.number = s.number;
-  h.kind = s.kind;
-  h.time = s.time;
-  h.place = s.place;
-  h.project = s.project;
-  h.account = s.account;
-  h.refNo = s.refNo;
-  h.reversedBy = s.reversedBy;
-  return h;
-}
 }  // namespace
 
 DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
@@ -83,10 +70,8 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   connect(byDate_, &QCheckBox::toggled, this, [this](bool on) { range_->SetEnabled(on); });
 
   kind_ = Captioned(this, new QComboBox(this), "组合框_单据类型", "类型", 154);
-  const std::pair<const char*, QString> kinds[] = {{"全部", QString()},     {"出库", doc::kIssue},
-                                                   {"入库", doc::kReceipt}, {"冲销", doc::kReversal},
-                                                   {"退库", doc::kReturn},  {"调拨", doc::kTransfer}};
-  for (const auto& [caption, code] : kinds) kind_->addItem(QString::fromUtf8(caption), code);
+  kind_->addItem(QStringLiteral("全部"), QString());
+  for (const DocumentKind& kind : DocumentKinds()) kind_->addItem(kind.filterCaption, kind.code);
   project_ = Captioned(this, new QLineEdit(this), "编辑框_单据项目", "项目", 202);
   account_ = Captioned(this, new QLineEdit(this), "编辑框_单据操作员", "操作员", 250);
   number_ = Captioned(this, new QLineEdit(this), "编辑框_单据单号", "单号", 298);
@@ -200,16 +185,13 @@ const DocumentSummary* DocumentsPage::Selected() const {
 
 void DocumentsPage::UpdateActions() {
   const DocumentSummary* s = Selected();
-  const bool issue = s && s->kind == doc::kIssue;
-  // A transfer's sheet is printed again; the transfer itself is not reversed.
-  const bool transfer = s && s->kind == doc::kTransfer;
-  const bool counter = s && (s->state == DocumentState::Reversal || s->state == DocumentState::Return);
-  const bool reversed = s && s->state == DocumentState::Reversed;
+  const DocumentKind* kind = s ? FindDocumentKind(s->kind) : nullptr;
   view_->setEnabled(s);
-  reprint_->setEnabled(issue || transfer);
-  reverse_->setEnabled(s && !counter && !reversed && !transfer && workspace_.ReversalRefusal(HeaderOf(*s)).isEmpty());
-  return_->setEnabled(issue && !reversed && s->state != DocumentState::Returned &&
-                      workspace_.ReturnRefusal(HeaderOf(*s)).isEmpty());
+  reprint_->setEnabled(kind && kind->sheet != DocumentSheet::None);
+  // The workspace decides what may be done with the document (its kind, its
+  // state, the operator's rights); the page only shows it.
+  reverse_->setEnabled(s && workspace_.ReversalRefusal(*s).isEmpty());
+  return_->setEnabled(s && workspace_.ReturnRefusal(*s).isEmpty());
   export_->setEnabled(!listed_.isEmpty());
 }
 
@@ -248,8 +230,9 @@ void DocumentsPage::ShowLines(int row) {
 void DocumentsPage::Reprint() {
   const std::optional<Document> document = ReadSelected();
   if (!document) return;
-  if (document->header.kind == doc::kIssue) ReprintIssueSheet(*document);
-  if (document->header.kind == doc::kTransfer) ReprintTransferSheet(*document);
+  const DocumentKind* kind = FindDocumentKind(document->header.kind);
+  if (kind && kind->sheet == DocumentSheet::Issue) ReprintIssueSheet(*document);
+  if (kind && kind->sheet == DocumentSheet::Transfer) ReprintTransferSheet(*document);
 }
 
 void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done) {

@@ -182,7 +182,7 @@ PostingLine CounterEntry(const DocumentLine& r, const QString& place, bool issue
   PostingLine m = LineOf(r.num, r.name, r.brand, r.model, r.unitOfMeasure, place);
   m.guard = StockGuard::Apply;
   m.delta = delta;
-  m.ledger = issueLedger ? LedgerBook::Issue : LedgerBook::Receipt;
+  m.ledger = issueLedger ? LedgerWrite::Issue : LedgerWrite::Receipt;
   m.ledgerQuantity = r.quantity;
   if (issueLedger) m.log = r.project;
   return m;

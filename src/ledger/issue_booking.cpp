@@ -97,7 +97,7 @@ IssueOutcome BookIssue(DbConnection& db, const std::vector<IssueLine>& lines, co
     p.guard = StockGuard::Expect;
     p.expected = l.stockBefore;
     p.delta = -l.quantity;
-    p.ledger = LedgerBook::Issue;
+    p.ledger = LedgerWrite::Issue;
     p.ledgerQuantity = l.quantity;
     p.log = l.project;
     posting.lines.push_back(std::move(p));

@@ -49,7 +49,7 @@ ReceiptLine AsReceipt(const PostingLine& l, qint64 quantity, std::optional<qint6
 }
 
 SqlStatement LedgerRow(const PostingLine& l, const QString& time) {
-  if (l.ledger == LedgerBook::Issue)
+  if (l.ledger == LedgerWrite::Issue)
     return stockout::InsertIssueStatement(l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.ledgerQuantity, time,
                                           l.place, l.log);
   return ReceiptLedgerStatement(AsReceipt(l, l.ledgerQuantity), time);
@@ -248,7 +248,7 @@ class Poster {
           break;
       }
       if (!o.Booked()) return o;
-      if (l.ledger != LedgerBook::None && !Send(rs_, LedgerRow(l, time_), &error))
+      if (l.ledger != LedgerWrite::None && !Send(rs_, LedgerRow(l, time_), &error))
         return Fail(Step::Ledger, error, int(i));
     }
     return {};
@@ -330,7 +330,7 @@ class Poster {
       if (changed != expected) return Changed(-1, changed, expected);
     }
     QString error;
-    for (const LedgerBook book : {LedgerBook::Receipt, LedgerBook::Issue}) {
+    for (const LedgerWrite book : {LedgerWrite::Receipt, LedgerWrite::Issue}) {
       std::vector<size_t> rows;
       for (size_t i = 0; i < p_.lines.size(); ++i)
         if (p_.lines[i].ledger == book) rows.push_back(i);
@@ -413,11 +413,11 @@ SqlStatement StockWritesStatement(const std::vector<StockWrite>& writes, size_t 
           values};
 }
 
-SqlStatement LedgerRowsStatement(LedgerBook book, const std::vector<PostingLine>& lines,
+SqlStatement LedgerRowsStatement(LedgerWrite book, const std::vector<PostingLine>& lines,
                                  const std::vector<size_t>& rows, size_t first, const QString& time) {
   // The columns and values of ReceiptLedgerStatement and InsertIssueStatement,
   // several rows per statement.
-  const bool receipt = book == LedgerBook::Receipt;
+  const bool receipt = book == LedgerWrite::Receipt;
   SqlStatement s(receipt ? QStringLiteral("INSERT INTO ru_ku (num,name,brand,unit,specs,quantity,time,place) VALUES ")
                          : QStringLiteral("INSERT INTO chu_ku (num,name,brand,unit,specs,quantity,time,place,log) "
                                           "VALUES "));

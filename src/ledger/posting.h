@@ -51,7 +51,8 @@ enum class StockGuard {
   Create,
 };
 
-enum class LedgerBook { None, Issue, Receipt };  // chu_ku, ru_ku
+// Which ledger a posting line writes its row to: chu_ku, ru_ku, or none.
+enum class LedgerWrite { None, Issue, Receipt };
 
 struct PostingLine {
   QString num, name, brand, model, unitOfMeasure;  // the stock and ledger columns num, name, brand, unit, specs
@@ -63,7 +64,7 @@ struct PostingLine {
   // Written as a receipt writes stock: the row's time is stamped too, and a
   // row without a figure holds nothing yet (instead of an unreadable figure).
   bool receiptStyle = false;
-  LedgerBook ledger = LedgerBook::None;
+  LedgerWrite ledger = LedgerWrite::None;
   qint64 ledgerQuantity = 0;  // as the ledger row carries it (negative: red ink)
   QString log;                // the issue row's log: the project, "盘点", "调拨至…"
 };
@@ -151,7 +152,7 @@ SqlStatement StockWritesStatement(const std::vector<StockWrite>& writes, size_t 
                                   Dialect::Kind engine);
 // Ledger rows of one book, with the columns and values of the single-row
 // inserts; at most kRowsPerStatement of `rows` (indexes into `lines`) from `first` on.
-SqlStatement LedgerRowsStatement(LedgerBook book, const std::vector<PostingLine>& lines,
+SqlStatement LedgerRowsStatement(LedgerWrite book, const std::vector<PostingLine>& lines,
                                  const std::vector<size_t>& rows, size_t first, const QString& time);
 
 }  // namespace jxc

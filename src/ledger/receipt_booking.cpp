@@ -79,7 +79,7 @@ ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lin
     p.expected = l.stockBefore;
     p.delta = l.quantity;
     p.receiptStyle = true;
-    p.ledger = LedgerBook::Receipt;
+    p.ledger = LedgerWrite::Receipt;
     p.ledgerQuantity = l.quantity;
     posting.lines.push_back(std::move(p));
     posting.document.lines.push_back(

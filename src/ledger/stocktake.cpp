@@ -364,7 +364,7 @@ StocktakeOutcome PostStocktake(DbConnection& db, int id, const BookingStamp& sta
       PostingLine m = LineOf(l.num, l.name, l.brand, l.model, l.unitOfMeasure, h.place);
       m.guard = StockGuard::Apply;
       m.delta = d;
-      m.ledger = d > 0 ? LedgerBook::Receipt : LedgerBook::Issue;
+      m.ledger = d > 0 ? LedgerWrite::Receipt : LedgerWrite::Issue;
       m.ledgerQuantity = qAbs(d);
       if (d < 0) m.log = kStocktakeLog;
       p.lines.push_back(std::move(m));

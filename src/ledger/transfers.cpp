@@ -139,7 +139,7 @@ TransferOutcome BookTransfer(DbConnection& db, const QString& source, const QStr
     out.guard = StockGuard::Expect;
     out.expected = l.stockBefore;
     out.delta = -l.quantity;
-    out.ledger = LedgerBook::Issue;
+    out.ledger = LedgerWrite::Issue;
     out.ledgerQuantity = l.quantity;
     out.log = log;
     PostingLine in = LineOf(l.num, l.name, l.brand, l.model, l.unitOfMeasure, target);
@@ -147,7 +147,7 @@ TransferOutcome BookTransfer(DbConnection& db, const QString& source, const QStr
     in.delta = l.quantity;
     in.createIfMissing = true;
     in.receiptStyle = true;
-    in.ledger = LedgerBook::Receipt;
+    in.ledger = LedgerWrite::Receipt;
     in.ledgerQuantity = l.quantity;
     posting.lines.push_back(std::move(out));
     posting.lines.push_back(std::move(in));

@@ -267,8 +267,8 @@ const std::vector<Entry>& Catalogue() {
        STATEMENTS(StockWritesStatement({{kNum, kName, 12, 10}, {kNum, kName, 7, 10}}, 0, kPlace, kSqlServer))},
       {"StoreroomFiguresStatement", STATEMENTS(StoreroomFiguresStatement(kPlace))},
       {"LedgerRowsStatement",
-       STATEMENTS(LedgerRowsStatement(LedgerBook::Receipt, PostingLinesForCatalogue(), {0, 1}, 0, kTime),
-                  LedgerRowsStatement(LedgerBook::Issue, PostingLinesForCatalogue(), {0, 1}, 0, kTime))},
+       STATEMENTS(LedgerRowsStatement(LedgerWrite::Receipt, PostingLinesForCatalogue(), {0, 1}, 0, kTime),
+                  LedgerRowsStatement(LedgerWrite::Issue, PostingLinesForCatalogue(), {0, 1}, 0, kTime))},
       // Reports.
       {"ReportStatement", EveryReport},
       {"FindCardProducts", SENT(FindCardProducts(db, kName, kPlace, nullptr))},

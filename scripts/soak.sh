@@ -46,7 +46,9 @@ run_clients() {  # config engine-args...
   for p in "${pids[@]}"; do wait "$p" || failed=1; done
   echo "  $clients x $bookings operations in $((SECONDS - start)) s"
   [[ $failed -eq 0 ]] || { echo "soak: a client process failed" >&2; return 1; }
-  python3 "$check" check "$work/before.json" "${logs[@]}" -- "$@"
+  python3 "$check" check "$work/before.json" "${logs[@]}" -- "$@" || return 1
+  # And the check itself: faults seeded into a copy of the file must be found.
+  if [[ $1 == sqlite ]]; then python3 "$check" faults "$work/before.json" "${logs[@]}" -- "$@"; fi
 }
 
 status=0

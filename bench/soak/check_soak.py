@@ -4,6 +4,7 @@
   check_soak.py accounts N -- engine args       (the clients' operators)
   check_soak.py snapshot OUT -- engine args     (before the run)
   check_soak.py check SNAPSHOT LOG... -- engine args
+  check_soak.py faults SNAPSHOT LOG... -- sqlite FILE   (the check finds seeded faults)
 
 engine args: "sqlite FILE" or "postgres" (psql settings from PG* variables).
 The accounts are soak-1 … soak-N (at least two), in 北京 and 宁波 by turns,
@@ -196,13 +197,16 @@ def check(before, after, ops):
             bad(f"{number}: return lines {d['lines']}, one piece of line 1 asked")
     for number in sorted(set(new_docs) - set(claimed)):
         bad(f"{number}: a {new_docs[number]['kind']} document no client was told of")
+
+    # Reversals and returns against their originals. Of a document from
+    # before, only what a reversal or return booked against it marks changes.
+    touched = set(new_docs) | {d["ref"] for d in new_docs.values() if d["kind"] in ("HC", "TK")}
     for number, d in was.items():
         now = docs.get(number)
-        strip = lambda x: {**x, "reversed_by": "", "lines": [{**l, "returned": 0} for l in x["lines"]]}
+        strip = (lambda x: {**x, "reversed_by": "", "lines": [{**l, "returned": 0} for l in x["lines"]]}) \
+            if number in touched else (lambda x: x)
         if now is None or strip(now) != strip(d):
             bad(f"{number}: a document from before the run was changed or removed")
-
-    # Reversals and returns against their originals.
     reversals = collections.defaultdict(list)
     returned = collections.Counter()
     for number, d in docs.items():
@@ -211,7 +215,6 @@ def check(before, after, ops):
         if d["kind"] == "TK":
             for l in d["lines"]:
                 returned[(d["ref"], l["ref_line"])] -= l["q"]
-    touched = set(new_docs) | {d["ref"] for d in new_docs.values() if d["kind"] in ("HC", "TK")}
     for number in sorted(touched):
         d = docs.get(number)
         if d is None:
@@ -338,6 +341,68 @@ def check(before, after, ops):
     return violations
 
 
+# Faults seeded one at a time into a copy of the embedded database (or into
+# what the clients were told) after a run: the check must find each, or its
+# silence proves nothing.
+FAULTS = [
+    ("a stocktake shortage booked with the document's sign",
+     "update chu_ku set quantity = -quantity where rowid = (select max(rowid) from chu_ku where log = '盘点')"),
+    ("a stocktake surplus booked as a shortage",
+     "create temp table f as select max(r.rowid) as id from ru_ku r join danju d on d.kind = 'PD' "
+     "and d.time = r.time and d.place = r.place join danju_mx l on l.doc_no = d.doc_no and l.num = r.num "
+     "and l.name = r.name and l.quantity = r.quantity; "
+     "insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) select num, name, brand, "
+     "unit, specs, quantity, time, place, '盘点' from ru_ku where rowid = (select id from f); "
+     "delete from ru_ku where rowid = (select id from f)"),
+    ("a transfer's receipt in the source storeroom",
+     "update ru_ku set place = (select d.place from danju d join danju_mx l on l.doc_no = d.doc_no "
+     "where d.kind = 'DB' and d.time = ru_ku.time and l.num = ru_ku.num and l.name = ru_ku.name "
+     "and substr(l.project, 4) = ru_ku.place) where rowid = (select max(r.rowid) from ru_ku r "
+     "join danju d on d.kind = 'DB' and d.time = r.time join danju_mx l on l.doc_no = d.doc_no "
+     "and l.num = r.num and l.name = r.name and l.quantity = r.quantity and substr(l.project, 4) = r.place)"),
+    ("a stock-out booked twice in the ledger",
+     "insert into chu_ku select * from chu_ku where rowid = (select max(rowid) from chu_ku where log like 'c%-%' "
+     "and quantity > 0)"),
+    ("a stock row one off",
+     "update tab_total set quantity = quantity + 1 where rowid = (select max(rowid) from tab_total)"),
+    ("a return marked on the stock-out but not booked",
+     "update danju_mx set returned = returned + 1 where rowid = (select max(rowid) from danju_mx "
+     "where doc_no like 'CK%' and returned < quantity)"),
+    ("a reversal the original does not know of",
+     "update danju set reversed_by = null where rowid = (select max(rowid) from danju where reversed_by is not null)"),
+    ("a posted count that is not the one its document booked",
+     "update pandian_mx set counted = counted + 1 where rowid = (select max(rowid) from pandian_mx "
+     "where counted is not null and pandian_id in (select id from pandian where state = 'posted'))"),
+    ("a booking told as refused that was booked", None),
+]
+
+
+def seed_faults(before, ops, path):
+    """Runs the check once per fault; the number of faults it missed."""
+    import shutil, sqlite3, tempfile
+    missed = 0
+    with tempfile.TemporaryDirectory() as tmp:
+        for name, sql in FAULTS:
+            copy = os.path.join(tmp, "fault.sqlite")
+            shutil.copyfile(path, copy)
+            told = ops
+            if sql is None:
+                first = next(i for i, e in enumerate(ops) if e.get("outcome") == "booked")
+                told = ops[:first] + [{**ops[first], "outcome": "conflict", "doc": ""}] + ops[first + 1:]
+            else:
+                c = sqlite3.connect(copy)
+                c.executescript("begin; " + sql + "; commit;")
+                changed = c.total_changes
+                c.close()
+                if not changed:
+                    print(f"  not seeded (the run left nothing to change): {name}")
+                    continue
+            found = check(before, json.loads(json.dumps(state(["sqlite", copy]))), told)
+            print(f"  {'found' if found else 'MISSED'}: {name}" + (f" ({found[0]})" if found else ""))
+            missed += not found
+    return missed
+
+
 def main():
     sep = sys.argv.index("--")
     mode, rest, engine = sys.argv[1], sys.argv[2:sep], sys.argv[sep + 1:]
@@ -348,8 +413,13 @@ def main():
         json.dump(state(engine), open(rest[0], "w"))
         return 0
     before = json.load(open(rest[0]))
-    after = json.loads(json.dumps(state(engine)))  # the snapshot's form (lists, string keys)
     ops = [json.loads(line) for path in rest[1:] for line in open(path, encoding="utf-8") if line.strip()]
+    if mode == "faults":
+        print("seeded faults:")
+        missed = seed_faults(before, ops, engine[1])
+        print(f"seeded faults missed: {missed}")
+        return 1 if missed else 0
+    after = json.loads(json.dumps(state(engine)))  # the snapshot's form (lists, string keys)
     violations = check(before, after, ops)
 
     told = collections.Counter((e["op"], e.get("outcome", "")) for e in ops)

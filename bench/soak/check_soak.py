@@ -78,9 +78,11 @@ def add_accounts(engine, n):
         c.close()
         return
     # psql quotes the variables (:'name'); they never become statement text.
-    script = "".join(f"insert into user_tab (id, username, password, address, state) "
-                     f"values ({i}, :'n{i}', :'pw', :'p{i}', 0);\n" for i, _, _ in rows)
-    args = ["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-v", f"pw={password}"]
+    # The password comes from the environment, not the command line.
+    script = "\\getenv pw JXC_SOAK_PASSWORD\n" + "".join(
+        f"insert into user_tab (id, username, password, address, state) "
+        f"values ({i}, :'n{i}', :'pw', :'p{i}', 0);\n" for i, _, _ in rows)
+    args = ["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1"]
     for i, name, place in rows:
         args += ["-v", f"n{i}={name}", "-v", f"p{i}={place}"]
     subprocess.run(args, input=script, check=True, text=True)

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Soak run: N client processes x M bookings each (stock-outs, stock-ins of
-# shared products, new products declared by every client at the same moment)
-# through the real booking code, on one embedded database file and on a
-# throw-away PostgreSQL server through ODBC; then checks every invariant.
+# Soak run: N client processes x M operations each (stock-outs, stock-ins of
+# shared products, new products declared by every client at the same moment,
+# transfers between the two storerooms, stocktakes, reversals and returns),
+# each client an operator signed in to the workspace the windows use, half of
+# them in 北京 and half in 宁波, on one embedded database file and on a
+# throw-away PostgreSQL server through ODBC; then checks every invariant
+# (bench/soak/check_soak.py).
 #
 #   scripts/soak.sh [N] [M] [sqlite|postgres|both]     (default 4 100 both)
 set -euo pipefail
@@ -23,21 +26,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The operators' password, new for every run, reaches the clients through
+# the environment.
+JXC_SOAK_PASSWORD=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
+export JXC_SOAK_PASSWORD
+
 run_clients() {  # config engine-args...
   local ini=$1; shift
   "$worker" --config "$ini" --client 0 --bookings 0 --log "$work/prepare.log"
+  python3 "$check" accounts "$clients" -- "$@"
   python3 "$check" snapshot "$work/before.json" -- "$@"
   local pids=() logs=() start=$SECONDS
   for k in $(seq 1 "$clients"); do
     logs+=("$work/client$k.log")
     "$worker" --config "$ini" --client "$k" --bookings "$bookings" --seed "$RANDOM" \
-      --log "$work/client$k.log" & pids+=($!)
+      --account "soak-$k" --log "$work/client$k.log" & pids+=($!)
   done
   local failed=0
   for p in "${pids[@]}"; do wait "$p" || failed=1; done
-  echo "  $clients x $bookings bookings in $((SECONDS - start)) s"
+  echo "  $clients x $bookings operations in $((SECONDS - start)) s"
   [[ $failed -eq 0 ]] || { echo "soak: a client process failed" >&2; return 1; }
-  python3 "$check" check "$work/before.json" "${logs[@]}" -- "$@"
+  python3 "$check" check "$work/before.json" "${logs[@]}" -- "$@" || return 1
+  # And the check itself: faults seeded into a copy of the file must be found.
+  if [[ $1 == sqlite ]]; then python3 "$check" faults "$work/before.json" "${logs[@]}" -- "$@"; fi
 }
 
 status=0
@@ -61,11 +72,8 @@ if [[ $engines == postgres || $engines == both ]]; then
   # declaration lock alone must keep every new product to one stock row.
   psql -X -q -v ON_ERROR_STOP=1 -c "
     insert into tab_total (num, name, brand, unit, specs, quantity, time, place)
-    select 'P' || g, '浸泡测试产品' || g, '测试', 'M' || g, '个', 500, '2024-01-01 08:00:00', '北京'
-    from generate_series(1, 8) g;
-    -- The storerooms transfers go between are those of the operators.
-    insert into user_tab (id, username, password, address, state) values
-      (101, 'soak-bj', 'x', '北京', 0), (102, 'soak-nb', 'x', '宁波', 0)"
+    select 'P' || g, '浸泡测试产品' || g, '测试', 'M' || g, '个', 500, '2024-01-01 08:00:00', p
+    from generate_series(1, 8) g, (values ('北京'), ('宁波')) s (p)"
   mkdir -p "$work/pg"
   printf '[database]\r\nbackend=odbc\r\ndriver=PostgreSQL Unicode\r\nserver=127.0.0.1\r\nport=%s\r\ndatabase=%s\r\nuser=%s\r\npassword=%s\r\n[web]\r\ntime_url=http://127.0.0.1:9/\r\n' \
     "$PGPORT" "$PGDATABASE" "$PGUSER" "$PGPASSWORD" > "$work/pg/config.ini"

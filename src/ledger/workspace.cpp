@@ -4,6 +4,7 @@
 #include "db/sqlite_locks.h"
 #include "ledger/network_clock.h"
 #include "ledger/projects.h"
+#include "ledger/storeroom_policy.h"
 #include "ledger/storerooms.h"
 
 namespace jxc {
@@ -23,6 +24,8 @@ struct Workspace::Impl {
     if (rights) return rights(account);
     return read ? read->rights : RightsByIdRule(account.id);
   }
+  // The storeroom rule for the operator signed in now.
+  StoreroomPolicy Policy() const { return StoreroomPolicy(me.rights, me.storeroom); }
 };
 
 Workspace::Workspace(AppConfig config, RightsLoader rights) : d(std::make_unique<Impl>(std::move(config))) {
@@ -119,15 +122,26 @@ QStringList Workspace::NameSuggestions(const QString& keyword) {
 }
 
 StockSearchResult Workspace::SearchStock(const QString& nameBoxText, const QString& place) {
+  if (const QString refusal = d->Policy().ReadRefusal(place); !refusal.isEmpty()) {
+    StockSearchResult refused;
+    refused.ok = false;
+    refused.error = refusal;
+    return refused;
+  }
   return jxc::SearchStock(d->lookup, nameBoxText, d->me.rights.seesEveryStoreroom, place);
 }
 
-QStringList Workspace::ProjectNames(const QString& storeroom) { return jxc::ProjectNames(d->rs, storeroom); }
+QStringList Workspace::ProjectNames(const QString& storeroom) {
+  if (!d->Policy().Allows(storeroom)) return {};
+  return jxc::ProjectNames(d->rs, storeroom);
+}
 
 QString Workspace::IssueRefusal() const { return d->me.rights.mayIssue ? QString() : IssueRefusedText(d->me.rights); }
 
 IssueOutcome Workspace::BookIssue(const std::vector<IssueLine>& lines, const BookingStamp& stamp) {
-  if (const QString refusal = IssueRefusal(); !refusal.isEmpty()) {
+  QString refusal = IssueRefusal();
+  for (size_t i = 0; refusal.isEmpty() && i < lines.size(); ++i) refusal = d->Policy().BookRefusal(lines[i].place);
+  if (!refusal.isEmpty()) {
     IssueOutcome refused;
     refused.kind = IssueOutcome::Kind::NotPermitted;
     refused.error = refusal;
@@ -138,13 +152,19 @@ IssueOutcome Workspace::BookIssue(const std::vector<IssueLine>& lines, const Boo
 
 std::optional<std::vector<StockProduct>> Workspace::FindReceiptProducts(const QString& queryName, const QString& place,
                                                                         QString* error) {
+  if (const QString refusal = d->Policy().ReadRefusal(place); !refusal.isEmpty()) {
+    if (error) *error = refusal;
+    return std::nullopt;
+  }
   return jxc::FindReceiptProducts(d->db, queryName, place, error);
 }
 
 QString Workspace::ReceiptRefusal() const { return d->me.rights.mayReceive ? QString() : ReceiptRefusedText(); }
 
 ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp) {
-  if (const QString refusal = ReceiptRefusal(); !refusal.isEmpty()) {
+  QString refusal = ReceiptRefusal();
+  for (size_t i = 0; refusal.isEmpty() && i < lines.size(); ++i) refusal = d->Policy().BookRefusal(lines[i].place);
+  if (!refusal.isEmpty()) {
     ReceiptOutcome refused;
     refused.kind = ReceiptOutcome::Kind::NotPermitted;
     refused.error = refusal;
@@ -154,28 +174,45 @@ ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, con
 }
 
 LedgerListing Workspace::StreamLedger(const LedgerQuery& query, const LedgerRowSink& row) {
+  if (const QString refusal = d->Policy().ReadRefusal(query.place); !refusal.isEmpty()) {
+    LedgerListing refused;
+    refused.error = refusal;
+    return refused;
+  }
   return jxc::StreamLedger(d->db, query, row);
 }
 
-QStringList Workspace::StoreroomProjects(const QString& storeroom) { return jxc::StoreroomProjects(d->db, storeroom); }
+// The super administrator keeps the projects of every storeroom (the page
+// asks him which); everybody else those of his own.
+QStringList Workspace::StoreroomProjects(const QString& storeroom) {
+  if (!d->Policy().Allows(storeroom)) return {};
+  return jxc::StoreroomProjects(d->db, storeroom);
+}
 
 bool Workspace::AddProject(const QString& name, const QString& storeroom) {
+  if (!d->Policy().Allows(storeroom)) return false;
   return jxc::AddProject(d->db, name, storeroom);
 }
 
 bool Workspace::DeleteProject(const QString& name, const QString& storeroom) {
+  if (!d->Policy().Allows(storeroom)) return false;
   return jxc::DeleteProject(d->db, name, storeroom);
 }
 
 StockOverview Workspace::StreamStockOverview(const StockOverviewQuery& query, const StockOverviewSink& row) {
+  // An empty place is every storeroom: only for who sees every storeroom.
+  if (const QString refusal = d->Policy().ReadRefusal(query.place); !refusal.isEmpty()) {
+    StockOverview refused;
+    refused.error = refusal;
+    return refused;
+  }
   return jxc::StreamStockOverview(d->db, query, row);
 }
 
 QString Workspace::MinimumRefusal(const QString& place) const {
   const Rights& r = d->me.rights;
   if (!r.mayEditMinimums) return MinimumRightMissingText();
-  if (!r.seesEveryStoreroom && place != d->me.storeroom) return MinimumRefusedText();
-  return QString();
+  return d->Policy().Refusal(place, MinimumRefusedText());
 }
 
 MinimumWriteResult Workspace::SetMinimum(const QString& num, const QString& name, const QString& place,
@@ -288,7 +325,7 @@ OperatorChange Workspace::ChangeMyPassword(const QString& oldPassword, const QSt
 }
 
 DocumentListing Workspace::SearchDocuments(DocumentQuery query) {
-  if (!d->me.rights.seesEveryStoreroom) query.place = d->me.storeroom;
+  query.place = d->Policy().ListingPlace(query.place);
   return jxc::SearchDocuments(d->db, query);
 }
 
@@ -296,20 +333,25 @@ DocumentRead Workspace::ReadDocument(const QString& number) {
   DocumentRead read = jxc::ReadDocument(d->db, number);
   // The storeroom rule of the search: another storeroom's document is not
   // there for an operator who does not see every storeroom.
-  if (read.status == DocumentStatus::Ok && !d->me.rights.seesEveryStoreroom &&
-      read.document.header.place != d->me.storeroom) {
+  if (read.status == DocumentStatus::Ok && !d->Policy().Allows(read.document.header.place)) {
     read.status = DocumentStatus::NotFound;
     read.document = Document();
   }
   return read;
 }
 
+// The documents' own rule decides and words it; the storeroom rule stands
+// behind it with the same words.
 QString Workspace::ReversalRefusal(const DocumentHeader& header) const {
-  return jxc::ReversalRefusal(d->me.rights, d->me.storeroom, header);
+  const QString refusal = jxc::ReversalRefusal(d->me.rights, d->me.storeroom, header);
+  if (!refusal.isEmpty()) return refusal;
+  return d->Policy().Refusal(header.place, QStringLiteral("只能冲销本库房的单据."));
 }
 
 QString Workspace::ReturnRefusal(const DocumentHeader& header) const {
-  return jxc::ReturnRefusal(d->me.rights, d->me.storeroom, header);
+  const QString refusal = jxc::ReturnRefusal(d->me.rights, d->me.storeroom, header);
+  if (!refusal.isEmpty()) return refusal;
+  return d->Policy().Refusal(header.place, QStringLiteral("只能对本库房的出库单办理退库."));
 }
 
 namespace {
@@ -367,23 +409,26 @@ StocktakeOutcome StocktakeRefused(StocktakeOutcome::Kind kind, const QString& me
 
 QString Workspace::StocktakeRefusal(const QString& place) const {
   const Rights& r = d->me.rights;
-  if (r.seesEveryStoreroom) return QString();
-  if (!r.mayIssue || !r.mayReceive) return QStringLiteral("当前登陆ID没有出库和入库权限,不能盘点.");
-  if (place != d->me.storeroom) return QStringLiteral("只能盘点本库房.");
-  return QString();
+  if (!r.seesEveryStoreroom && (!r.mayIssue || !r.mayReceive))
+    return QStringLiteral("当前登陆ID没有出库和入库权限,不能盘点.");
+  return d->Policy().Refusal(place, QStringLiteral("只能盘点本库房."));
 }
 
 QString Workspace::StocktakePostRefusal(const QString& place) const {
   const Rights& r = d->me.rights;
   if (!r.mayIssue && r.seesEveryStoreroom) return QStringLiteral("当前登陆ID为超级管理员,不能过账盘点单.");
   if (!r.mayIssue || !r.mayReceive) return QStringLiteral("当前登陆ID没有出库和入库权限,不能过账盘点单.");
-  if (!r.seesEveryStoreroom && place != d->me.storeroom) return QStringLiteral("只能过账本库房的盘点.");
-  return QString();
+  return d->Policy().Refusal(place, QStringLiteral("只能过账本库房的盘点."));
 }
 
 bool Workspace::StocktakesAvailable() { return jxc::StocktakesAvailable(d->db); }
 
-StocktakeOutcome Workspace::OpenStocktake(const QString& place) { return jxc::OpenStocktake(d->db, place); }
+StocktakeOutcome Workspace::OpenStocktake(const QString& place) {
+  // The count shows the storeroom's book figures.
+  if (const QString refusal = d->Policy().ReadRefusal(place); !refusal.isEmpty())
+    return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
+  return jxc::OpenStocktake(d->db, place);
+}
 
 StocktakeOutcome Workspace::StartStocktake(const QString& place, const QString& keyword, const BookingStamp& stamp) {
   if (const QString refusal = StocktakeRefusal(place); !refusal.isEmpty())
@@ -432,16 +477,16 @@ StocktakeOutcome Workspace::PostStocktake(int id, const BookingStamp& stamp) {
 // --- reports -------------------------------------------------------------------
 
 StockCard Workspace::ReadStockCard(StockCardQuery query) {
-  if (!d->me.rights.seesEveryStoreroom) query.place = d->me.storeroom;
+  query.place = d->Policy().ListingPlace(query.place);
   return jxc::ReadStockCard(d->db, query);
 }
 
 std::optional<std::vector<CardProduct>> Workspace::FindCardProducts(const QString& keyword, QString* error) {
-  return jxc::FindCardProducts(d->db, keyword, d->me.rights.seesEveryStoreroom ? QString() : d->me.storeroom, error);
+  return jxc::FindCardProducts(d->db, keyword, d->Policy().ListingPlace(QString()), error);
 }
 
 ReportResult Workspace::RunReport(ReportQuery query) {
-  if (!d->me.rights.seesEveryStoreroom) query.place = d->me.storeroom;
+  query.place = d->Policy().ListingPlace(query.place);
   return jxc::RunReport(d->db, query);
 }
 
@@ -451,9 +496,9 @@ QString Workspace::TransferRefusal() const { return IssueRefusal(); }
 
 TransferOutcome Workspace::BookTransfer(const QString& source, const QString& target,
                                         const std::vector<TransferLine>& lines, const BookingStamp& stamp) {
+  // Goods leave the operator's own storeroom for any other.
   QString refusal = TransferRefusal();
-  if (refusal.isEmpty() && !d->me.rights.seesEveryStoreroom && source != d->me.storeroom)
-    refusal = QStringLiteral("只能从本库房调出.");
+  if (refusal.isEmpty()) refusal = d->Policy().Refusal(source, QStringLiteral("只能从本库房调出."));
   if (!refusal.isEmpty()) {
     TransferOutcome refused;
     refused.kind = TransferOutcome::Kind::NotPermitted;
@@ -466,6 +511,12 @@ TransferOutcome Workspace::BookTransfer(const QString& source, const QString& ta
 // --- product codes (条码) --------------------------------------------------------
 
 ScannedProduct Workspace::LookUpCode(const QString& code, const QString& place) {
+  if (const QString refusal = d->Policy().ReadRefusal(place); !refusal.isEmpty()) {
+    ScannedProduct refused;
+    refused.kind = ScannedProduct::Kind::Failed;
+    refused.error = refusal;
+    return refused;
+  }
   return LookUpScannedCode(d->db, code, place);
 }
 

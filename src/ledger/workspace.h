@@ -94,6 +94,13 @@ class Workspace {
   bool SetOnline(bool online, QString* error);
 
   // --- the storeroom rule ----------------------------------------------------
+  // Every call below that names a storeroom, a stock line's place or a
+  // document or count of one keeps to StoreroomPolicy: an operator who does
+  // not see every storeroom reads and books his own storeroom only (a
+  // transfer leaves it for any other). Another storeroom is refused before
+  // any statement, with the text in the outcome's message or error field; a
+  // list comes back empty and a project change false. The listings said to
+  // give "his own storeroom's, whatever the query says" take his own instead.
   // Asks the operator for a storeroom: the entry chosen, nullopt for none.
   using StoreroomPicker = std::function<std::optional<QString>()>;
   // The storeroom an operation works on: an operator who sees every
@@ -201,7 +208,7 @@ class Workspace {
   QString StocktakePostRefusal(const QString& place) const;
   // Whether the database has the stocktake tables (StocktakeTablesMissingText()).
   bool StocktakesAvailable();
-  // The storeroom's open count, to continue it (any operator may look).
+  // The storeroom's open count, to continue it (who may read the storeroom).
   StocktakeOutcome OpenStocktake(const QString& place);
   StocktakeOutcome StartStocktake(const QString& place, const QString& keyword, const BookingStamp& stamp);
   StocktakeOutcome SaveStocktakeCounts(int id, const std::vector<StocktakeCount>& counts);

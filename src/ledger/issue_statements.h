@@ -6,12 +6,11 @@
 #include <QtGlobal>
 
 #include "db/db_access.h"
+#include "ledger/storerooms.h"
 
 namespace jxc::stockout {
 
-// The storeroom name that stands for "all storerooms" in the super
-// administrator's search: the stock is summed over every place.
-inline const QString kAllStorerooms = QStringLiteral("总库房");
+using jxc::kAllStorerooms;
 
 // Distinct product names containing the keyword (not trimmed). Ordinary
 // operators see their own storeroom only.

@@ -22,6 +22,7 @@ struct Follow {
 inline constexpr Follow kGrow{0, 0, 1, 1};
 inline constexpr Follow kGrowDown{0, 0, 0, 1};           // grows in height only
 inline constexpr Follow kToBottomRight{1, 1, 1, 1};      // keeps its size, stays in the corner
+inline constexpr Follow kToBottomLeft{0, 1, 0, 1};       // keeps its size, moves down with the bottom edge
 inline constexpr Follow kToBottomGrowRight{0, 1, 1, 1};  // a strip under a growing list
 
 // The size the main window's pages are laid out for: its page area at the

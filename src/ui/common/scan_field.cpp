@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "core/text_rules.h"
+#include "ui/common/window_geometry.h"
 
 namespace jxc {
 
@@ -12,9 +13,7 @@ QString UnknownCodeText(const QString& code) { return QStringLiteral("未知条�
 
 ScanField::ScanField(QWidget* page, ScanTarget& target, const QRect& caption, const QRect& field, const QRect& status)
     : QObject(page), target_(target) {
-  caption_ = new QLabel(QStringLiteral("扫码:"), page);
-  caption_->setObjectName(QStringLiteral("标签_扫码"));
-  caption_->setGeometry(caption);
+  caption_ = Placed(new QLabel(QStringLiteral("扫码:"), page), "标签_扫码", caption);
   caption_->setAttribute(Qt::WA_TranslucentBackground);
   field_ = new QLineEdit(page);
   field_->setObjectName(QStringLiteral("编辑框_扫码"));

@@ -1,11 +1,28 @@
 #pragma once
-// Outer window sizes as the forms give them: the frame the window manager adds
-// is taken off the client area, so the whole window covers the given size.
+// Window and control geometry as the forms give it: outer window sizes (the
+// frame the window manager adds is taken off the client area, so the whole
+// window covers the given size), dialogs centred over their window, and
+// controls named and placed at fixed positions of their parent.
+#include <QAnyStringView>
+#include <QRect>
 #include <QSize>
-
-class QWidget;
+#include <QWidget>
 
 namespace jxc {
+
+// Names `control` and places it at `at` in its parent's coordinates, as the
+// form gives it (a name of chars is UTF-8); returns it, so that a control is
+// made, named and placed in one line.
+template <typename W>
+W* Placed(W* control, QAnyStringView name, const QRect& at) {
+  control->setObjectName(name.toString());
+  control->setGeometry(at);
+  return control;
+}
+template <typename W>
+W* Placed(W* control, QAnyStringView name, int x, int y, int w, int h) {
+  return Placed(control, name, QRect(x, y, w, h));
+}
 
 // Sizes `window` so that its outer size (frame included) is `outer`, now and
 // again once the window manager has told the frame it adds. With `fixed` the

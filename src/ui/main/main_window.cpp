@@ -26,14 +26,13 @@
 #include "ui/operators/password_dialog.h"
 #include "ui/projects/projects_page.h"
 #include "ui/queries/ledger_query_page.h"
+#include "ui/reports/reports_page.h"
+#include "ui/reports/stock_card_page.h"
 #include "ui/stock/stock_overview_page.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
 #include "ui/transfer/transfer_page.h"
-// Reports.
-#include "ui/reports/reports_page.h"
-#include "ui/reports/stock_card_page.h"
 
 namespace jxc {
 
@@ -42,21 +41,6 @@ const QString MainWindow::kHomeCaption = QStringLiteral(" 导航图 ");
 namespace {
 
 constexpr int kTabStripHeight = 21;
-
-// The navigation: group g's single item shows page g + 1 with this caption.
-const QString kPageCaptions[] = {QStringLiteral(" 产品出库 "), QStringLiteral(" 出库查询 "),
-                                 QStringLiteral(" 采购入库 "), QStringLiteral(" 入库查询 "),
-                                 QStringLiteral(" 项目管理 ")};
-// The second item of "产品管理" shows the stock overview, the last page.
-const QString kStockOverviewCaption = QStringLiteral(" 库存查询 ");
-constexpr int kStockOverviewPage = 6;
-// The second item of "出库查询" shows the documents of every kind.
-const QString kDocumentsCaption = QStringLiteral(" 单据查询 ");
-constexpr int kDocumentsPage = 7;
-// Group "系统管理" (after the five above) shows the operator management.
-const QString kOperatorsCaption = QStringLiteral(" 操作员管理 ");
-constexpr int kOperatorsGroup = 5;
-constexpr int kOperatorsPage = 8;
 
 // A tab control used only as a location strip: the tabs along the top and
 // the control's frame around the page area below them.
@@ -92,15 +76,8 @@ class LocationTabBar : public QTabBar {
   }
 };
 
-template <typename T>
-T* Place(T* widget, const char* name, int x, int y, int w, int h) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
-
 QToolButton* ImageButton(QWidget* parent, const char* name, int x, int y, HomeArt art, const QString& caption) {
-  auto* b = Place(new QToolButton(parent), name, x, y, 110, 110);
+  auto* b = Placed(new QToolButton(parent), name, x, y, 110, 110);
   b->setIcon(QIcon(HomeButtonPixmap(art, caption, 110)));
   b->setIconSize(QSize(106, 106));
   b->setAutoRaise(true);
@@ -138,42 +115,33 @@ void MainWindow::BuildControls() {
   client->setObjectName(QStringLiteral("client"));
   setCentralWidget(client);
 
-  navigation_ = Place(new NavigationBar(client), "卷帘式菜单1", 4, 3, 176, 608);
+  navigation_ = Placed(new NavigationBar(client), "卷帘式菜单1", 4, 3, 176, 608);
   QFont navFont;
   navFont.setFamilies(ChineseFontFamilies());
   navFont.setPointSize(10);
   navigation_->setFont(navFont);
-  const struct {
-    const char* group;
-    const char* item;
-  } groups[] = {{"产品管理", "产品出库"},
-                {"出库查询", "出库明细查询"},
-                {"采购管理", "采购入库"},
-                {"入库查询", "入库明细查询"},
-                {"项目管理", "添加/删除项目"}};
-  for (const auto& g : groups) {
-    const int group = navigation_->AddGroup(QString::fromUtf8(g.group));
-    navigation_->AddItem(group, QString::fromUtf8(g.item));
+  // An item for each row made for the operator; a group where its first item stands.
+  const Rights& rights = workspace_->MyRights();
+  QStringList groups;
+  for (const NavigationEntry& entry : NavigationTable()) {
+    if (!entry.MadeFor(rights)) continue;
+    const QString caption = QString::fromUtf8(entry.group);
+    int group = int(groups.indexOf(caption));
+    if (group < 0) {
+      group = navigation_->AddGroup(caption);
+      groups << caption;
+    }
+    items_.push_back({group, navigation_->AddItem(group, QString::fromUtf8(entry.item)), &entry});
   }
-  navigation_->AddItem(0, QStringLiteral("库存查询"));
-  navigation_->AddItem(1, QStringLiteral("单据查询"));
-  // Stocktake: the third item of "产品管理".
-  stocktakeItem_ = navigation_->AddItem(0, QStringLiteral("库存盘点"));
-  // Reports: the stock card and the report page, in the ledger-query group.
-  stockCardItem_ = navigation_->AddItem(1, QStringLiteral("商品明细账"));
-  reportsItem_ = navigation_->AddItem(1, QStringLiteral("统计报表"));
-  // Only who may manage operators sees the group at all.
-  if (workspace_->MyRights().mayManageOperators)
-    navigation_->AddItem(navigation_->AddGroup(QStringLiteral("系统管理")), QStringLiteral("操作员管理"));
   navigation_->setCurrentIndex(0);
   connect(navigation_, &NavigationBar::ItemClicked, this, &MainWindow::OnNavigationItem);
 
-  tabs_ = Place(new LocationTabBar(client), "选择夹1", 184, 0, 920, 612);
+  tabs_ = Placed(new LocationTabBar(client), "选择夹1", 184, 0, 920, 612);
   tabs_->addTab(QStringLiteral("当前位置"));
   tabs_->addTab(kHomeCaption);
   tabs_->setCurrentIndex(0);
 
-  backHome_ = Place(new QLabel(QStringLiteral("回首页"), client), "标签1", 324, 5, 36, 12);
+  backHome_ = Placed(new QLabel(QStringLiteral("回首页"), client), "标签1", 324, 5, 36, 12);
   QFont linkFont;
   linkFont.setFamilies(ChineseFontFamilies());
   linkFont.setPixelSize(12);
@@ -183,46 +151,19 @@ void MainWindow::BuildControls() {
   backHome_->setCursor(Qt::PointingHandCursor);
   backHome_->installEventFilter(this);
 
-  pages_ = Place(new QStackedWidget(client), "高级选择夹1", 187, 22, 913, 587);
+  pages_ = Placed(new QStackedWidget(client), "高级选择夹1", 187, 22, 913, 587);
   pages_->addWidget(BuildHomePage());
-  stockOut_ = new StockOutPage(context_, pages_);
-  outLedger_ = new LedgerQueryPage(context_, LedgerBook::Issue, pages_);
-  stockIn_ = new StockInPage(context_, pages_);
-  inLedger_ = new LedgerQueryPage(context_, LedgerBook::Receipt, pages_);
-  projects_ = new ProjectsPage(context_, pages_);
-  stockOverview_ = new StockOverviewPage(context_, pages_);
-  documents_ = new DocumentsPage(context_, pages_);
-  const std::pair<QWidget*, const char*> named[] = {
-      {stockOut_, "产品出库"}, {outLedger_, "出库查询"},     {stockIn_, "采购入库"},  {inLedger_, "入库查询"},
-      {projects_, "项目设置"}, {stockOverview_, "库存查询"}, {documents_, "单据查询"}};
-  for (const auto& [page, name] : named) {
-    if (page->objectName().isEmpty()) page->setObjectName(QString::fromUtf8(name));
+  for (const NavigationEntry& entry : NavigationTable()) {
+    if (!entry.MadeFor(rights)) continue;
+    QWidget* page = entry.make(context_, pages_);
+    page_[size_t(entry.page)] = page;
     pages_->addWidget(page);
-  }
-  if (workspace_->MyRights().mayManageOperators) {
-    operators_ = new OperatorsPage(context_, pages_);
-    pages_->addWidget(operators_);
-  }
-  stocktake_ = new StocktakePage(context_, pages_);
-  pages_->addWidget(stocktake_);
-  connect(stocktake_, &StocktakePage::Booked, this, &MainWindow::RefreshLowStock);
-  // Reports.
-  stockCard_ = new StockCardPage(context_, pages_);
-  pages_->addWidget(stockCard_);
-  reports_ = new ReportsPage(context_, pages_);
-  pages_->addWidget(reports_);
-  // 库存调拨: under "产品管理" for who may issue goods, its page after the others.
-  if (workspace_->MyRights().mayIssue) {
-    transferItem_ = navigation_->AddItem(0, QStringLiteral("库存调拨"));
-    transfer_ = new TransferPage(context_, pages_);
-    pages_->addWidget(transfer_);
-    connect(transfer_, &TransferPage::Booked, this, &MainWindow::RefreshLowStock);
   }
   pages_->setCurrentIndex(0);
   // The label sits in the tab strip, above the tab control.
   backHome_->raise();
   // Every operator changes his own password: a link beside "回首页".
-  passwordButton_ = Place(new QToolButton(client), "按钮_修改密码", 370, 1, 56, 20);
+  passwordButton_ = Placed(new QToolButton(client), "按钮_修改密码", 370, 1, 56, 20);
   passwordButton_->setText(QStringLiteral("修改密码"));
   passwordButton_->setFont(linkFont);
   passwordButton_->setAutoRaise(true);
@@ -262,10 +203,12 @@ void MainWindow::BuildControls() {
   lowStock_->installEventFilter(this);
   bar->addPermanentWidget(lowStock_);
   // A committed booking changes stock: the count is read again.
-  connect(stockOut_, &StockOutPage::Booked, this, &MainWindow::RefreshLowStock);
-  connect(stockIn_, &StockInPage::Booked, this, &MainWindow::RefreshLowStock);
-  connect(stockOverview_, &StockOverviewPage::MinimumChanged, this, &MainWindow::RefreshLowStock);
-  connect(documents_, &DocumentsPage::Booked, this, &MainWindow::RefreshLowStock);
+  connect(StockOut(), &StockOutPage::Booked, this, &MainWindow::RefreshLowStock);
+  connect(StockIn(), &StockInPage::Booked, this, &MainWindow::RefreshLowStock);
+  connect(StockPage(), &StockOverviewPage::MinimumChanged, this, &MainWindow::RefreshLowStock);
+  connect(Documents(), &DocumentsPage::Booked, this, &MainWindow::RefreshLowStock);
+  connect(Stocktake(), &StocktakePage::Booked, this, &MainWindow::RefreshLowStock);
+  if (TransferPage* transfer = Transfer()) connect(transfer, &TransferPage::Booked, this, &MainWindow::RefreshLowStock);
 
   clock_ = new QTimer(this);
   clock_->setObjectName(QStringLiteral("时钟1"));
@@ -287,31 +230,32 @@ QWidget* MainWindow::BuildHomePage() {
     int x, y;
     HomeArt art;
     const char* tip;
-    int page;
+    PageId page;
   };
-  const Target targets[] = {{"超级按钮1", 37, 44, HomeArt::StockOut, "产品出库", 1},
-                            {"超级按钮2", 217, 44, HomeArt::OutQuery, "出库查询", 2},
-                            {"超级按钮5", 37, 224, HomeArt::InQuery, "入库查询", 4},
-                            {"超级按钮6", 37, 404, HomeArt::Projects, "项目管理", 5}};
+  const Target targets[] = {{"超级按钮1", 37, 44, HomeArt::StockOut, "产品出库", PageId::StockOut},
+                            {"超级按钮2", 217, 44, HomeArt::OutQuery, "出库查询", PageId::OutLedger},
+                            {"超级按钮5", 37, 224, HomeArt::InQuery, "入库查询", PageId::InLedger},
+                            {"超级按钮6", 37, 404, HomeArt::Projects, "项目管理", PageId::Projects}};
   // 气球提示框1: each image button carries its hover tip, no icon.
   for (const Target& t : targets) {
     const QString tip = QString::fromUtf8(t.tip);
     QToolButton* b = ImageButton(home, t.name, t.x, t.y, t.art, tip);
     b->setToolTip(tip);
-    const int page = t.page;
-    connect(b, &QToolButton::clicked, this, [this, page] { ShowPage(page, kPageCaptions[page - 1]); });
+    const NavigationEntry* entry = &NavigationEntryOf(t.page);
+    connect(b, &QToolButton::clicked, this, [this, entry] { ShowEntry(*entry); });
   }
-  auto* divider = Place(new QLabel(home), "图片框1", 712, 68, 3, 555);
+  auto* divider = Placed(new QLabel(home), "图片框1", 712, 68, 3, 555);
   divider->setPixmap(DividerPixmap(3, 555));
-  Place(new QLabel(home), "透明标签8", 714, 64, 208, 16);
+  Placed(new QLabel(home), "透明标签8", 714, 64, 208, 16);
   return home;
 }
 
 void MainWindow::ApplyRights() {
-  // The pages disable what their operator may not do; the navigation leaves
-  // out the stock-in page of an operator who may not receive goods.
+  // The pages disable what their operator may not do; the navigation greys
+  // the items whose right he lacks.
   const Rights& rights = workspace_->MyRights();
-  if (!rights.mayReceive) navigation_->SetItemEnabled(2, 0, false);
+  for (const NavigationItem& i : items_)
+    if (!i.entry->EnabledFor(rights)) navigation_->SetItemEnabled(i.group, i.item, false);
   panes_[3]->setText(QStringLiteral("操作员：") +
                      (rights.seesEveryStoreroom ? QStringLiteral("超级管理员") : workspace_->Me().storeroom));
 }
@@ -341,39 +285,35 @@ void MainWindow::RefreshLowStock() {
 }
 
 void MainWindow::OnNavigationItem(int group, int item) {
-  if (group == 0 && item == stocktakeItem_) {
-    ShowPage(pages_->indexOf(stocktake_), QStringLiteral(" 库存盘点 "));
+  for (const NavigationItem& i : items_) {
+    if (i.group != group || i.item != item) continue;
+    ShowEntry(*i.entry);
+    if (i.entry->entered) i.entry->entered(page_[size_t(i.entry->page)]);
     return;
   }
-  if (transfer_ && group == 0 && item == transferItem_) {
-    ShowPage(pages_->indexOf(transfer_), QStringLiteral(" 库存调拨 "));
-    return;
-  }
-  // Reports.
-  if (group == 1 && item == stockCardItem_) {
-    ShowPage(pages_->indexOf(stockCard_), QStringLiteral(" 商品明细账 "));
-    return;
-  }
-  if (group == 1 && item == reportsItem_) {
-    ShowPage(pages_->indexOf(reports_), QStringLiteral(" 统计报表 "));
-    return;
-  }
-  if (group == 0 && item == 1) {
-    ShowPage(kStockOverviewPage, kStockOverviewCaption);
-    return;
-  }
-  if (group == 1 && item == 1) {
-    ShowPage(kDocumentsPage, kDocumentsCaption);
-    return;
-  }
-  if (group == kOperatorsGroup && item == 0 && operators_) {
-    ShowPage(kOperatorsPage, kOperatorsCaption);
-    operators_->Reload();
-    return;
-  }
-  if (item != 0 || group < 0 || group > 4) return;
-  ShowPage(group + 1, kPageCaptions[group]);
 }
+
+void MainWindow::ShowEntry(const NavigationEntry& entry) {
+  ShowPage(pages_->indexOf(page_[size_t(entry.page)]), QString::fromUtf8(entry.caption));
+}
+
+template <typename P>
+P* MainWindow::PageAs(PageId page) const {
+  return static_cast<P*>(page_[size_t(page)]);
+}
+
+StockOutPage* MainWindow::StockOut() const { return PageAs<StockOutPage>(PageId::StockOut); }
+LedgerQueryPage* MainWindow::OutLedger() const { return PageAs<LedgerQueryPage>(PageId::OutLedger); }
+StockInPage* MainWindow::StockIn() const { return PageAs<StockInPage>(PageId::StockIn); }
+LedgerQueryPage* MainWindow::InLedger() const { return PageAs<LedgerQueryPage>(PageId::InLedger); }
+ProjectsPage* MainWindow::Projects() const { return PageAs<ProjectsPage>(PageId::Projects); }
+StockOverviewPage* MainWindow::StockPage() const { return PageAs<StockOverviewPage>(PageId::StockOverview); }
+DocumentsPage* MainWindow::Documents() const { return PageAs<DocumentsPage>(PageId::Documents); }
+OperatorsPage* MainWindow::Operators() const { return PageAs<OperatorsPage>(PageId::Operators); }
+StocktakePage* MainWindow::Stocktake() const { return PageAs<StocktakePage>(PageId::Stocktake); }
+StockCardPage* MainWindow::StockCard() const { return PageAs<StockCardPage>(PageId::StockCard); }
+ReportsPage* MainWindow::Reports() const { return PageAs<ReportsPage>(PageId::Reports); }
+TransferPage* MainWindow::Transfer() const { return PageAs<TransferPage>(PageId::Transfer); }
 
 void MainWindow::OnBackHome() {
   if (pages_->currentIndex() != 0) {
@@ -398,8 +338,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == lowStock_ && event->type() == QEvent::MouseButtonPress &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-    ShowPage(kStockOverviewPage, kStockOverviewCaption);
-    stockOverview_->ShowLowStock();
+    ShowEntry(NavigationEntryOf(PageId::StockOverview));
+    StockPage()->ShowLowStock();
     return true;
   }
   return QMainWindow::eventFilter(watched, event);

@@ -2,9 +2,12 @@
 // The working window: navigation bar, the pages of the business functions,
 // the location tab strip and the status bar.
 #include <QMainWindow>
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "ui/common/main_context.h"
+#include "ui/main/navigation_table.h"
 
 class QLabel;
 class QStackedWidget;
@@ -51,22 +54,21 @@ class MainWindow : public QMainWindow {
   Workspace& Work() { return *workspace_; }
   NavigationBar* Navigation() const { return navigation_; }
   QStackedWidget* Pages() const { return pages_; }
-  StockOutPage* StockOut() const { return stockOut_; }
-  LedgerQueryPage* OutLedger() const { return outLedger_; }
-  StockInPage* StockIn() const { return stockIn_; }
-  LedgerQueryPage* InLedger() const { return inLedger_; }
-  ProjectsPage* Projects() const { return projects_; }
-  StockOverviewPage* StockPage() const { return stockOverview_; }
-  DocumentsPage* Documents() const { return documents_; }
+  // The pages (navigation_table.h); nullptr for one not made for the operator.
+  StockOutPage* StockOut() const;
+  LedgerQueryPage* OutLedger() const;
+  StockInPage* StockIn() const;
+  LedgerQueryPage* InLedger() const;
+  ProjectsPage* Projects() const;
+  StockOverviewPage* StockPage() const;
+  DocumentsPage* Documents() const;
   // Page "操作员管理", made only for an operator who may manage operators.
-  OperatorsPage* Operators() const { return operators_; }
-  // Page "库存盘点" (the second item after 库存查询 of 产品管理).
-  StocktakePage* Stocktake() const { return stocktake_; }
-  // Reports.
-  StockCardPage* StockCard() const { return stockCard_; }
-  ReportsPage* Reports() const { return reports_; }
+  OperatorsPage* Operators() const;
+  StocktakePage* Stocktake() const;
+  StockCardPage* StockCard() const;
+  ReportsPage* Reports() const;
   // Page "库存调拨", made only for an operator who may issue goods.
-  TransferPage* Transfer() const { return transfer_; }
+  TransferPage* Transfer() const;
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.
@@ -82,6 +84,10 @@ class MainWindow : public QMainWindow {
   void BuildControls();
   QWidget* BuildHomePage();
   void OnNavigationItem(int group, int item);
+  // Shows the page of a row with the row's caption.
+  void ShowEntry(const NavigationEntry& entry);
+  template <typename P>
+  P* PageAs(PageId page) const;
   void OnBackHome();
   void OnClockTick();
   void ApplyRights();
@@ -99,23 +105,13 @@ class MainWindow : public QMainWindow {
   QLabel* panes_[4] = {};                // 状态条1
   QTimer* clock_ = nullptr;              // 时钟1
   QTimer* idle_ = nullptr;               // 时钟2
-  StockOutPage* stockOut_ = nullptr;
-  LedgerQueryPage* outLedger_ = nullptr;
-  StockInPage* stockIn_ = nullptr;
-  LedgerQueryPage* inLedger_ = nullptr;
-  ProjectsPage* projects_ = nullptr;
-  StockOverviewPage* stockOverview_ = nullptr;
-  DocumentsPage* documents_ = nullptr;
-  OperatorsPage* operators_ = nullptr;
-  StocktakePage* stocktake_ = nullptr;
-  int stocktakeItem_ = -1;  // its item in group 0 of the navigation
-  // Reports: pages and their items in group 1 of the navigation.
-  StockCardPage* stockCard_ = nullptr;
-  ReportsPage* reports_ = nullptr;
-  int stockCardItem_ = -1;
-  int reportsItem_ = -1;
-  TransferPage* transfer_ = nullptr;
-  int transferItem_ = -1;  // its item in group "产品管理"
+  std::array<QWidget*, kPageIdCount> page_{};
+  // The navigation bar's items and their rows.
+  struct NavigationItem {
+    int group, item;
+    const NavigationEntry* entry;
+  };
+  std::vector<NavigationItem> items_;
   QToolButton* passwordButton_ = nullptr;
   QLabel* lowStock_ = nullptr;
   // Grows the navigation, the tab strip and the pages with the window.

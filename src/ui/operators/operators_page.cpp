@@ -13,6 +13,7 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 
 namespace jxc {
 namespace {
@@ -21,16 +22,10 @@ const QString kNotice = QStringLiteral("提示");
 const char* const kRightCaptions[] = {"出库", "入库", "修改最低库存", "管理操作员"};
 const char* const kRightNames[] = {kRightIssue, kRightReceive, kRightEditMinimums, kRightManageOperators};
 
-template <typename T>
-T* Place(T* widget, const QString& name, int x, int y, int w, int h) {
-  widget->setObjectName(name);
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
-
 QLineEdit* LabelledEdit(QWidget* parent, const QString& caption, int y) {
-  auto* label = Place(new QLabel(caption + QLatin1Char(':'), parent), QStringLiteral("标签_") + caption, 20, y, 60, 24);
-  auto* edit = Place(new QLineEdit(parent), QStringLiteral("编辑框_") + caption, 90, y, 210, 24);
+  auto* label =
+      Placed(new QLabel(caption + QLatin1Char(':'), parent), QStringLiteral("标签_") + caption, 20, y, 60, 24);
+  auto* edit = Placed(new QLineEdit(parent), QStringLiteral("编辑框_") + caption, 90, y, 210, 24);
   edit->setAccessibleName(caption);
   label->setBuddy(edit);
   return edit;
@@ -43,7 +38,7 @@ OperatorsPage::OperatorsPage(MainContext& context, QWidget* parent)
   setObjectName(QStringLiteral("操作员管理"));
   resize(913, 587);
 
-  list_ = Place(new ResultList(this), QStringLiteral("超级列表框_操作员"), 20, 20, 530, 545);
+  list_ = Placed(new ResultList(this), QStringLiteral("超级列表框_操作员"), 20, 20, 530, 545);
   list_->AddColumn(QStringLiteral("账号"), 140);
   list_->AddColumn(QStringLiteral("库房"), 110);
   list_->AddColumn(QStringLiteral("权限"), 200);
@@ -51,7 +46,7 @@ OperatorsPage::OperatorsPage(MainContext& context, QWidget* parent)
   list_->setAccessibleName(QStringLiteral("操作员"));
 
   auto* box =
-      Place(new QGroupBox(QStringLiteral("操作员信息"), this), QStringLiteral("分组框_操作员"), 570, 20, 325, 545);
+      Placed(new QGroupBox(QStringLiteral("操作员信息"), this), QStringLiteral("分组框_操作员"), 570, 20, 325, 545);
   // A larger window gives the list the room; the form moves along at its size.
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(list_, kGrow);
@@ -59,26 +54,26 @@ OperatorsPage::OperatorsPage(MainContext& context, QWidget* parent)
   name_ = LabelledEdit(box, QStringLiteral("账号"), 36);
   password_ = LabelledEdit(box, QStringLiteral("密码"), 76);
   password_->setEchoMode(QLineEdit::Password);
-  auto* placeLabel = Place(new QLabel(QStringLiteral("库房:"), box), QStringLiteral("标签_库房"), 20, 116, 60, 24);
-  storeroom_ = Place(new QComboBox(box), QStringLiteral("组合框_库房"), 90, 116, 210, 24);
+  auto* placeLabel = Placed(new QLabel(QStringLiteral("库房:"), box), QStringLiteral("标签_库房"), 20, 116, 60, 24);
+  storeroom_ = Placed(new QComboBox(box), QStringLiteral("组合框_库房"), 90, 116, 210, 24);
   storeroom_->setEditable(true);  // a new storeroom is a new text
   storeroom_->setAccessibleName(QStringLiteral("库房"));
   placeLabel->setBuddy(storeroom_);
-  Place(new QLabel(QStringLiteral("权限:"), box), QStringLiteral("标签_权限"), 20, 156, 60, 24);
+  Placed(new QLabel(QStringLiteral("权限:"), box), QStringLiteral("标签_权限"), 20, 156, 60, 24);
   for (int i = 0; i < 4; ++i) {
     const QString caption = QString::fromUtf8(kRightCaptions[i]);
-    rights_[i] = Place(new QCheckBox(caption, box), QStringLiteral("选择框_") + caption, 90, 156 + 30 * i, 210, 24);
+    rights_[i] = Placed(new QCheckBox(caption, box), QStringLiteral("选择框_") + caption, 90, 156 + 30 * i, 210, 24);
     rights_[i]->setAccessibleName(caption);
   }
   // A new account: every right of an ordinary operator.
   for (int i = 0; i < 3; ++i) rights_[i]->setChecked(true);
 
-  auto* add = Place(new QPushButton(QStringLiteral("新增"), box), QStringLiteral("按钮_新增"), 20, 300, 135, 34);
-  auto* change = Place(new QPushButton(QStringLiteral("修改"), box), QStringLiteral("按钮_修改"), 165, 300, 135, 34);
-  disable_ = Place(new QPushButton(QStringLiteral("停用"), box), QStringLiteral("按钮_停用"), 20, 344, 135, 34);
+  auto* add = Placed(new QPushButton(QStringLiteral("新增"), box), QStringLiteral("按钮_新增"), 20, 300, 135, 34);
+  auto* change = Placed(new QPushButton(QStringLiteral("修改"), box), QStringLiteral("按钮_修改"), 165, 300, 135, 34);
+  disable_ = Placed(new QPushButton(QStringLiteral("停用"), box), QStringLiteral("按钮_停用"), 20, 344, 135, 34);
   auto* reset =
-      Place(new QPushButton(QStringLiteral("重置密码"), box), QStringLiteral("按钮_重置密码"), 165, 344, 135, 34);
-  notice_ = Place(new QLabel(box), QStringLiteral("标签_提示"), 20, 396, 285, 120);
+      Placed(new QPushButton(QStringLiteral("重置密码"), box), QStringLiteral("按钮_重置密码"), 165, 344, 135, 34);
+  notice_ = Placed(new QLabel(box), QStringLiteral("标签_提示"), 20, 396, 285, 120);
   notice_->setWordWrap(true);
   notice_->setStyleSheet(QStringLiteral("color: #b00020;"));
   notice_->hide();

@@ -37,13 +37,9 @@ PasswordDialog::PasswordDialog(Workspace& workspace, QWidget* parent) : QDialog(
   old_ = PasswordField(this, QStringLiteral("原密码"), QStringLiteral("原密码"), 18);
   new_ = PasswordField(this, QStringLiteral("新密码"), QStringLiteral("新密码"), 54);
   repeated_ = PasswordField(this, QStringLiteral("确认新密码"), QStringLiteral("确认新密码"), 90);
-  ok_ = new QPushButton(QStringLiteral("确定"), this);
-  ok_->setObjectName(QStringLiteral("按钮_确定"));
-  ok_->setGeometry(100, 130, 85, 30);
+  ok_ = Placed(new QPushButton(QStringLiteral("确定"), this), "按钮_确定", 100, 130, 85, 30);
   ok_->setDefault(true);
-  auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-  cancel->setObjectName(QStringLiteral("按钮_取消"));
-  cancel->setGeometry(195, 130, 85, 30);
+  auto* cancel = Placed(new QPushButton(QStringLiteral("取消"), this), "按钮_取消", 195, 130, 85, 30);
   connect(ok_, &QPushButton::clicked, this, &PasswordDialog::OnOk);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

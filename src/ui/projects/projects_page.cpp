@@ -12,24 +12,15 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
+#include "ui/common/window_geometry.h"
 #include "ui/storeroom/store_picker.h"
 
 namespace jxc {
 namespace {
 const QString kNotice = QStringLiteral("提示");
 
-QGroupBox* MakeGroup(QWidget* page, const QString& name, const QString& caption, int x) {
-  auto* group = new QGroupBox(caption, page);
-  group->setObjectName(name);
-  group->setGeometry(x, 50, 280, 504);
-  return group;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption, int x, int y, int w, int h) {
-  auto* button = new QPushButton(caption, parent);
-  button->setObjectName(name);
-  button->setGeometry(x, y, w, h);
-  return button;
+QGroupBox* MakeGroup(QWidget* page, const char* name, const QString& caption, int x) {
+  return Placed(new QGroupBox(caption, page), name, x, 50, 280, 504);
 }
 }  // namespace
 
@@ -38,23 +29,16 @@ ProjectsPage::ProjectsPage(MainContext& context, QWidget* parent)
   setObjectName(QStringLiteral("项目设置"));
   resize(kPageDesignSize);
 
-  QGroupBox* add = MakeGroup(this, QStringLiteral("分组框3"), QStringLiteral("添加项目"), 109);
-  auto* prompt = new QLabel(QStringLiteral("输入项目名称:"), add);
-  prompt->setObjectName(QStringLiteral("透明标签17"));
-  prompt->setGeometry(27, 162, 81, 32);
-  nameEdit_ = new QLineEdit(add);
-  nameEdit_->setObjectName(QStringLiteral("编辑框_项目名称"));
-  nameEdit_->setGeometry(26, 204, 216, 24);
+  QGroupBox* add = MakeGroup(this, "分组框3", QStringLiteral("添加项目"), 109);
+  auto* prompt = Placed(new QLabel(QStringLiteral("输入项目名称:"), add), "透明标签17", 27, 162, 81, 32);
+  nameEdit_ = Placed(new QLineEdit(add), "编辑框_项目名称", 26, 204, 216, 24);
   nameEdit_->setAccessibleName(QStringLiteral("输入项目名称"));
   prompt->setBuddy(nameEdit_);
-  QPushButton* confirm = MakeButton(add, QStringLiteral("按钮_确认项目名称"), QStringLiteral("确认"), 160, 253, 81, 35);
+  QPushButton* confirm = Placed(new QPushButton(QStringLiteral("确认"), add), "按钮_确认项目名称", 160, 253, 81, 35);
 
-  QGroupBox* remove = MakeGroup(this, QStringLiteral("分组框4"), QStringLiteral("删除项目"), 488);
-  QPushButton* read =
-      MakeButton(remove, QStringLiteral("按钮_读取项目名称"), QStringLiteral("读取项目"), 67, 32, 142, 48);
-  list_ = new ResultList(remove);
-  list_->setObjectName(QStringLiteral("超级列表框6"));
-  list_->setGeometry(3, 99, 272, 401);
+  QGroupBox* remove = MakeGroup(this, "分组框4", QStringLiteral("删除项目"), 488);
+  QPushButton* read = Placed(new QPushButton(QStringLiteral("读取项目"), remove), "按钮_读取项目名称", 67, 32, 142, 48);
+  list_ = Placed(new ResultList(remove), "超级列表框6", 3, 99, 272, 401);
   list_->AddColumn(QString(), 270, Qt::AlignLeft);
   // In a larger window the group of the project list grows and the list with
   // it; adding a project keeps its place.

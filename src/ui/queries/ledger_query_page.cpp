@@ -10,6 +10,7 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/queries/date_range.h"
 #include "ui/queries/list_export.h"
 #include "ui/storeroom/store_picker.h"
@@ -19,12 +20,9 @@ namespace {
 const QString kNotice = QStringLiteral("提示");
 const QString kError = QStringLiteral("错误");
 
-struct Rect {
-  int x, y, w, h;
-};
 struct Place {
   const char* name;
-  Rect rect;
+  QRect rect;
 };
 
 // Everything in which the two pages differ: names, captions, geometry and
@@ -117,21 +115,14 @@ const PageLayout kReceiptLayout = {
      {"入库数量", 60}},
 };
 
-template <typename W>
-W* Named(W* widget, const char* name, const Rect& r) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(r.x, r.y, r.w, r.h);
-  return widget;
-}
-
-QRadioButton* MakeRadio(QWidget* page, const char* name, const char* caption, Rect r) {
-  return Named(new QRadioButton(QString::fromUtf8(caption), page), name, r);
+QRadioButton* MakeRadio(QWidget* page, const char* name, const char* caption, const QRect& r) {
+  return Placed(new QRadioButton(QString::fromUtf8(caption), page), name, r);
 }
 
 // Created disabled: a criterion box is enabled by its radio button.
 // Named for screen readers after its radio button's caption, without the colon.
 QLineEdit* MakeCriterionEdit(QWidget* page, const char* name, const char* caption, int y) {
-  auto* edit = Named(new QLineEdit(page), name, {30, y, 120, 20});
+  auto* edit = Placed(new QLineEdit(page), name, {30, y, 120, 20});
   QString spoken = QString::fromUtf8(caption);
   if (spoken.endsWith(u':')) spoken.chop(1);
   edit->setAccessibleName(spoken);
@@ -140,11 +131,11 @@ QLineEdit* MakeCriterionEdit(QWidget* page, const char* name, const char* captio
 }
 
 QPushButton* MakeButton(QWidget* page, const Place& at, const QString& caption) {
-  return Named(new QPushButton(caption, page), at.name, at.rect);
+  return Placed(new QPushButton(caption, page), at.name, at.rect);
 }
 
-QLabel* MakeLabel(QWidget* page, const char* name, const QString& caption, Rect r) {
-  return Named(new QLabel(caption, page), name, r);
+QLabel* MakeLabel(QWidget* page, const char* name, const QString& caption, const QRect& r) {
+  return Placed(new QLabel(caption, page), name, r);
 }
 }  // namespace
 
@@ -175,7 +166,7 @@ LedgerQueryPage::LedgerQueryPage(MainContext& context, LedgerBook book, QWidget*
   MakeLabel(this, l.totalCaptionName, QString::fromUtf8(l.totalCaption), {16, 522, 64, 24});
   total_ = MakeLabel(this, l.totalName, QString(), {93, 522, 57, 24});
 
-  list_ = Named(new ResultList(this), l.listName, {172, 21, 737, 563});
+  list_ = Placed(new ResultList(this), l.listName, {172, 21, 737, 563});
   list_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
   for (const auto& [title, width] : l.columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   list_->SetSerialColumn(0);

@@ -18,19 +18,21 @@
 #include <QtCharts/QValueAxis>
 #include <algorithm>
 
+#include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/queries/date_range.h"
 #include "ui/queries/list_export.h"
-#include "ui/reports/report_controls.h"
+#include "ui/storeroom/storeroom_box.h"
 
 namespace jxc {
 
 const QColor ReportsPage::kTotalBackground = QColor(0xe8, 0xf0, 0xff);
 
 namespace {
-using reports::Named;
 const QString kNotice = QStringLiteral("提示");
 const QString kError = QStringLiteral("错误");
 
@@ -48,9 +50,9 @@ const DateRangeLayout kRange = {
 template <typename W>
 W* Captioned(QWidget* page, W* input, const char* name, const char* caption, int y) {
   const QString spoken = QString::fromUtf8(caption);
-  Named(new QLabel(spoken + QLatin1Char(':'), page), (std::string(name) + "_标签").c_str(), 16, y, 140, 16);
+  Placed(new QLabel(spoken + QLatin1Char(':'), page), (std::string(name) + "_标签").c_str(), 16, y, 140, 16);
   input->setAccessibleName(spoken);
-  return Named(input, name, 16, y + 18, 140, 22);
+  return Placed(input, name, 16, y + 18, 140, 22);
 }
 
 // The chart's fonts: CJK families first, so the labels never fall back to boxes.
@@ -98,32 +100,32 @@ ReportsPage::ReportsPage(MainContext& context, QWidget* parent)
                                                       {"补货清单", ReportKind::Reorder}};
   for (const auto& [caption, kind] : kinds) kind_->addItem(QString::fromUtf8(caption), int(kind));
   place_ = Captioned(this, new QComboBox(this), "组合框_报表库房", "库房", 56);
-  reports::InitStoreroomBox(place_, workspace_);
+  InitStoreroomBox(place_, workspace_);
   project_ = Captioned(this, new QLineEdit(this), "编辑框_报表项目", "项目", 104);
   keyword_ = Captioned(this, new QLineEdit(this), "编辑框_报表关键字", "商品名称或编号", 152);
-  Named(new QLabel(QStringLiteral("开始日期:"), this), "标签_报表开始日期", 16, 216, 140, 16);
-  Named(new QLabel(QStringLiteral("结束日期:"), this), "标签_报表结束日期", 16, 258, 140, 16);
+  Placed(new QLabel(QStringLiteral("开始日期:"), this), "标签_报表开始日期", 16, 216, 140, 16);
+  Placed(new QLabel(QStringLiteral("结束日期:"), this), "标签_报表结束日期", 16, 258, 140, 16);
   range_ =
       std::make_unique<DateRange>(this, kRange, workspace_, QStringLiteral("开始日期"), QStringLiteral("结束日期"));
   range_->Apply(DatePreset::ThisMonth);
 
-  auto* query = Named(new QPushButton(QStringLiteral("查询"), this), "按钮_报表查询", 24, 346, 129, 36);
-  exportButton_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_报表导出", 24, 392, 129, 36);
-  chartButton_ = Named(new QPushButton(QStringLiteral("导出图片"), this), "按钮_报表导出图片", 24, 438, 129, 36);
+  auto* query = Placed(new QPushButton(QStringLiteral("查询"), this), "按钮_报表查询", 24, 346, 129, 36);
+  exportButton_ = Placed(new QPushButton(QStringLiteral("导出"), this), "按钮_报表导出", 24, 392, 129, 36);
+  chartButton_ = Placed(new QPushButton(QStringLiteral("导出图片"), this), "按钮_报表导出图片", 24, 438, 129, 36);
   exportButton_->setEnabled(false);
   chartButton_->setEnabled(false);
 
   // The list's columns follow the report: each query gets a list of its own
   // in this holder.
-  listHolder_ = Named(new QWidget(this), "报表列表区", 172, 21, 400, 533);
+  listHolder_ = Placed(new QWidget(this), "报表列表区", 172, 21, 400, 533);
   auto* holderLayout = new QVBoxLayout(listHolder_);
   holderLayout->setContentsMargins(0, 0, 0, 0);
   NewList({});
-  chart_ = Named(new QChartView(this), "图表_报表", 578, 21, 331, 533);
+  chart_ = Placed(new QChartView(this), "图表_报表", 578, 21, 331, 533);
   chart_->setAccessibleName(QStringLiteral("图表"));
   chart_->setRenderHint(QPainter::Antialiasing);
   chart_->chart()->setTitleFont(ChartFont(10));
-  count_ = Named(new QLabel(this), "标签_报表合计", 176, 560, 729, 22);
+  count_ = Placed(new QLabel(this), "标签_报表合计", 176, 560, 729, 22);
   // The table and the chart share the room a larger window gives.
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(listHolder_, Follow{0, 0, 0.5, 1});
@@ -150,7 +152,7 @@ void ReportsPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!storeroomsLoaded_ && workspace_.MyRights().seesEveryStoreroom) {
     storeroomsLoaded_ = true;
-    reports::LoadStorerooms(place_, workspace_, window_);
+    LoadStorerooms(place_, workspace_, window_);
   }
 }
 
@@ -161,7 +163,7 @@ void ReportsPage::RunQuery() {
     dialogs().Message(window_, QStringLiteral("当前选择的日期不正确."), kError, MsgIcon::Stop);
     return;
   }
-  query.place = reports::ChosenStoreroom(place_, workspace_);
+  query.place = ChosenStoreroom(place_, workspace_);
   if (project_->isEnabled()) query.project = project_->text().trimmed();
   query.keyword = keyword_->text().trimmed();
 

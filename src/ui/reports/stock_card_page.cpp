@@ -7,21 +7,24 @@
 #include <QPushButton>
 #include <QStringListModel>
 
+#include "ledger/storerooms.h"
+#include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
+#include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/queries/date_range.h"
 #include "ui/queries/list_export.h"
-#include "ui/reports/report_controls.h"
+#include "ui/storeroom/storeroom_box.h"
 
 namespace jxc {
 
 const QColor StockCardPage::kMismatchBackground = QColor(0xff, 0xd6, 0xd6);
 
 namespace {
-using reports::Named;
 const QString kNotice = QStringLiteral("提示");
 const QString kError = QStringLiteral("错误");
 
@@ -43,33 +46,33 @@ StockCardPage::StockCardPage(MainContext& context, QWidget* parent)
   setObjectName(QStringLiteral("商品明细账"));
   resize(kPageDesignSize);
 
-  Named(new QLabel(QStringLiteral("商品名称:"), this), "标签_明细账商品名称", 16, 8, 140, 16);
-  name_ = Named(new QLineEdit(this), "编辑框_明细账商品名称", 16, 26, 140, 22);
+  Placed(new QLabel(QStringLiteral("商品名称:"), this), "标签_明细账商品名称", 16, 8, 140, 16);
+  name_ = Placed(new QLineEdit(this), "编辑框_明细账商品名称", 16, 26, 140, 22);
   name_->setAccessibleName(QStringLiteral("商品名称"));
-  Named(new QLabel(QStringLiteral("商品:"), this), "标签_明细账商品", 16, 56, 140, 16);
-  product_ = Named(new QComboBox(this), "组合框_明细账商品", 16, 74, 140, 22);
+  Placed(new QLabel(QStringLiteral("商品:"), this), "标签_明细账商品", 16, 56, 140, 16);
+  product_ = Placed(new QComboBox(this), "组合框_明细账商品", 16, 74, 140, 22);
   product_->setAccessibleName(QStringLiteral("商品"));
-  Named(new QLabel(QStringLiteral("库房:"), this), "标签_明细账库房", 16, 108, 140, 16);
-  place_ = Named(new QComboBox(this), "组合框_明细账库房", 16, 126, 140, 22);
+  Placed(new QLabel(QStringLiteral("库房:"), this), "标签_明细账库房", 16, 108, 140, 16);
+  place_ = Placed(new QComboBox(this), "组合框_明细账库房", 16, 126, 140, 22);
   place_->setAccessibleName(QStringLiteral("库房"));
-  reports::InitStoreroomBox(place_, workspace_);
-  Named(new QLabel(QStringLiteral("开始日期:"), this), "标签_明细账开始日期", 16, 168, 140, 16);
-  Named(new QLabel(QStringLiteral("结束日期:"), this), "标签_明细账结束日期", 16, 210, 140, 16);
+  InitStoreroomBox(place_, workspace_);
+  Placed(new QLabel(QStringLiteral("开始日期:"), this), "标签_明细账开始日期", 16, 168, 140, 16);
+  Placed(new QLabel(QStringLiteral("结束日期:"), this), "标签_明细账结束日期", 16, 210, 140, 16);
   range_ =
       std::make_unique<DateRange>(this, kRange, workspace_, QStringLiteral("开始日期"), QStringLiteral("结束日期"));
   range_->Apply(DatePreset::ThisMonth);
 
-  auto* query = Named(new QPushButton(QStringLiteral("查询"), this), "按钮_明细账查询", 24, 300, 129, 36);
-  exportButton_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_明细账导出", 24, 346, 129, 36);
-  printButton_ = Named(new QPushButton(QStringLiteral("打印"), this), "按钮_明细账打印", 24, 392, 129, 36);
+  auto* query = Placed(new QPushButton(QStringLiteral("查询"), this), "按钮_明细账查询", 24, 300, 129, 36);
+  exportButton_ = Placed(new QPushButton(QStringLiteral("导出"), this), "按钮_明细账导出", 24, 346, 129, 36);
+  printButton_ = Placed(new QPushButton(QStringLiteral("打印"), this), "按钮_明细账打印", 24, 392, 129, 36);
   exportButton_->setEnabled(false);
   printButton_->setEnabled(false);
 
-  list_ = Named(new ResultList(this), "超级列表框_明细账", 172, 21, 737, 533);
+  list_ = Placed(new ResultList(this), "超级列表框_明细账", 172, 21, 737, 533);
   const std::pair<const char*, int> columns[] = {{"日期", 140},    {"单号", 130},    {"摘要", 160},
                                                  {"入库数量", 80}, {"出库数量", 80}, {"结存", 80}};
   for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
-  status_ = Named(new QLabel(this), "标签_明细账结存", 176, 560, 729, 22);
+  status_ = Placed(new QLabel(this), "标签_明细账结存", 176, 560, 729, 22);
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(list_, kGrow);
   fit->Add(status_, kToBottomGrowRight);
@@ -77,7 +80,7 @@ StockCardPage::StockCardPage(MainContext& context, QWidget* parent)
   // The name's suggestions, as on the stock-out page; placed over the
   // controls below the name box while shown.
   suggestionModel_ = new QStringListModel(this);
-  suggestions_ = Named(new QListView(this), "列表框_明细账候选", 16, 50, 140, 119);
+  suggestions_ = Placed(new QListView(this), "列表框_明细账候选", 16, 50, 140, 119);
   suggestions_->setAccessibleName(QStringLiteral("商品名称候选"));
   suggestions_->setModel(suggestionModel_);
   suggestions_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -101,7 +104,7 @@ void StockCardPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!storeroomsLoaded_ && workspace_.MyRights().seesEveryStoreroom) {
     storeroomsLoaded_ = true;
-    reports::LoadStorerooms(place_, workspace_, window_);
+    LoadStorerooms(place_, workspace_, window_);
   }
 }
 
@@ -147,7 +150,7 @@ void StockCardPage::RunQuery() {
     dialogs().Message(window_, QStringLiteral("当前选择的日期不正确."), kError, MsgIcon::Stop);
     return;
   }
-  query.place = reports::ChosenStoreroom(place_, workspace_);
+  query.place = ChosenStoreroom(place_, workspace_);
   // The stock rows hold the balance of now: a range that reaches today ends there.
   query.comparesWithStock = range_->End()->date() >= workspace_.BeijingNow().date();
 
@@ -195,7 +198,7 @@ void StockCardPage::RunQuery() {
   }
   status_->setText(status);
   heading_ = QStringLiteral("商品: %1 %2    库房: %3    %4 至 %5")
-                 .arg(query.num, query.name, query.place.isEmpty() ? reports::kAllStorerooms : query.place,
+                 .arg(query.num, query.name, query.place.isEmpty() ? kAllStoreroomsCaption : query.place,
                       range_->Start()->date().toString(QStringLiteral("yyyy-MM-dd")),
                       range_->End()->date().toString(QStringLiteral("yyyy-MM-dd")));
   exportButton_->setEnabled(true);

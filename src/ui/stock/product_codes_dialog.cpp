@@ -8,6 +8,7 @@
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 
 namespace jxc {
 
@@ -27,17 +28,11 @@ ProductCodesDialog::ProductCodesDialog(Workspace& workspace, const QString& num,
   code_->setObjectName(QStringLiteral("编辑框_新条码"));
   code_->setAccessibleName(QStringLiteral("新条码"));
   code_->setGeometry(10, 226, 200, 24);
-  auto* add = new QPushButton(QStringLiteral("添加"), this);
-  add->setObjectName(QStringLiteral("按钮_添加条码"));
-  add->setGeometry(220, 226, 90, 24);
-  auto* remove = new QPushButton(QStringLiteral("删除"), this);
-  remove->setObjectName(QStringLiteral("按钮_删除条码"));
-  remove->setGeometry(220, 48, 90, 24);
+  auto* add = Placed(new QPushButton(QStringLiteral("添加"), this), "按钮_添加条码", 220, 226, 90, 24);
+  auto* remove = Placed(new QPushButton(QStringLiteral("删除"), this), "按钮_删除条码", 220, 48, 90, 24);
   auto* close = new QPushButton(QStringLiteral("关闭"), this);
   close->setGeometry(220, 266, 90, 24);
-  note_ = new QLabel(this);
-  note_->setObjectName(QStringLiteral("标签_条码说明"));
-  note_->setGeometry(10, 256, 200, 40);
+  note_ = Placed(new QLabel(this), "标签_条码说明", 10, 256, 200, 40);
   note_->setWordWrap(true);
   // A code scanned into the field is added by the scanner's Enter.
   connect(code_, &QLineEdit::returnPressed, this, &ProductCodesDialog::AddCode);

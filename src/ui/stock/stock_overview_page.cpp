@@ -14,8 +14,10 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/queries/list_export.h"
 #include "ui/stock/product_codes_dialog.h"
+#include "ui/storeroom/storeroom_box.h"
 
 namespace jxc {
 
@@ -24,7 +26,6 @@ const QColor StockOverviewPage::kLowBackground = QColor(0xff, 0xd6, 0xd6);
 namespace {
 const QString kNotice = QStringLiteral("提示");
 const QString kError = QStringLiteral("错误");
-const QString kAllStorerooms = QStringLiteral("全部库房");
 
 // Columns of the list that editing reads back.
 constexpr int kNumColumn = 1;
@@ -33,13 +34,6 @@ constexpr int kModelColumn = 4;
 constexpr int kUnitColumn = 5;
 constexpr int kQuantityColumn = 6;
 constexpr int kPlaceColumn = 8;
-
-template <typename W>
-W* Named(W* widget, const char* name, int x, int y, int w, int h) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
 }  // namespace
 
 StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
@@ -47,25 +41,25 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
   setObjectName(QStringLiteral("库存查询"));
   resize(kPageDesignSize);
 
-  Named(new QLabel(QStringLiteral("产品名称或编号:"), this), "标签_库存关键字", 16, 40, 140, 18);
-  keyword_ = Named(new QLineEdit(this), "编辑框_库存关键字", 16, 60, 140, 22);
-  Named(new QLabel(QStringLiteral("库房:"), this), "标签_库存库房", 16, 100, 140, 18);
-  place_ = Named(new QComboBox(this), "组合框_库存库房", 16, 120, 140, 22);
+  Placed(new QLabel(QStringLiteral("产品名称或编号:"), this), "标签_库存关键字", 16, 40, 140, 18);
+  keyword_ = Placed(new QLineEdit(this), "编辑框_库存关键字", 16, 60, 140, 22);
+  Placed(new QLabel(QStringLiteral("库房:"), this), "标签_库存库房", 16, 100, 140, 18);
+  place_ = Placed(new QComboBox(this), "组合框_库存库房", 16, 120, 140, 22);
   // Screen readers and acceptance tools find the fields by their labels.
   keyword_->setAccessibleName(QStringLiteral("产品名称或编号"));
   place_->setAccessibleName(QStringLiteral("库房"));
-  lowOnly_ = Named(new QCheckBox(QStringLiteral("只看低于最低库存"), this), "选择框_只看低库存", 16, 160, 150, 20);
-  auto* query = Named(new QPushButton(QStringLiteral("查询"), this), "按钮_库存查询", 24, 373, 129, 45);
-  exportButton_ = Named(new QPushButton(QStringLiteral("导出"), this), "按钮_库存导出", 24, 440, 129, 45);
+  lowOnly_ = Placed(new QCheckBox(QStringLiteral("只看低于最低库存"), this), "选择框_只看低库存", 16, 160, 150, 20);
+  auto* query = Placed(new QPushButton(QStringLiteral("查询"), this), "按钮_库存查询", 24, 373, 129, 45);
+  exportButton_ = Placed(new QPushButton(QStringLiteral("导出"), this), "按钮_库存导出", 24, 440, 129, 45);
   exportButton_->setEnabled(false);
 
-  list_ = Named(new ResultList(this), "超级列表框_库存", 172, 21, 737, 533);
+  list_ = Placed(new ResultList(this), "超级列表框_库存", 172, 21, 737, 533);
   list_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
   const std::pair<const char*, int> columns[] = {{"商品编号", 70}, {"商品名称", 130}, {"品牌", 80},     {"型号", 95},
                                                  {"单位", 45},     {"库存", 60},      {"最低库存", 65}, {"库房", 80}};
   for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   list_->SetSerialColumn(0);
-  totals_ = Named(new QLabel(this), "标签_库存合计", 176, 560, 729, 22);
+  totals_ = Placed(new QLabel(this), "标签_库存合计", 176, 560, 729, 22);
   // In a larger window the list takes the room and its totals stay under it.
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(list_, kGrow);
@@ -73,20 +67,18 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
 
   // Ordinary operators see their own storeroom only; the super
   // administrator's list is read when the page is first shown.
-  const bool everyStoreroom = workspace_.MyRights().seesEveryStoreroom;
-  place_->addItem(everyStoreroom ? kAllStorerooms : workspace_.Me().storeroom);
-  place_->setEnabled(everyStoreroom);
+  InitStoreroomBox(place_, workspace_);
 
   connect(query, &QPushButton::clicked, this, &StockOverviewPage::RunQuery);
   connect(keyword_, &QLineEdit::returnPressed, this, &StockOverviewPage::RunQuery);
   connect(exportButton_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
   // Codes and labels of the selected rows, in the room between the filters and "查询".
-  codesButton_ = Named(new QPushButton(QStringLiteral("条码"), this), "按钮_库存条码", 24, 196, 129, 30);
-  labelsButton_ = Named(new QPushButton(QStringLiteral("打印标签"), this), "按钮_打印标签", 24, 236, 129, 30);
-  labelFormat_ = Named(new QComboBox(this), "组合框_标签规格", 16, 276, 140, 22);
+  codesButton_ = Placed(new QPushButton(QStringLiteral("条码"), this), "按钮_库存条码", 24, 196, 129, 30);
+  labelsButton_ = Placed(new QPushButton(QStringLiteral("打印标签"), this), "按钮_打印标签", 24, 236, 129, 30);
+  labelFormat_ = Placed(new QComboBox(this), "组合框_标签规格", 16, 276, 140, 22);
   labelFormat_->addItems(LabelFormatNames());
   labelFormat_->setAccessibleName(QStringLiteral("标签规格"));
-  labelQr_ = Named(new QCheckBox(QStringLiteral("加印二维码"), this), "选择框_标签二维码", 16, 306, 150, 20);
+  labelQr_ = Placed(new QCheckBox(QStringLiteral("加印二维码"), this), "选择框_标签二维码", 16, 306, 150, 20);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   connect(codesButton_, &QPushButton::clicked, this, &StockOverviewPage::EditCodes);
   connect(labelsButton_, &QPushButton::clicked, this, &StockOverviewPage::PrintLabels);
@@ -102,26 +94,14 @@ void StockOverviewPage::showEvent(QShowEvent* event) {
 
 void StockOverviewPage::LoadStorerooms() {
   storeroomsLoaded_ = true;
-  QString error;
-  const std::optional<QStringList> places = workspace_.Storerooms(&error);
-  if (!places) {
-    ReportStatementError(window_, QStringLiteral("读取库房列表时"), error);
-    return;
-  }
-  // As the store picker lists them, each storeroom once.
-  for (const QString& place : *places)
-    if (!place.isEmpty() && place_->findText(place, Qt::MatchExactly) < 0) place_->addItem(place);
+  jxc::LoadStorerooms(place_, workspace_, window_);
 }
 
 void StockOverviewPage::RunQuery() {
   StockOverviewQuery query;
   query.keyword = keyword_->text().trimmed();
   query.lowOnly = lowOnly_->isChecked();
-  if (workspace_.MyRights().seesEveryStoreroom) {
-    if (place_->currentIndex() > 0) query.place = place_->currentText();
-  } else {
-    query.place = workspace_.Me().storeroom;
-  }
+  query.place = ChosenStoreroom(place_, workspace_);
 
   list_->DeleteAllRows();
   rows_.clear();

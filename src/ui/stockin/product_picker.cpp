@@ -14,9 +14,7 @@ ProductPickerWindow::ProductPickerWindow(std::vector<StockProduct> products, QWi
   SetOuterSize(this, QSize(515, 300), true);
   CenterOver(this, parent);
 
-  list_ = new ResultList(this);
-  list_->setObjectName(QStringLiteral("超级列表框1"));
-  list_->setGeometry(5, 12, 499, 203);
+  list_ = Placed(new ResultList(this), "超级列表框1", 5, 12, 499, 203);
   list_->AddColumn(QStringLiteral("产品编号"), 60, Qt::AlignLeft | Qt::AlignVCenter);
   list_->AddColumn(QStringLiteral("产品名称"), 125, Qt::AlignCenter);
   list_->AddColumn(QStringLiteral("品牌"), 80, Qt::AlignCenter);
@@ -28,15 +26,11 @@ ProductPickerWindow::ProductPickerWindow(std::vector<StockProduct> products, QWi
     rows << QStringList{p.num, p.name, p.brand, p.model, p.unitOfMeasure, p.quantity};
   list_->AppendRows(std::move(rows));
 
-  newButton_ = new QPushButton(QStringLiteral("没有同型号产品,需要新增."), this);
-  newButton_->setObjectName(QStringLiteral("按钮1"));
-  newButton_->setGeometry(320, 224, 184, 40);
+  newButton_ = Placed(new QPushButton(QStringLiteral("没有同型号产品,需要新增."), this), "按钮1", 320, 224, 184, 40);
 
   // Enter anywhere but on the other button presses it: the selected row is
   // taken, never a new product declared by a stray key.
-  okButton_ = new QPushButton(QStringLiteral("确定"), this);
-  okButton_->setObjectName(QStringLiteral("按钮_确定"));
-  okButton_->setGeometry(228, 224, 84, 40);
+  okButton_ = Placed(new QPushButton(QStringLiteral("确定"), this), "按钮_确定", 228, 224, 84, 40);
   okButton_->setDefault(true);
 
   // The selected row, not the row under the pointer, is taken over: a

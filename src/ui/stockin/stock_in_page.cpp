@@ -16,6 +16,7 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/stockin/product_picker.h"
 #include "ui/storeroom/store_picker.h"
 
@@ -32,10 +33,19 @@ QString ProductIn(const QString& name, const QString& num, const QString& place)
 
 }  // namespace
 
-StockInPage::StockInPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
+StockInPage::StockInPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), ScanController(context.workspace), ctx_(context) {
   setObjectName(QStringLiteral("采购入库"));
   BuildLayout();
-  BuildScanControls();
+  // Under the in-list, left of the booking button.
+  MakeScanField(this, {228, 532, 32, 20}, {262, 528, 170, 26}, {440, 520, 364, 42},
+                ctx_.workspace.MyRights().mayReceive);
+  // In a larger window the in-list takes the room; the fields stay, the
+  // booking button stays in the bottom-right corner, the scan strip under the list.
+  auto* fit = new ElasticLayout(this, kPageDesignSize);
+  fit->Add(inList_, kGrow);
+  fit->Add(confirmButton_, kToBottomRight);
+  FollowBottomEdge(*fit);
 }
 
 QWidget* StockInPage::Owner() { return ctx_.window ? ctx_.window : this; }
@@ -65,21 +75,13 @@ void StockInPage::BuildLayout() {
   quantity_ = AddField(QStringLiteral("编辑框_入库_入库数量"), QStringLiteral("入库数量:"), 303, 301);
   for (QLineEdit* e : {number_, brand_, model_, unit_, quantity_}) e->setEnabled(false);
 
-  queryButton_ = new QPushButton(QStringLiteral("查询"), this);
-  queryButton_->setObjectName(QStringLiteral("按钮_入库_名称查询"));
-  queryButton_->setGeometry(163, 102, 58, 24);
+  queryButton_ = Placed(new QPushButton(QStringLiteral("查询"), this), "按钮_入库_名称查询", 163, 102, 58, 24);
 
-  addButton_ = new QPushButton(QStringLiteral("确定"), this);
-  addButton_->setObjectName(QStringLiteral("按钮_入库_确定"));
-  addButton_->setGeometry(31, 350, 56, 32);
+  addButton_ = Placed(new QPushButton(QStringLiteral("确定"), this), "按钮_入库_确定", 31, 350, 56, 32);
 
-  clearButton_ = new QPushButton(QStringLiteral("清空"), this);
-  clearButton_->setObjectName(QStringLiteral("按钮_入库_清空1"));
-  clearButton_->setGeometry(107, 350, 56, 32);
+  clearButton_ = Placed(new QPushButton(QStringLiteral("清空"), this), "按钮_入库_清空1", 107, 350, 56, 32);
 
-  confirmButton_ = new QPushButton(QStringLiteral("确认入库"), this);
-  confirmButton_->setObjectName(QStringLiteral("按钮_确定入库"));
-  confirmButton_->setGeometry(810, 525, 96, 52);
+  confirmButton_ = Placed(new QPushButton(QStringLiteral("确认入库"), this), "按钮_确定入库", 810, 525, 96, 52);
 
   auto* help1 =
       new QLabel(QStringLiteral("操作步骤:先查询-后入库.①按产品编号:输入产品编号后,点击查询按钮,如果库里有此产品."
@@ -100,14 +102,7 @@ void StockInPage::BuildLayout() {
   help2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   help2->setAttribute(Qt::WA_TranslucentBackground);
 
-  inList_ = new ResultList(this);
-  inList_->setObjectName(QStringLiteral("超级列表框4"));
-  inList_->setGeometry(224, 26, 682, 488);
-  // In a larger window the in-list takes the room; the fields stay, the
-  // booking button stays in the bottom-right corner.
-  auto* fit = new ElasticLayout(this, kPageDesignSize);
-  fit->Add(inList_, kGrow);
-  fit->Add(confirmButton_, kToBottomRight);
+  inList_ = Placed(new ResultList(this), "超级列表框4", 224, 26, 682, 488);
   const Qt::Alignment centred = Qt::AlignCenter;
   inList_->AddColumn(QStringLiteral("序号"), 50, Qt::AlignLeft | Qt::AlignVCenter);
   inList_->AddColumn(QStringLiteral("产品编号"), 110, centred);
@@ -239,7 +234,7 @@ void StockInPage::AddInListRow() {
   takenStock_.clear();
   for (QLineEdit* e : {brand_, model_, unit_, number_, quantity_}) e->setEnabled(false);
   if (scanned)
-    scan_->TakeFocus();
+    scanField()->TakeFocus();
   else
     name_->setFocus();
 }
@@ -256,8 +251,7 @@ void StockInPage::RemoveLine(int row) {
   inList_->DeleteRow(row);
   lines_.erase(lines_.begin() + row);
   lineCodes_.erase(lineCodes_.begin() + row);
-  if (row == lastScanned_) lastScanned_ = -1;
-  if (row < lastScanned_) --lastScanned_;
+  ScannedLineRemoved(row);
   inList_->Renumber();
 }
 
@@ -271,7 +265,7 @@ void StockInPage::InListMenuWanted(const QPoint& pointer) {
     inList_->DeleteAllRows();
     lines_.clear();
     lineCodes_.clear();
-    lastScanned_ = -1;
+    ForgetScanned();
   }
 }
 
@@ -308,7 +302,7 @@ void StockInPage::ConfirmStockIn() {
   inList_->DeleteAllRows();
   lines_.clear();
   lineCodes_.clear();
-  lastScanned_ = -1;
+  ForgetScanned();
   KeepCodes(booked, codes);
   dialogs().Message(Owner(), QStringLiteral("入库成功!"), QStringLiteral("提示"));
 }
@@ -390,52 +384,42 @@ void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
 
 // --- scanning ------------------------------------------------------------------
 
-void StockInPage::BuildScanControls() {
-  // Under the in-list, left of the booking button.
-  scan_ = new ScanField(this, *this, {228, 532, 32, 20}, {262, 528, 170, 26}, {440, 520, 364, 42});
-  auto* fit = new ElasticLayout(this, kPageDesignSize);
-  fit->Add(scan_->Caption(), {0, 1, 0, 1});
-  fit->Add(scan_->Field(), {0, 1, 0, 1});
-  fit->Add(scan_->StatusLine(), kToBottomGrowRight);
-  if (!ctx_.workspace.MyRights().mayReceive) scan_->Field()->setEnabled(false);
-}
-
 void StockInPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (scan_->Field()->isEnabled()) scan_->TakeFocus();
+  TakeScanFocus();
 }
 
-ScanReply StockInPage::CodeScanned(const QString& code) {
+ScanController::ScanPlace StockInPage::WhereToScan() {
   Workspace& ws = ctx_.workspace;
-  if (const QString refusal = ws.ReceiptRefusal(); !refusal.isEmpty()) return ScanReply::Refused(refusal);
+  if (const QString refusal = ws.ReceiptRefusal(); !refusal.isEmpty()) return NoScan(refusal);
   // The super administrator picks the storeroom once for a run of scans.
   QString place = ws.Me().storeroom;
   if (ws.MyRights().seesEveryStoreroom) {
     if (scanPlace_.isEmpty()) scanPlace_ = ChooseStoreroom(ws, ctx_.window);
     place = scanPlace_;
   }
-  if (place.isEmpty()) return ScanReply::Refused(kNoStoreroomText);
+  if (place.isEmpty()) return NoScan(kNoStoreroomText);
+  return ScanIn(place);
+}
 
-  const ScannedProduct found = ws.LookUpCode(code, place);
-  if (found.kind == ScannedProduct::Kind::Failed)
-    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
-  if (found.kind == ScannedProduct::Kind::Unknown) {
-    ScanReply reply = ScanReply::Refused(UnknownCodeText(code));
-    reply.then = [this, code, place] {
-      if (dialogs().Message(Owner(), UnknownCodeText(code) + QStringLiteral("\n是否作为新产品添加?"),
-                            QStringLiteral("提示"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
-        return;
-      // The new-product flow, with the code as the number until the operator changes it.
-      ClearFields();
-      lookupPlace_ = place;
-      UnlockNewProduct();
-      number_->setText(code);
-      pendingCode_ = code;
-      name_->setFocus();
-    };
-    return reply;
-  }
+ScanReply StockInPage::UnknownCode(const QString& code, const QString& place) {
+  ScanReply reply = ScanReply::Refused(UnknownCodeText(code));
+  reply.then = [this, code, place] {
+    if (dialogs().Message(Owner(), UnknownCodeText(code) + QStringLiteral("\n是否作为新产品添加?"),
+                          QStringLiteral("提示"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+      return;
+    // The new-product flow, with the code as the number until the operator changes it.
+    ClearFields();
+    lookupPlace_ = place;
+    UnlockNewProduct();
+    number_->setText(code);
+    pendingCode_ = code;
+    name_->setFocus();
+  };
+  return reply;
+}
 
+ScanReply StockInPage::KnownCode(const QString&, const ScannedProduct& found, const QString& place) {
   // The line of this product in this storeroom, if listed: a scan adds 1 to it.
   int at = -1;
   for (size_t i = 0; i < lines_.size(); ++i)
@@ -469,14 +453,12 @@ ScanReply StockInPage::CodeScanned(const QString& code) {
     AppendLine(check.line, draft.quantity, QString());
     at = int(lines_.size()) - 1;
   }
-  lastScanned_ = at;
-  return ScanReply::Done(QStringLiteral("%1 × %2").arg(found.name).arg(lines_[size_t(at)].quantity));
+  Scanned(at);
+  return PiecesReply(found.name, lines_[size_t(at)].quantity);
 }
 
-ScanReply StockInPage::QuantityTyped(const QString& typed) {
-  if (lastScanned_ < 0 || size_t(lastScanned_) >= lines_.size())
-    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
-  const ReceiptLine& line = lines_[size_t(lastScanned_)];
+ScanReply StockInPage::TypedForLine(int at, const QString& typed) {
+  const ReceiptLine& line = lines_[size_t(at)];
   const ReceiptDraft draft{line.num,
                            line.name,
                            line.brand,
@@ -487,13 +469,13 @@ ScanReply StockInPage::QuantityTyped(const QString& typed) {
                            line.place,
                            line.newProduct};
   std::vector<ReceiptLine> others = lines_;
-  others.erase(others.begin() + lastScanned_);
+  others.erase(others.begin() + at);
   const DraftCheck check = CheckReceiptDraft(draft, others);
   if (check.refusal == DraftRefusal::BadQuantity) return ScanReply::Refused(kBadQuantityText);
   if (check.refusal != DraftRefusal::None) return ScanReply::Refused(QStringLiteral("表格内已有相同产品!"));
-  lines_[size_t(lastScanned_)].quantity = check.line.quantity;
-  inList_->SetCell(lastScanned_, kColQuantity, Trim(typed));
-  return ScanReply::Done(QStringLiteral("%1 × %2").arg(line.name).arg(check.line.quantity));
+  lines_[size_t(at)].quantity = check.line.quantity;
+  inList_->SetCell(at, kColQuantity, Trim(typed));
+  return PiecesReply(line.name, check.line.quantity);
 }
 
 void StockInPage::KeepCodes(const std::vector<ReceiptLine>& lines, const std::vector<QString>& codes) {
@@ -508,7 +490,7 @@ void StockInPage::KeepCodes(const std::vector<ReceiptLine>& lines, const std::ve
       failed << QStringLiteral("条码 %1 没能保存: %2").arg(codes[i], kept.error);
   }
   // The receipt itself is booked: the codes can still be given on the stock overview.
-  if (!failed.isEmpty()) scan_->Show(ScanReply::Refused(failed.join(u'\n')));
+  if (!failed.isEmpty()) scanField()->Show(ScanReply::Refused(failed.join(u'\n')));
 }
 
 }  // namespace jxc

@@ -7,7 +7,7 @@
 
 #include "ledger/receipt_statements.h"
 #include "ui/common/main_context.h"
-#include "ui/common/scan_field.h"
+#include "ui/storeroom/scan_controller.h"
 
 class QLineEdit;
 class QMenu;
@@ -20,7 +20,7 @@ class ResultList;
 struct ReceiptOutcome;
 struct StockProduct;
 
-class StockInPage : public QWidget, public ScanTarget {
+class StockInPage : public QWidget, public ScanController {
   Q_OBJECT
  public:
   StockInPage(MainContext& context, QWidget* parent = nullptr);
@@ -47,12 +47,6 @@ class StockInPage : public QWidget, public ScanTarget {
   // Whether the product fields describe a product still to be created.
   bool DeclaresNewProduct() const { return newProduct_; }
 
-  // Scanning into "扫码": a known code puts its product on the in-list (or
-  // adds 1 to its line); an unknown one offers to declare the product, the
-  // code kept as its code once the receipt is booked.
-  ScanReply CodeScanned(const QString& code) override;
-  ScanReply QuantityTyped(const QString& typed) override;
-  ScanField* scanField() const { return scan_; }
   // The code each in-list line keeps once booked ("" for none), in list order.
   const std::vector<QString>& LineCodes() const { return lineCodes_; }
 
@@ -62,10 +56,17 @@ class StockInPage : public QWidget, public ScanTarget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Scanning into "扫码": a known code puts its product on the in-list (or
+  // adds 1 to its line); an unknown one offers to declare the product, the
+  // code kept as its code once the receipt is booked.
+  ScanPlace WhereToScan() override;
+  ScanReply KnownCode(const QString& code, const ScannedProduct& product, const QString& storeroom) override;
+  ScanReply UnknownCode(const QString& code, const QString& storeroom) override;
+  int ScanLineCount() const override { return int(lines_.size()); }
+  ScanReply TypedForLine(int line, const QString& typed) override;
 
  private:
   void BuildLayout();
-  void BuildScanControls();
   // Appends a checked line (its quantity cell as given) with the code it keeps.
   void AppendLine(const ReceiptLine& line, const QString& quantityText, const QString& code);
   void RemoveLine(int row);
@@ -88,8 +89,6 @@ class StockInPage : public QWidget, public ScanTarget {
   std::vector<QString> lineCodes_;  // beside lines_
   QString pendingCode_;             // the unknown code a product is being declared with
   QString scanPlace_;               // the storeroom the super administrator picked for scanning
-  int lastScanned_ = -1;
-  ScanField* scan_ = nullptr;
 
   QLineEdit* number_ = nullptr;
   QLineEdit* name_ = nullptr;

@@ -19,12 +19,8 @@ ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& st
   setFixedSize(181, 278);
   CenterOver(this, parent);
 
-  auto* label = new QLabel(QStringLiteral("请选择出库产品要使用的项目:"), this);
-  label->setObjectName(QStringLiteral("透明标签1"));
-  label->setGeometry(5, 9, 192, 23);
-  list_ = new QListWidget(this);
-  list_->setObjectName(QStringLiteral("列表框1"));
-  list_->setGeometry(6, 33, 163, 212);
+  auto* label = Placed(new QLabel(QStringLiteral("请选择出库产品要使用的项目:"), this), "透明标签1", 5, 9, 192, 23);
+  list_ = Placed(new QListWidget(this), "列表框1", 6, 33, 163, 212);
   list_->setAccessibleName(QStringLiteral("请选择出库产品要使用的项目"));
   label->setBuddy(list_);
   list_->setUniformItemSizes(true);
@@ -34,9 +30,7 @@ ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& st
 
   // Enter, in the list too, presses it: the keyboard takes what a
   // double-click takes.
-  auto* ok = new QPushButton(QStringLiteral("确定"), this);
-  ok->setObjectName(QStringLiteral("按钮_确定"));
-  ok->setGeometry(94, 249, 75, 25);
+  auto* ok = Placed(new QPushButton(QStringLiteral("确定"), this), "按钮_确定", 94, 249, 75, 25);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &ProjectPickerWindow::TakeProject);
 

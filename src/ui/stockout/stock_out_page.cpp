@@ -25,6 +25,7 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/project_picker.h"
 #include "ui/storeroom/stock_quantity.h"
@@ -45,22 +46,9 @@ namespace {
 constexpr int kFillBatch = 500;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QString::fromUtf8(name));
-  label->setGeometry(x, y, w, h);
+  auto* label = Placed(new QLabel(text, parent), name, x, y, w, h);
   label->setAttribute(Qt::WA_TranslucentBackground);
   return label;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int x, int y, int w, int h) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromUtf8(name));
-  button->setGeometry(x, y, w, h);
-  return button;
-}
-
-QString ProductText(const QString& num, const QString& name) {
-  return QStringLiteral("商品编号 %1(%2)").arg(num, name);
 }
 
 // The operator's message for a booking that did not go through.
@@ -112,7 +100,8 @@ QStringList ResultCells(const StockRow& row, int serial) {
 
 }  // namespace
 
-StockOutPage::StockOutPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
+StockOutPage::StockOutPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), ScanController(context.workspace), ctx_(context) {
   setObjectName(QStringLiteral("产品出库"));
   resize(kPageDesignSize);
   BuildSearchControls();
@@ -131,22 +120,18 @@ StockOutPage::~StockOutPage() = default;
 void StockOutPage::BuildSearchControls() {
   MakeLabel(this, "透明标签1", QStringLiteral("产品名称(输入关键字):"), 14, 24, 128, 16);
 
-  nameBox_ = new QLineEdit(this);
-  nameBox_->setObjectName(QStringLiteral("编辑框_商品名称"));
-  nameBox_->setGeometry(152, 20, 134, 25);
+  nameBox_ = Placed(new QLineEdit(this), "编辑框_商品名称", 152, 20, 134, 25);
   nameBox_->setAccessibleName(QStringLiteral("产品名称(输入关键字)"));
   connect(nameBox_, &QLineEdit::textChanged, this, [this] { RefreshNameSuggestions(); });
 
-  searchButton_ = MakeButton(this, "按钮_出库查询", QStringLiteral("查询"), 294, 20, 66, 25);
+  searchButton_ = Placed(new QPushButton(QStringLiteral("查询"), this), "按钮_出库查询", 294, 20, 66, 25);
   connect(searchButton_, &QPushButton::clicked, this, [this] { SearchStockForIssue(); });
 
   MakeLabel(this, "透明标签2", QStringLiteral("步骤:输入产品名称或关键字,查询到产品后,双击输入出库数量,添加到出库栏."),
             390, 17, 562, 15);
   MakeLabel(this, "透明标签14", QStringLiteral("如不输入关键字.为查询所有库存."), 391, 34, 185, 15);
 
-  results_ = new ResultList(this);
-  results_->setObjectName(QStringLiteral("超级列表框1"));
-  results_->setGeometry(8, 52, 901, 265);
+  results_ = Placed(new ResultList(this), "超级列表框1", 8, 52, 901, 265);
   results_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
   results_->AddColumn(QStringLiteral("商品编号"), 100, Qt::AlignCenter);
   results_->AddColumn(QStringLiteral("商品名称"), 160, Qt::AlignCenter);
@@ -162,9 +147,7 @@ void StockOutPage::BuildSearchControls() {
   // The drop-down of the name box lies over the top of the result list.
   // A plain string model: a refresh may bring thousands of names per keystroke.
   suggestionModel_ = new QStringListModel(this);
-  suggestions_ = new QListView(this);
-  suggestions_->setObjectName(QStringLiteral("列表框1"));
-  suggestions_->setGeometry(152, 46, 134, 119);
+  suggestions_ = Placed(new QListView(this), "列表框1", 152, 46, 134, 119);
   suggestions_->setAccessibleName(QStringLiteral("产品名称候选"));
   suggestions_->setModel(suggestionModel_);
   suggestions_->setUniformItemSizes(true);
@@ -177,9 +160,7 @@ void StockOutPage::BuildSearchControls() {
   });
 
   // Shown over the middle of the result list while a search runs.
-  waitBanner_ = new QLabel(QStringLiteral("正在查询库存,请稍候……"), this);
-  waitBanner_->setObjectName(QStringLiteral("图片框2"));
-  waitBanner_->setGeometry(283, 208, 346, 92);
+  waitBanner_ = Placed(new QLabel(QStringLiteral("正在查询库存,请稍候……"), this), "图片框2", 283, 208, 346, 92);
   waitBanner_->setAlignment(Qt::AlignCenter);
   waitBanner_->setFrameShape(QFrame::Box);
   waitBanner_->setAutoFillBackground(true);
@@ -194,13 +175,9 @@ void StockOutPage::BuildSearchControls() {
 }
 
 void StockOutPage::BuildOutListControls() {
-  outGroup_ = new QGroupBox(QStringLiteral("出库栏"), this);
-  outGroup_->setObjectName(QStringLiteral("分组框1"));
-  outGroup_->setGeometry(7, 322, 904, 225);
+  outGroup_ = Placed(new QGroupBox(QStringLiteral("出库栏"), this), "分组框1", 7, 322, 904, 225);
 
-  outList_ = new ResultList(outGroup_);
-  outList_->setObjectName(QStringLiteral("超级列表框2"));
-  outList_->setGeometry(4, 16, 896, 205);
+  outList_ = Placed(new ResultList(outGroup_), "超级列表框2", 4, 16, 896, 205);
   outList_->AddColumn(QStringLiteral("序号"), 40, Qt::AlignLeft);
   outList_->AddColumn(QStringLiteral("商品编号"), 100, Qt::AlignCenter);
   outList_->AddColumn(QStringLiteral("商品名称"), 165, Qt::AlignCenter);
@@ -218,7 +195,7 @@ void StockOutPage::BuildOutListControls() {
   menu_->setObjectName(QStringLiteral("右键"));
   deleteAction_ = menu_->addAction(QStringLiteral("删除项目"));
 
-  clearButton_ = MakeButton(this, "按钮_清空", QStringLiteral("清空"), 732, 549, 72, 34);
+  clearButton_ = Placed(new QPushButton(QStringLiteral("清空"), this), "按钮_清空", 732, 549, 72, 34);
   connect(clearButton_, &QPushButton::clicked, this, [this] { ClearOutList(); });
 
   QLabel* note = MakeLabel(this, "透明标签4", QStringLiteral("注意:清空按钮将删除出库栏内所有产品"), 469, 555, 245, 22);
@@ -226,7 +203,7 @@ void StockOutPage::BuildOutListControls() {
   bold.setBold(true);
   note->setFont(bold);
 
-  confirmButton_ = MakeButton(this, "按钮_确认出库", QStringLiteral("确认出库"), 828, 549, 72, 34);
+  confirmButton_ = Placed(new QPushButton(QStringLiteral("确认出库"), this), "按钮_确认出库", 828, 549, 72, 34);
   connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmStockOut(); });
 }
 
@@ -241,11 +218,9 @@ void StockOutPage::FitToPage() {
   page->Add(findChild<QLabel*>(QStringLiteral("透明标签4"), Qt::FindDirectChildrenOnly), kToBottomRight);
   page->Add(confirmButton_, kToBottomRight);
   // The scan strip stays in the bottom-left corner; its status line takes the room that grows.
-  page->Add(scan_->Caption(), {0, 1, 0, 1});
-  page->Add(scan_->Field(), {0, 1, 0, 1});
-  page->Add(findChild<QLabel*>(QStringLiteral("标签_指定项目"), Qt::FindDirectChildrenOnly), {0, 1, 0, 1});
-  page->Add(scanProject_, {0, 1, 0, 1});
-  page->Add(scan_->StatusLine(), kToBottomGrowRight);
+  FollowBottomEdge(*page);
+  page->Add(findChild<QLabel*>(QStringLiteral("标签_指定项目"), Qt::FindDirectChildrenOnly), kToBottomLeft);
+  page->Add(scanProject_, kToBottomLeft);
   auto* group = new ElasticLayout(outGroup_, outGroup_->size());
   group->Add(outList_, kGrow);
 }
@@ -393,8 +368,7 @@ void StockOutPage::DeleteSelectedOutListRow() {
   if (row >= 0 && size_t(row) < lines_.size()) {
     outList_->DeleteRow(row);
     lines_.erase(lines_.begin() + row);
-    if (row == lastScanned_) lastScanned_ = -1;
-    if (row < lastScanned_) --lastScanned_;
+    ScannedLineRemoved(row);
   }
   outList_->Renumber();
 }
@@ -402,7 +376,7 @@ void StockOutPage::DeleteSelectedOutListRow() {
 void StockOutPage::ClearOutList() {
   outList_->DeleteAllRows();
   lines_.clear();
-  lastScanned_ = -1;
+  ForgetScanned();
 }
 
 bool StockOutPage::ConfirmStockOut() {
@@ -445,30 +419,26 @@ void StockOutPage::PrintIssueSheet(const QString& timeText, const QString& docum
 // --- scanning ------------------------------------------------------------------
 
 void StockOutPage::BuildScanControls() {
+  const bool mayIssue = ctx_.workspace.MyRights().mayIssue;
   // The free strip left of the note under the out-list.
-  scan_ = new ScanField(this, *this, {8, 556, 30, 20}, {38, 553, 128, 26}, {346, 549, 121, 36});
+  MakeScanField(this, {8, 556, 30, 20}, {38, 553, 128, 26}, {346, 549, 121, 36}, mayIssue);
   MakeLabel(this, "标签_指定项目", QStringLiteral("指定项目:"), 170, 556, 56, 20);
-  scanProject_ = new QLineEdit(this);
-  scanProject_->setObjectName(QStringLiteral("编辑框_指定项目"));
+  scanProject_ = Placed(new QLineEdit(this), "编辑框_指定项目", 226, 553, 116, 26);
   scanProject_->setAccessibleName(QStringLiteral("指定项目"));
-  scanProject_->setGeometry(226, 553, 116, 26);
   projectCompleter_ = new QCompleter(this);
   projectCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
   projectCompleter_->setFilterMode(Qt::MatchContains);
   scanProject_->setCompleter(projectCompleter_);
   // Once the project is chosen, the scanner takes over.
-  connect(scanProject_, &QLineEdit::returnPressed, this, [this] { scan_->TakeFocus(); });
-  if (!ctx_.workspace.MyRights().mayIssue) {
-    scan_->Field()->setEnabled(false);
-    scanProject_->setEnabled(false);
-  }
+  connect(scanProject_, &QLineEdit::returnPressed, this, [this] { scanField()->TakeFocus(); });
+  if (!mayIssue) scanProject_->setEnabled(false);
 }
 
 void StockOutPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!ctx_.workspace.MyRights().mayIssue) return;
   LoadScanProjects();
-  scan_->TakeFocus();
+  scanField()->TakeFocus();
 }
 
 void StockOutPage::LoadScanProjects() {
@@ -476,91 +446,41 @@ void StockOutPage::LoadScanProjects() {
   projectCompleter_->setModel(new QStringListModel(scanProjects_, projectCompleter_));
 }
 
-void StockOutPage::ShowLineQuantity(size_t i) {
-  outList_->SetCell(int(i), kOutQuantity, QString::number(lines_[i].quantity));
-  lastScanned_ = int(i);
+void StockOutPage::ShowLineQuantity(int i) {
+  outList_->SetCell(i, kOutQuantity, QString::number(lines_[size_t(i)].quantity));
 }
 
-ScanReply StockOutPage::CodeScanned(const QString& code) {
+ScanController::ScanPlace StockOutPage::WhereToScan() {
   Workspace& ws = ctx_.workspace;
-  if (const QString refusal = ws.IssueRefusal(); !refusal.isEmpty()) return ScanReply::Refused(refusal);
+  if (const QString refusal = ws.IssueRefusal(); !refusal.isEmpty()) return NoScan(refusal);
   const QString project = Trim(scanProject_->text());
-  if (project.isEmpty()) return ScanReply::Refused(QStringLiteral("请先在\"指定项目\"中选择项目,再扫码."));
+  if (project.isEmpty()) return NoScan(QStringLiteral("请先在\"指定项目\"中选择项目,再扫码."));
   // A project added meanwhile is read again before the scan is refused.
   if (!scanProjects_.contains(project)) LoadScanProjects();
-  if (!scanProjects_.contains(project)) return ScanReply::Refused(QStringLiteral("本库房没有项目\"%1\".").arg(project));
-
-  const QString place = ws.Me().storeroom;
-  const ScannedProduct found = ws.LookUpCode(code, place);
-  if (found.kind == ScannedProduct::Kind::Failed)
-    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
-  if (found.kind == ScannedProduct::Kind::Unknown) return ScanReply::Refused(UnknownCodeText(code));
-  if (!found.stocked)
-    return ScanReply::Refused(ProductText(found.num, found.name) + QStringLiteral(" 在本库房没有库存."));
-
-  // One line per product, as when typed: a scan adds 1 to it.
-  const auto listed =
-      std::find_if(lines_.begin(), lines_.end(), [&](const IssueLine& l) { return l.num == found.num; });
-  if (listed != lines_.end()) {
-    if (listed->project != project)
-      return ScanReply::Refused(
-          QStringLiteral("出库栏内已有此产品(指定项目: %1).如需改项目,请删除后重新添加.").arg(listed->project));
-    switch (CheckIssueQuantity(listed->quantity + 1, listed->stockBefore)) {
-      case QuantityCheck::Accepted:
-        break;
-      case QuantityCheck::UnreadableStock:
-        return ScanReply::Refused(UnreadableStockText(listed->num, listed->name, QString::number(listed->stockBefore)));
-      default:
-        return ScanReply::Refused(AboveStockText());
-    }
-    ++listed->quantity;
-    const size_t i = size_t(listed - lines_.begin());
-    ShowLineQuantity(i);
-    return ScanReply::Done(QStringLiteral("%1 × %2").arg(listed->name).arg(listed->quantity));
-  }
-
-  const std::optional<qint64> stock = StrictQuantity(found.stockText);
-  switch (CheckIssueQuantity(1, stock)) {
-    case QuantityCheck::Accepted:
-      break;
-    case QuantityCheck::UnreadableStock:
-      return ScanReply::Refused(UnreadableStockText(found.num, found.name, found.stockText));
-    default:
-      return ScanReply::Refused(AboveStockText());
-  }
-  IssueLine line;
-  line.num = found.num;
-  line.name = found.name;
-  line.brand = found.brand;
-  line.model = found.model;
-  line.unitOfMeasure = found.unitOfMeasure;
-  line.quantity = 1;
-  line.stockBefore = *stock;
-  line.place = place;
-  line.project = project;
-  AppendOutLine(std::move(line));
-  lastScanned_ = int(lines_.size()) - 1;
-  return ScanReply::Done(QStringLiteral("%1 × 1").arg(found.name));
+  if (!scanProjects_.contains(project)) return NoScan(QStringLiteral("本库房没有项目\"%1\".").arg(project));
+  return ScanIn(ws.Me().storeroom);
 }
 
-ScanReply StockOutPage::QuantityTyped(const QString& typed) {
-  if (lastScanned_ < 0 || size_t(lastScanned_) >= lines_.size())
-    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
-  IssueLine& line = lines_[size_t(lastScanned_)];
-  switch (CheckIssueQuantity(typed, line.stockBefore)) {
-    case QuantityCheck::Accepted:
-      break;
-    case QuantityCheck::Ignored:
-    case QuantityCheck::NotAWholeNumber:
-      return ScanReply::Refused(QStringLiteral("请正确填写出库数量."));
-    case QuantityCheck::UnreadableStock:
-      return ScanReply::Refused(UnreadableStockText(line.num, line.name, QString::number(line.stockBefore)));
-    case QuantityCheck::AboveStock:
-      return ScanReply::Refused(AboveStockText());
-  }
-  line.quantity = WholeNumber(typed).value_or(0);
-  ShowLineQuantity(size_t(lastScanned_));
-  return ScanReply::Done(QStringLiteral("%1 × %2").arg(line.name).arg(line.quantity));
+ScanReply StockOutPage::KnownCode(const QString&, const ScannedProduct& found, const QString& storeroom) {
+  if (!found.stocked)
+    return ScanReply::Refused(ProductText(found.num, found.name) + QStringLiteral(" 在本库房没有库存."));
+  // One line per product, as when typed, for the project it was listed for.
+  const QString project = Trim(scanProject_->text());
+  const auto listed =
+      std::find_if(lines_.begin(), lines_.end(), [&](const IssueLine& l) { return l.num == found.num; });
+  if (listed != lines_.end() && listed->project != project)
+    return ScanReply::Refused(
+        QStringLiteral("出库栏内已有此产品(指定项目: %1).如需改项目,请删除后重新添加.").arg(listed->project));
+  return TakePiece(
+      lines_, found, [this](int i) { ShowLineQuantity(i); },
+      [&](qint64 stock) {
+        AppendOutLine({found.num, found.name, found.brand, found.model, found.unitOfMeasure, 1, stock, storeroom,
+                       project, QString()});
+      });
+}
+
+ScanReply StockOutPage::TypedForLine(int line, const QString& typed) {
+  return SetPieces(lines_, line, typed, QStringLiteral("请正确填写出库数量."), [this](int i) { ShowLineQuantity(i); });
 }
 
 }  // namespace jxc

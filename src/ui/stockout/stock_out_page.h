@@ -11,7 +11,7 @@
 #include "ledger/issue_booking.h"
 #include "ledger/issue_lookup.h"
 #include "ui/common/main_context.h"
-#include "ui/common/scan_field.h"
+#include "ui/storeroom/scan_controller.h"
 
 class QAction;
 class QGroupBox;
@@ -57,7 +57,7 @@ enum OutColumn : int {
 // Told when no trusted time could be had for a booking: nothing was booked.
 QString NoBookingTimeText();
 
-class StockOutPage : public QWidget, public ScanTarget {
+class StockOutPage : public QWidget, public ScanController {
   Q_OBJECT
  public:
   StockOutPage(MainContext& context, QWidget* parent = nullptr);
@@ -93,9 +93,6 @@ class StockOutPage : public QWidget, public ScanTarget {
   QMenu* outListMenu() const { return menu_; }
 
   // Scanning: "扫码" with the project of the run in "指定项目" beside it.
-  ScanReply CodeScanned(const QString& code) override;
-  ScanReply QuantityTyped(const QString& typed) override;
-  ScanField* scanField() const { return scan_; }
   QLineEdit* scanProjectBox() const { return scanProject_; }
 
  Q_SIGNALS:
@@ -104,6 +101,10 @@ class StockOutPage : public QWidget, public ScanTarget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  ScanPlace WhereToScan() override;
+  ScanReply KnownCode(const QString& code, const ScannedProduct& product, const QString& storeroom) override;
+  int ScanLineCount() const override { return int(lines_.size()); }
+  ScanReply TypedForLine(int line, const QString& typed) override;
 
  private:
   void BuildSearchControls();
@@ -111,7 +112,7 @@ class StockOutPage : public QWidget, public ScanTarget {
   // The storeroom's projects for the completion of "指定项目".
   void LoadScanProjects();
   // Shows line i's quantity after a scan changed it.
-  void ShowLineQuantity(size_t i);
+  void ShowLineQuantity(int i);
   void BuildOutListControls();
   // Lets the lists grow with the page beyond its design size.
   void FitToPage();
@@ -138,11 +139,9 @@ class StockOutPage : public QWidget, public ScanTarget {
   std::vector<StockRow> stockRows_;  // row i of the result list (once shown)
   std::vector<IssueLine> lines_;     // row i of the out-list
   bool searching_ = false;
-  ScanField* scan_ = nullptr;
   QLineEdit* scanProject_ = nullptr;
   QCompleter* projectCompleter_ = nullptr;
   QStringList scanProjects_;
-  int lastScanned_ = -1;           // the out-list line "*n" sets; -1 for none
   unsigned resultGeneration_ = 0;  // bumped whenever the result list is emptied
 };
 

@@ -18,8 +18,10 @@
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_model.h"
+#include "ui/storeroom/storeroom_box.h"
 
 namespace jxc {
 namespace {
@@ -27,13 +29,6 @@ namespace {
 const QString kNotice = QStringLiteral("提示");
 // At most this many lines of each kind are named in one message.
 constexpr int kListedLines = 30;
-
-template <typename W>
-W* Named(W* widget, const char* name, int x, int y, int w, int h) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
 
 QString LineText(const StocktakeLine& l) {
   return QStringLiteral("第 %1 行 %2(编号 %3)").arg(l.lineNo).arg(l.name, l.num);
@@ -95,29 +90,29 @@ void CountGrid::EditNextLine() {
 }
 
 StocktakePage::StocktakePage(MainContext& context, QWidget* parent)
-    : QWidget(parent), workspace_(context.workspace), window_(context.window) {
+    : QWidget(parent), ScanController(context.workspace), workspace_(context.workspace), window_(context.window) {
   setObjectName(QStringLiteral("库存盘点"));
   resize(kPageDesignSize);
 
-  Named(new QLabel(QStringLiteral("库房:"), this), "标签_盘点库房", 16, 20, 140, 18);
-  place_ = Named(new QComboBox(this), "组合框_盘点库房", 16, 40, 140, 22);
-  Named(new QLabel(QStringLiteral("关键字(可选):"), this), "标签_盘点关键字", 16, 72, 140, 18);
-  keyword_ = Named(new QLineEdit(this), "编辑框_盘点关键字", 16, 92, 140, 22);
+  Placed(new QLabel(QStringLiteral("库房:"), this), "标签_盘点库房", 16, 20, 140, 18);
+  place_ = Placed(new QComboBox(this), "组合框_盘点库房", 16, 40, 140, 22);
+  Placed(new QLabel(QStringLiteral("关键字(可选):"), this), "标签_盘点关键字", 16, 72, 140, 18);
+  keyword_ = Placed(new QLineEdit(this), "编辑框_盘点关键字", 16, 92, 140, 22);
   place_->setAccessibleName(QStringLiteral("库房"));
   keyword_->setAccessibleName(QStringLiteral("关键字(可选)"));
   keyword_->setToolTip(QStringLiteral("只盘点名称或编号含有关键字的商品;留空盘点全部商品"));
-  start_ = Named(new QPushButton(QStringLiteral("新建盘点"), this), "按钮_新建盘点", 24, 124, 129, 30);
-  continue_ = Named(new QPushButton(QStringLiteral("继续"), this), "按钮_继续盘点", 24, 160, 129, 30);
-  save_ = Named(new QPushButton(QStringLiteral("保存"), this), "按钮_保存盘点", 24, 196, 129, 30);
-  withBook_ = Named(new QCheckBox(QStringLiteral("打印账面数量"), this), "选择框_打印账面数量", 16, 244, 150, 20);
+  start_ = Placed(new QPushButton(QStringLiteral("新建盘点"), this), "按钮_新建盘点", 24, 124, 129, 30);
+  continue_ = Placed(new QPushButton(QStringLiteral("继续"), this), "按钮_继续盘点", 24, 160, 129, 30);
+  save_ = Placed(new QPushButton(QStringLiteral("保存"), this), "按钮_保存盘点", 24, 196, 129, 30);
+  withBook_ = Placed(new QCheckBox(QStringLiteral("打印账面数量"), this), "选择框_打印账面数量", 16, 244, 150, 20);
   withBook_->setAccessibleName(QStringLiteral("打印账面数量"));
-  print_ = Named(new QPushButton(QStringLiteral("打印盘点表"), this), "按钮_打印盘点表", 24, 268, 129, 30);
-  post_ = Named(new QPushButton(QStringLiteral("过账"), this), "按钮_盘点过账", 24, 420, 129, 30);
-  void_ = Named(new QPushButton(QStringLiteral("作废"), this), "按钮_盘点作废", 24, 460, 129, 30);
+  print_ = Placed(new QPushButton(QStringLiteral("打印盘点表"), this), "按钮_打印盘点表", 24, 268, 129, 30);
+  post_ = Placed(new QPushButton(QStringLiteral("过账"), this), "按钮_盘点过账", 24, 420, 129, 30);
+  void_ = Placed(new QPushButton(QStringLiteral("作废"), this), "按钮_盘点作废", 24, 460, 129, 30);
 
-  header_ = Named(new QLabel(this), "标签_盘点信息", 176, 21, 729, 20);
+  header_ = Placed(new QLabel(this), "标签_盘点信息", 176, 21, 729, 20);
   model_ = new StocktakeModel(this);
-  grid_ = Named(new CountGrid(this), "表格_盘点", 172, 44, 737, 510);
+  grid_ = Placed(new CountGrid(this), "表格_盘点", 172, 44, 737, 510);
   grid_->setAccessibleName(QStringLiteral("盘点明细"));
   grid_->setModel(model_);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -130,9 +125,9 @@ StocktakePage::StocktakePage(MainContext& context, QWidget* parent)
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   const int widths[] = {90, 170, 110, 50, 80, 80, 70};
   for (int c = 0; c < StocktakeModel::kColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
-  totals_ = Named(new QLabel(this), "标签_盘点合计", 176, 560, 729, 22);
+  totals_ = Placed(new QLabel(this), "标签_盘点合计", 176, 560, 729, 22);
   // The free stretch of the left column between the print and post buttons.
-  scan_ = new ScanField(this, *this, {16, 306, 140, 18}, {16, 326, 140, 24}, {16, 352, 140, 62});
+  MakeScanField(this, {16, 306, 140, 18}, {16, 326, 140, 24}, {16, 352, 140, 62});
 
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(header_, Follow{0, 0, 1, 0});  // widens with the grid
@@ -172,7 +167,7 @@ void StocktakePage::showEvent(QShowEvent* event) {
     entered_ = true;
     ContinueCount();
   }
-  if (count_) scan_->TakeFocus();
+  if (count_) TakeScanFocus();
 }
 
 void StocktakePage::hideEvent(QHideEvent* event) {
@@ -183,22 +178,14 @@ void StocktakePage::hideEvent(QHideEvent* event) {
 
 void StocktakePage::LoadStorerooms() {
   storeroomsLoaded_ = true;
-  QString error;
-  const std::optional<QStringList> places = workspace_.Storerooms(&error);
-  if (!places) {
-    ReportStatementError(window_, QStringLiteral("读取库房列表时"), error);
-    return;
-  }
-  const QSignalBlocker quiet(place_);
-  for (const QString& place : *places)
-    if (!place.isEmpty() && place_->findText(place, Qt::MatchExactly) < 0) place_->addItem(place);
+  jxc::LoadStorerooms(place_, workspace_, window_);
 }
 
 QString StocktakePage::Place() const { return place_->currentText(); }
 
 void StocktakePage::Show(const std::optional<Stocktake>& count) {
   saveTimer_->stop();
-  lastScanned_ = -1;
+  ForgetScanned();
   if (count) {
     count_ = count->header;
     model_->Load(count->lines);
@@ -408,14 +395,13 @@ void StocktakePage::Void() {
 
 // --- scanning ------------------------------------------------------------------
 
-ScanReply StocktakePage::CodeScanned(const QString& code) {
-  if (!count_) return ScanReply::Refused(QStringLiteral("没有未完成的盘点,请先新建盘点再扫码."));
-  if (const QString refusal = workspace_.StocktakeRefusal(count_->place); !refusal.isEmpty())
-    return ScanReply::Refused(refusal);
-  const ScannedProduct found = workspace_.LookUpCode(code, count_->place);
-  if (found.kind == ScannedProduct::Kind::Failed)
-    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
-  if (found.kind == ScannedProduct::Kind::Unknown) return ScanReply::Refused(UnknownCodeText(code));
+ScanController::ScanPlace StocktakePage::WhereToScan() {
+  if (!count_) return NoScan(QStringLiteral("没有未完成的盘点,请先新建盘点再扫码."));
+  if (const QString refusal = workspace_.StocktakeRefusal(count_->place); !refusal.isEmpty()) return NoScan(refusal);
+  return ScanIn(count_->place);
+}
+
+ScanReply StocktakePage::KnownCode(const QString& code, const ScannedProduct& found, const QString&) {
   const int row = model_->RowOf(found.num);
   if (row < 0) return ScanReply::Refused(QStringLiteral("该产品不在本次盘点中: %1").arg(code));
   // An invalid entry still holds its last valid count, the one saved.
@@ -423,21 +409,21 @@ ScanReply StocktakePage::CodeScanned(const QString& code) {
   return Count(row, counted ? *counted + 1 : 1);
 }
 
-ScanReply StocktakePage::QuantityTyped(const QString& typed) {
-  if (!count_ || lastScanned_ < 0 || lastScanned_ >= model_->rowCount())
-    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
+int StocktakePage::ScanLineCount() const { return count_ ? model_->rowCount() : 0; }
+
+ScanReply StocktakePage::TypedForLine(int line, const QString& typed) {
   if (const QString refusal = workspace_.StocktakeRefusal(count_->place); !refusal.isEmpty())
     return ScanReply::Refused(refusal);
   const std::optional<qint64> count = TypedQuantity(typed);
   if (!count) return ScanReply::Refused(StocktakeModel::InvalidCountText() + QLatin1Char('.'));
-  return Count(lastScanned_, *count);
+  return Count(line, *count);
 }
 
 ScanReply StocktakePage::Count(int row, qint64 count) {
   const QModelIndex cell = model_->index(row, StocktakeModel::kCounted);
   // As typed into the grid: the difference, the totals and the saving follow.
   model_->setData(cell, QString::number(count));
-  lastScanned_ = row;
+  Scanned(row);
   grid_->setCurrentIndex(cell);
   grid_->scrollTo(cell);
   const StocktakeLine& line = model_->Line(row);

@@ -13,7 +13,7 @@
 
 #include "ledger/stocktake.h"
 #include "ui/common/main_context.h"
-#include "ui/common/scan_field.h"
+#include "ui/storeroom/scan_controller.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,7 +38,7 @@ class CountGrid : public QTableView {
   void EditNextLine();
 };
 
-class StocktakePage : public QWidget, public ScanTarget {
+class StocktakePage : public QWidget, public ScanController {
   Q_OBJECT
  public:
   // Quiet time after the last typed count before the changed counts are saved.
@@ -60,12 +60,6 @@ class StocktakePage : public QWidget, public ScanTarget {
   const std::optional<StocktakeHeader>& Count() const { return count_; }
   QString TotalsText() const;
 
-  // Scanning: a code counts one piece of its product's line, "*n" sets the
-  // last scanned line's count; both as if the count were typed.
-  ScanReply CodeScanned(const QString& code) override;
-  ScanReply QuantityTyped(const QString& typed) override;
-  ScanField* scanField() const { return scan_; }
-
  Q_SIGNALS:
   // A posting changed stock.
   void Booked();
@@ -73,6 +67,12 @@ class StocktakePage : public QWidget, public ScanTarget {
  protected:
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  // Scanning: a code counts one piece of its product's line, "*n" sets the
+  // last scanned line's count; both as if the count were typed.
+  ScanPlace WhereToScan() override;
+  ScanReply KnownCode(const QString& code, const ScannedProduct& product, const QString& storeroom) override;
+  int ScanLineCount() const override;
+  ScanReply TypedForLine(int line, const QString& typed) override;
 
  private:
   QString Place() const;
@@ -99,8 +99,6 @@ class StocktakePage : public QWidget, public ScanTarget {
   CountGrid* grid_ = nullptr;
   StocktakeModel* model_ = nullptr;
   QTimer* saveTimer_ = nullptr;
-  ScanField* scan_ = nullptr;
-  int lastScanned_ = -1;  // the row "*n" sets; -1 for none
   std::optional<StocktakeHeader> count_;
   bool entered_ = false;
   bool storeroomsLoaded_ = false;

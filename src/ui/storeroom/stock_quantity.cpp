@@ -7,17 +7,49 @@
 
 namespace jxc {
 
+QString ProductText(const QString& num, const QString& name) {
+  return QStringLiteral("商品编号 %1(%2)").arg(num, name);
+}
+
 const QString& AboveStockText() {
   static const QString text = QStringLiteral("出库数量大于库存,请联系管理员增加库存.");
   return text;
 }
 
 QString UnreadableStockText(const QString& num, const QString& name, const QString& stored) {
-  return QStringLiteral("商品编号 %1(%2)").arg(num, name) + QStringLiteral(
-                                                                " 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
-                                                                "请联系管理员核对该产品的库存.")
-                                                                .arg(stored)
-                                                                .arg(kMaxQuantity);
+  return ProductText(num, name) + QStringLiteral(
+                                      " 的库存数量\"%1\"不是 0 至 %2 之间的整数,不能出库.\n"
+                                      "请联系管理员核对该产品的库存.")
+                                      .arg(stored)
+                                      .arg(kMaxQuantity);
+}
+
+QString TakeFromStockRefusal(qint64 quantity, const std::optional<qint64>& stock, const QString& num,
+                             const QString& name, const QString& stored) {
+  switch (CheckIssueQuantity(quantity, stock)) {
+    case QuantityCheck::Accepted:
+      return QString();
+    case QuantityCheck::UnreadableStock:
+      return UnreadableStockText(num, name, stored);
+    default:
+      return AboveStockText();
+  }
+}
+
+QString TypedFromStockRefusal(const QString& typed, qint64 stock, const QString& num, const QString& name,
+                              const QString& badQuantity) {
+  switch (CheckIssueQuantity(typed, stock)) {
+    case QuantityCheck::Accepted:
+      return QString();
+    case QuantityCheck::Ignored:
+    case QuantityCheck::NotAWholeNumber:
+      return badQuantity;
+    case QuantityCheck::UnreadableStock:
+      return UnreadableStockText(num, name, QString::number(stock));
+    case QuantityCheck::AboveStock:
+      break;
+  }
+  return AboveStockText();
 }
 
 std::optional<qint64> AskQuantityFromStock(QWidget* parent, const QString& prompt, const StockRow* stock) {

@@ -12,10 +12,21 @@ class QWidget;
 
 namespace jxc {
 
+// "商品编号 num(name)": how the messages of goods taken out name a product.
+QString ProductText(const QString& num, const QString& name);
 // "出库数量大于库存,请联系管理员增加库存."
 const QString& AboveStockText();
 // The message for a stored figure no reader takes.
 QString UnreadableStockText(const QString& num, const QString& name, const QString& stored);
+
+// Why `quantity` pieces cannot be taken out of a stock that reads `stock`
+// (stored as the text `stored`); "" when they can.
+QString TakeFromStockRefusal(qint64 quantity, const std::optional<qint64>& stock, const QString& num,
+                             const QString& name, const QString& stored);
+// The same for a quantity typed against the stock figure `stock`;
+// `badQuantity` answers a text that is no quantity (blank included).
+QString TypedFromStockRefusal(const QString& typed, qint64 stock, const QString& num, const QString& name,
+                              const QString& badQuantity);
 
 // Asks for the quantity with `prompt` and checks it against `stock` (nullptr:
 // no row selected, the stock reads as 0). The quantity, or nullopt when

@@ -19,16 +19,12 @@ StorePickerWindow::StorePickerWindow(Workspace& workspace, QWidget* parent) : QD
   SetOuterSize(this, QSize(320, 135), true);
   CenterOver(this, parent);
 
-  places_ = new QComboBox(this);
-  places_->setObjectName(QStringLiteral("组合框1"));
-  places_->setGeometry(19, 28, 194, 20);
+  places_ = Placed(new QComboBox(this), "组合框1", 19, 28, 194, 20);
   // No label of its own: the window's caption says what is chosen.
   places_->setAccessibleName(windowTitle());
   // The choice counts by the selected entry only, so nothing can be typed.
   places_->setEditable(false);
-  ok_ = new QPushButton(QStringLiteral("确定"), this);
-  ok_->setObjectName(QStringLiteral("按钮1"));
-  ok_->setGeometry(227, 28, 72, 54);
+  ok_ = Placed(new QPushButton(QStringLiteral("确定"), this), "按钮1", 227, 28, 72, 54);
   ok_->setAutoDefault(false);
   // Enter takes the selected entry, as the button does.
   ok_->setDefault(true);

@@ -21,19 +21,13 @@
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
+#include "ui/common/window_geometry.h"
 #include "ui/storeroom/stock_quantity.h"
 #include "ui/storeroom/store_picker.h"
 #include "ui/transfer/transfer_sheet.h"
 
 namespace jxc {
 namespace {
-
-template <typename W>
-W* Placed(W* widget, const char* name, int x, int y, int w, int h) {
-  widget->setObjectName(QString::fromUtf8(name));
-  widget->setGeometry(x, y, w, h);
-  return widget;
-}
 
 QLabel* Caption(QWidget* parent, const char* name, const QString& text, int x, int y, int w) {
   auto* label = Placed(new QLabel(text, parent), name, x, y, w, 16);
@@ -47,16 +41,13 @@ QString NoTransferTimeText() {
       "请检查网络连接后重新确认调拨.");
 }
 
-QString ProductText(const QString& num, const QString& name) {
-  return QStringLiteral("商品编号 %1(%2)").arg(num, name);
-}
-
 // The column of the transfer list that shows the quantity.
 constexpr int kQuantityColumn = 6;
 
 }  // namespace
 
-TransferPage::TransferPage(MainContext& context, QWidget* parent) : QWidget(parent), ctx_(context) {
+TransferPage::TransferPage(MainContext& context, QWidget* parent)
+    : QWidget(parent), ScanController(context.workspace), ctx_(context) {
   setObjectName(QStringLiteral("库存调拨"));
   resize(kPageDesignSize);
   Workspace& ws = ctx_.workspace;
@@ -123,16 +114,14 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent) : QWidget(pare
   connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmTransfer(); });
 
   // The free strip under the transfer list, left of the buttons.
-  scan_ = new ScanField(this, *this, {8, 556, 30, 20}, {38, 553, 160, 26}, {206, 549, 516, 36});
+  MakeScanField(this, {8, 556, 30, 20}, {38, 553, 160, 26}, {206, 549, 516, 36}, ws.MyRights().mayIssue);
 
   auto* page = new ElasticLayout(this, kPageDesignSize);
   page->Add(results_, {0, 0, 1, 0.5});
   page->Add(lineGroup_, {0, 0.5, 1, 1});
   page->Add(clearButton_, kToBottomRight);
   page->Add(confirmButton_, kToBottomRight);
-  page->Add(scan_->Caption(), {0, 1, 0, 1});
-  page->Add(scan_->Field(), {0, 1, 0, 1});
-  page->Add(scan_->StatusLine(), kToBottomGrowRight);
+  FollowBottomEdge(*page);
   auto* group = new ElasticLayout(lineGroup_, lineGroup_->size());
   group->Add(lineList_, kGrow);
 
@@ -140,7 +129,6 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent) : QWidget(pare
   pickSource_->setVisible(rights.seesEveryStoreroom);
   confirmButton_->setEnabled(rights.mayIssue);
   clearButton_->setEnabled(rights.mayIssue);
-  scan_->Field()->setEnabled(rights.mayIssue);
   SetSource(rights.seesEveryStoreroom ? QString() : ws.Me().storeroom);
 }
 
@@ -154,10 +142,7 @@ void TransferPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (targetsStale_) FillTargets();
   // The scanner types into "扫码"; without the right to issue, the search does.
-  if (scan_->Field()->isEnabled())
-    scan_->TakeFocus();
-  else
-    nameBox_->setFocus(Qt::OtherFocusReason);
+  if (!TakeScanFocus()) nameBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void TransferPage::SetSource(const QString& source) {
@@ -238,8 +223,10 @@ void TransferPage::AddLine() {
                       QStringLiteral("友情提示"));
     return;
   }
-  TransferLine line{stock->num,           stock->name, stock->brand,    stock->model,
-                    stock->unitOfMeasure, *quantity,   *stock->quantity};
+  AppendLine({stock->num, stock->name, stock->brand, stock->model, stock->unitOfMeasure, *quantity, *stock->quantity});
+}
+
+void TransferPage::AppendLine(TransferLine line) {
   lineList_->AppendRow({QString::number(lineList_->RowCount() + 1), line.num, line.name, line.brand, line.model,
                         line.unitOfMeasure, QString::number(line.quantity)});
   lines_.push_back(std::move(line));
@@ -248,7 +235,7 @@ void TransferPage::AddLine() {
 void TransferPage::ClearLines() {
   lineList_->DeleteAllRows();
   lines_.clear();
-  lastScanned_ = -1;
+  ForgetScanned();
 }
 
 bool TransferPage::ConfirmTransfer() {
@@ -297,74 +284,28 @@ bool TransferPage::ConfirmTransfer() {
 
 // --- scanning ------------------------------------------------------------------
 
-void TransferPage::ShowLineQuantity(size_t i) {
-  lineList_->SetCell(int(i), kQuantityColumn, QString::number(lines_[i].quantity));
-  lastScanned_ = int(i);
+void TransferPage::ShowLineQuantity(int i) {
+  lineList_->SetCell(i, kQuantityColumn, QString::number(lines_[size_t(i)].quantity));
 }
 
-ScanReply TransferPage::CodeScanned(const QString& code) {
-  Workspace& ws = ctx_.workspace;
-  if (const QString refusal = ws.TransferRefusal(); !refusal.isEmpty()) return ScanReply::Refused(refusal);
-  if (source_.isEmpty()) return ScanReply::Refused(QStringLiteral("请先选择调出库房."));
-  const ScannedProduct found = ws.LookUpCode(code, source_);
-  if (found.kind == ScannedProduct::Kind::Failed)
-    return ScanReply::Refused(QStringLiteral("查询条码时出错: ") + found.error);
-  if (found.kind == ScannedProduct::Kind::Unknown) return ScanReply::Refused(UnknownCodeText(code));
+ScanController::ScanPlace TransferPage::WhereToScan() {
+  if (const QString refusal = ctx_.workspace.TransferRefusal(); !refusal.isEmpty()) return NoScan(refusal);
+  if (source_.isEmpty()) return NoScan(QStringLiteral("请先选择调出库房."));
+  return ScanIn(source_);
+}
+
+ScanReply TransferPage::KnownCode(const QString&, const ScannedProduct& found, const QString&) {
   if (!found.stocked)
     return ScanReply::Refused(ProductText(found.num, found.name) + QStringLiteral(" 在调出库房没有库存."));
-
-  // One line per product, as when typed: a scan adds 1 to it.
-  const auto listed =
-      std::find_if(lines_.begin(), lines_.end(), [&](const TransferLine& l) { return l.num == found.num; });
-  if (listed != lines_.end()) {
-    switch (CheckIssueQuantity(listed->quantity + 1, listed->stockBefore)) {
-      case QuantityCheck::Accepted:
-        break;
-      case QuantityCheck::UnreadableStock:
-        return ScanReply::Refused(UnreadableStockText(listed->num, listed->name, QString::number(listed->stockBefore)));
-      default:
-        return ScanReply::Refused(AboveStockText());
-    }
-    ++listed->quantity;
-    ShowLineQuantity(size_t(listed - lines_.begin()));
-    return ScanReply::Done(QStringLiteral("%1 × %2").arg(listed->name).arg(listed->quantity));
-  }
-
-  const std::optional<qint64> stock = StrictQuantity(found.stockText);
-  switch (CheckIssueQuantity(1, stock)) {
-    case QuantityCheck::Accepted:
-      break;
-    case QuantityCheck::UnreadableStock:
-      return ScanReply::Refused(UnreadableStockText(found.num, found.name, found.stockText));
-    default:
-      return ScanReply::Refused(AboveStockText());
-  }
-  TransferLine line{found.num, found.name, found.brand, found.model, found.unitOfMeasure, 1, *stock};
-  lineList_->AppendRow({QString::number(lineList_->RowCount() + 1), line.num, line.name, line.brand, line.model,
-                        line.unitOfMeasure, QString::number(line.quantity)});
-  lines_.push_back(std::move(line));
-  lastScanned_ = int(lines_.size()) - 1;
-  return ScanReply::Done(QStringLiteral("%1 × 1").arg(found.name));
+  return TakePiece(
+      lines_, found, [this](int i) { ShowLineQuantity(i); },
+      [&](qint64 stock) {
+        AppendLine({found.num, found.name, found.brand, found.model, found.unitOfMeasure, 1, stock});
+      });
 }
 
-ScanReply TransferPage::QuantityTyped(const QString& typed) {
-  if (lastScanned_ < 0 || size_t(lastScanned_) >= lines_.size())
-    return ScanReply::Refused(QStringLiteral("请先扫描产品,再输入 *数量."));
-  TransferLine& line = lines_[size_t(lastScanned_)];
-  switch (CheckIssueQuantity(typed, line.stockBefore)) {
-    case QuantityCheck::Accepted:
-      break;
-    case QuantityCheck::Ignored:
-    case QuantityCheck::NotAWholeNumber:
-      return ScanReply::Refused(QStringLiteral("请正确填写调拨数量."));
-    case QuantityCheck::UnreadableStock:
-      return ScanReply::Refused(UnreadableStockText(line.num, line.name, QString::number(line.stockBefore)));
-    case QuantityCheck::AboveStock:
-      return ScanReply::Refused(AboveStockText());
-  }
-  line.quantity = WholeNumber(typed).value_or(0);
-  ShowLineQuantity(size_t(lastScanned_));
-  return ScanReply::Done(QStringLiteral("%1 × %2").arg(line.name).arg(line.quantity));
+ScanReply TransferPage::TypedForLine(int line, const QString& typed) {
+  return SetPieces(lines_, line, typed, QStringLiteral("请正确填写调拨数量."), [this](int i) { ShowLineQuantity(i); });
 }
 
 }  // namespace jxc

@@ -11,7 +11,7 @@
 #include "ledger/issue_lookup.h"
 #include "ledger/transfers.h"
 #include "ui/common/main_context.h"
-#include "ui/common/scan_field.h"
+#include "ui/storeroom/scan_controller.h"
 
 class QComboBox;
 class QGroupBox;
@@ -24,7 +24,7 @@ namespace jxc {
 
 class ResultList;
 
-class TransferPage : public QWidget, public ScanTarget {
+class TransferPage : public QWidget, public ScanController {
   Q_OBJECT
  public:
   TransferPage(MainContext& context, QWidget* parent = nullptr);
@@ -51,24 +51,26 @@ class TransferPage : public QWidget, public ScanTarget {
   ResultList* resultList() const { return results_; }
   ResultList* transferList() const { return lineList_; }
 
-  // Scanning into the transfer list, with the checks of a typed quantity.
-  ScanReply CodeScanned(const QString& code) override;
-  ScanReply QuantityTyped(const QString& typed) override;
-  ScanField* scanField() const { return scan_; }
-
  Q_SIGNALS:
   // A transfer was committed: the stock changed.
   void Booked();
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Scanning into the transfer list, with the checks of a typed quantity.
+  ScanPlace WhereToScan() override;
+  ScanReply KnownCode(const QString& code, const ScannedProduct& product, const QString& storeroom) override;
+  int ScanLineCount() const override { return int(lines_.size()); }
+  ScanReply TypedForLine(int line, const QString& typed) override;
 
  private:
   void SetSource(const QString& source);
   void FillTargets();
   QWidget* DialogParent();
+  // Appends a line to the list and shows it.
+  void AppendLine(TransferLine line);
   // Shows line i's quantity after a scan changed it.
-  void ShowLineQuantity(size_t i);
+  void ShowLineQuantity(int i);
 
   MainContext& ctx_;
   QString source_;
@@ -87,8 +89,6 @@ class TransferPage : public QWidget, public ScanTarget {
   QPushButton* confirmButton_ = nullptr;
   std::vector<StockRow> stockRows_;  // row i of the result list
   std::vector<TransferLine> lines_;  // row i of the transfer list
-  ScanField* scan_ = nullptr;
-  int lastScanned_ = -1;  // the transfer-list line "*n" sets; -1 for none
 };
 
 }  // namespace jxc

@@ -16,7 +16,8 @@
 #include <random>
 #include <vector>
 
-#include "db/sqlite_schema_sql.h"
+#include "db/schema_def.h"
+#include "db/schema_sql.h"
 #include "jxc_version.h"
 
 namespace jxc {
@@ -24,21 +25,6 @@ namespace {
 
 void SetError(QString* error, const QString& text) {
   if (error) *error = text;
-}
-
-// Statements of a script: "--" comments dropped, split at ';'.
-QStringList SplitScript(const QString& script) {
-  QString code;
-  for (const QString& line : script.split(QLatin1Char('\n'))) {
-    const qsizetype comment = line.indexOf(QLatin1String("--"));
-    code += (comment < 0 ? line : line.left(comment)) + QLatin1Char('\n');
-  }
-  QStringList statements;
-  for (const QString& part : code.split(QLatin1Char(';'))) {
-    const QString s = part.trimmed();
-    if (!s.isEmpty()) statements << s;
-  }
-  return statements;
 }
 
 bool Run(QSqlQuery& q, const QString& sql, QString* error) {
@@ -173,37 +159,11 @@ struct LedgerEvent {
 // Products (from the first) that get a minimum stock in each storeroom.
 constexpr std::ptrdiff_t kDemoMinimumProducts = 4;
 
-// The unique index of the stock rows (see schema/sqlite.sql).
-constexpr char kStockRowIndex[] = "ux_tab_total_num_name_place";
-
-// The document tables, for a file made before they existed (as in schema/sqlite.sql).
-const char* const kDocumentTables[] = {
-    "CREATE TABLE IF NOT EXISTS danju (doc_no TEXT NOT NULL, kind TEXT NOT NULL, serial INTEGER NOT NULL, "
-    "time TEXT, place TEXT, project TEXT, account TEXT, ref_no TEXT, reason TEXT, reversed_by TEXT)",
-    "CREATE UNIQUE INDEX IF NOT EXISTS ux_danju_doc_no ON danju (doc_no)",
-    "CREATE INDEX IF NOT EXISTS ix_danju_kind_time ON danju (kind, time)",
-    "CREATE INDEX IF NOT EXISTS ix_danju_place_time ON danju (place, time)",
-    "CREATE TABLE IF NOT EXISTS danju_mx (doc_no TEXT NOT NULL, line_no INTEGER NOT NULL, num TEXT, name TEXT, "
-    "brand TEXT, unit TEXT, specs TEXT, quantity INTEGER NOT NULL, project TEXT, returned INTEGER NOT NULL "
-    "DEFAULT 0, ref_line INTEGER NOT NULL DEFAULT 0)",
-    "CREATE UNIQUE INDEX IF NOT EXISTS ux_danju_mx_doc_line ON danju_mx (doc_no, line_no)",
-};
-
-// The stocktake tables, for a file made before they existed (as in schema/sqlite.sql).
-const char* const kStocktakeTables[] = {
-    "CREATE TABLE IF NOT EXISTS pandian (id INTEGER PRIMARY KEY, place TEXT NOT NULL, keyword TEXT, started TEXT, "
-    "account TEXT, state TEXT NOT NULL, open_slot TEXT NOT NULL, doc_no TEXT)",
-    "CREATE UNIQUE INDEX IF NOT EXISTS ux_pandian_open_slot ON pandian (open_slot)",
-    "CREATE TABLE IF NOT EXISTS pandian_mx (pandian_id INTEGER NOT NULL, line_no INTEGER NOT NULL, num TEXT, "
-    "name TEXT, brand TEXT, unit TEXT, specs TEXT, book_qty INTEGER NOT NULL, counted INTEGER, "
-    "PRIMARY KEY (pandian_id, line_no))",
-};
-
 QString Stamp(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-// A file created before the stock rows got their unique index gets it now,
-// and one created before the minimum stock its table.
-void AddStockRowIndex(const QString& path) {
+// A file made by an earlier release gets what later ones brought, on a
+// connection of its own.
+void UpgradeFile(const QString& path) {
   const QString connection = QStringLiteral("jxc-upgrade-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
   {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -348,55 +308,23 @@ bool InsertDemoDocuments(QSqlDatabase& db, QString* error) {
 
 }  // namespace
 
-// Where the file already holds duplicate stock rows (or is locked or read
-// only) the index cannot be made: the client works on without it, as before,
-// and the next open tries again.
+// Only a read when all is there, which is the usual case. What cannot be
+// made (the unique stock-row index over a file that already holds duplicate
+// stock rows, a locked or read-only file) is left out: the client works on
+// without it, as before, and the next open tries again.
 void UpgradeEmbeddedSchema(QSqlDatabase& db) {
+  const schema::Schema& declared = schema::JxcSchema();
+  schema::SqliteContents contents;
   QSqlQuery q(db);
-  // Only a read when the index is there, which is the usual case.
-  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = '") +
-             QLatin1String(kStockRowIndex) + QStringLiteral("'")) &&
-      q.next() && q.value(0).toInt() == 0) {
-    q.exec(QStringLiteral("create unique index if not exists ") + QLatin1String(kStockRowIndex) +
-           QStringLiteral(" on tab_total (num, name, place)"));
+  if (!q.exec(QStringLiteral("select name from sqlite_master where type in ('table', 'index')"))) return;
+  while (q.next()) contents.objects.insert(q.value(0).toString());
+  for (const QString& table : schema::SqliteTablesToInspect(declared)) {
+    q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+    q.addBindValue(table);
+    if (!q.exec()) return;
+    while (q.next()) contents.columns.insert(table + QLatin1Char('.') + q.value(0).toString());
   }
-  // A file made before the minimum stock existed gets its table once.
-  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'min_stock'")) &&
-      q.next() && q.value(0).toInt() == 0) {
-    q.exec(
-        QStringLiteral("create table if not exists min_stock (num TEXT, name TEXT, place TEXT, "
-                       "min_quantity INTEGER)"));
-    q.exec(
-        QStringLiteral("create unique index if not exists ux_min_stock_num_name_place on min_stock "
-                       "(num, name, place)"));
-  }
-  // A file made before the documents existed gets their tables once (the
-  // same definitions as schema/sqlite.sql).
-  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'danju'")) &&
-      q.next() && q.value(0).toInt() == 0) {
-    for (const char* statement : kDocumentTables) q.exec(QString::fromUtf8(statement));
-  }
-  // And one made before the operators' rights existed, the rights table.
-  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'user_rights'")) &&
-      q.next() && q.value(0).toInt() == 0) {
-    q.exec(
-        QStringLiteral("create table if not exists user_rights (user_id INTEGER NOT NULL, name TEXT NOT NULL, "
-                       "value INTEGER NOT NULL, PRIMARY KEY (user_id, name))"));
-  }
-  // A file made before the stocktakes existed gets their tables once.
-  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'pandian'")) &&
-      q.next() && q.value(0).toInt() == 0) {
-    for (const char* statement : kStocktakeTables) q.exec(QString::fromUtf8(statement));
-  }
-  // And one made before the product codes existed, the code table.
-  if (q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = 'product_code'")) &&
-      q.next() && q.value(0).toInt() == 0) {
-    q.exec(
-        QStringLiteral("create table if not exists product_code (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-                       "code TEXT NOT NULL, num TEXT NOT NULL, name TEXT NOT NULL)"));
-    q.exec(QStringLiteral("create unique index if not exists ux_product_code_code on product_code (code)"));
-    q.exec(QStringLiteral("create index if not exists ix_product_code_num on product_code (num, name)"));
-  }
+  for (const QString& statement : schema::SqliteUpgradeStatements(declared, contents)) q.exec(statement);
   q.finish();
 }
 
@@ -407,7 +335,7 @@ bool CreateSqliteSchema(QSqlDatabase& db, QString* error) {
     return false;
   }
   QSqlQuery q(db);
-  for (const QString& statement : SplitScript(QString::fromUtf8(generated::kSqliteSchemaScript)))
+  for (const QString& statement : schema::SqliteCreateStatements(schema::JxcSchema()))
     if (!Run(q, statement, error)) return false;
   if (!tx.Commit()) {
     SetError(error, db.lastError().text());
@@ -542,7 +470,7 @@ bool EnsureEmbeddedDatabase(const QString& path, QString* error, bool upgradeExi
   const QFileInfo target(path);
   // An empty file (left by an earlier open of a missing path) holds no tables.
   if (target.exists() && target.size() > 0) {
-    if (upgradeExisting) AddStockRowIndex(path);
+    if (upgradeExisting) UpgradeFile(path);
     return true;
   }
   if (!createMissing) {

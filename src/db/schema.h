@@ -5,7 +5,7 @@
 
 namespace jxc {
 
-// Creates the eight tables and their indexes in an open SQLite database.
+// Creates the tables and their indexes (schema_def.cpp) in an open SQLite database.
 bool CreateSqliteSchema(QSqlDatabase& db, QString* error = nullptr);
 // Fills an empty schema with the demo operators, products, projects and ledgers.
 bool InsertDemoData(QSqlDatabase& db, QString* error = nullptr);
@@ -18,9 +18,9 @@ bool InsertDemoData(QSqlDatabase& db, QString* error = nullptr);
 // opens anyway (upgradeExisting false).
 bool EnsureEmbeddedDatabase(const QString& path, QString* error = nullptr, bool upgradeExisting = true,
                             bool createMissing = true);
-// Adds what later versions brought to an older embedded file: the unique
-// stock-row index, the minimum stock table, the operators' rights table and the
-// document tables. Only a read when all is there.
+// Adds what later versions brought to an older embedded file (the steps of
+// schema_def.cpp after the base: the unique stock-row index, the minimum
+// stock, documents, rights, stocktakes, product codes). Only a read when all is there.
 void UpgradeEmbeddedSchema(QSqlDatabase& db);
 
 }  // namespace jxc

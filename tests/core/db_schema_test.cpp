@@ -15,10 +15,13 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <algorithm>
+#include <functional>
 
 #include "core/db_engines.h"
 #include "db/db_access.h"
 #include "db/schema.h"
+#include "db/schema_def.h"
+#include "db/schema_sql.h"
 #include "ledger/stocktake.h"
 #include "ledger/workspace.h"
 #include "settings/ini_file.h"
@@ -31,6 +34,102 @@ QString SchemaScript(const QString& name) {
   QFile f(QStringLiteral(JXC_SCHEMA_DIR "/") + name);
   if (!f.open(QIODevice::ReadOnly)) return {};
   return QString::fromUtf8(f.readAll());
+}
+
+// ---------------------------------------------------------------------------
+// The declaration (src/db/schema_def.cpp) and what the engines make of it.
+
+bool Is(const char* a, const char* b) { return a && b && qstrcmp(a, b) == 0; }
+
+// Whether the full schema of the engine holds what a step brought (the
+// server scripts leave opt-in steps to the administrator).
+bool InFullSchema(const char* step, schema::Engine engine) {
+  for (const schema::Step& s : schema::JxcSchema().steps)
+    if (Is(s.name, step)) return !(s.optIn & engine);
+  return false;
+}
+
+// Every column ("table.column type notnull default [collation]") and every
+// index ("table index unique columns") of the embedded file or the server
+// database, for comparing two of them.
+QStringList SqliteShape(TestWorkspace& ws) {
+  return ws.Column(QStringLiteral(
+             "select m.name||'.'||p.name||' '||p.type||' '||p.\"notnull\"||' '||coalesce(p.dflt_value, '')||' '||p.pk "
+             "from sqlite_master m join pragma_table_info(m.name) p where m.type = 'table' "
+             "and m.name not like 'sqlite%' order by m.name, p.cid")) +
+         ws.Column(
+             QStringLiteral("select m.name||' '||l.name||' '||l.\"unique\"||' '||(select group_concat(name, ',') from "
+                            "(select name from pragma_index_info(l.name) order by seqno)) from sqlite_master m "
+                            "join pragma_index_list(m.name) l where m.type = 'table' and l.origin = 'c' order by 1"));
+}
+
+QStringList PostgresShape(TestWorkspace& ws) {
+  return ws.ServerColumn(QStringLiteral(
+             "select c.relname||'.'||a.attname||' '||format_type(a.atttypid, a.atttypmod)||' '||a.attnotnull||' '||"
+             "coalesce(pg_get_expr(d.adbin, d.adrelid), '')||' '||coalesce(co.collname, '') "
+             "from pg_attribute a join pg_class c on c.oid = a.attrelid "
+             "join pg_namespace n on n.oid = c.relnamespace "
+             "left join pg_attrdef d on d.adrelid = a.attrelid and d.adnum = a.attnum "
+             "left join pg_collation co on co.oid = a.attcollation "
+             "where n.nspname = 'public' and c.relkind = 'r' and a.attnum > 0 and not a.attisdropped "
+             "order by c.relname, a.attnum")) +
+         ws.ServerColumn(
+             QStringLiteral("select tablename||' '||indexdef from pg_indexes where schemaname = 'public' order by 1"));
+}
+
+// The real declaration is sound, and each kind of mistake is caught before
+// a script is written.
+TEST(SchemaDeclarationTest, ProblemsAreFound) {
+  EXPECT_EQ(schema::Problems(schema::JxcSchema()), QStringList());
+
+  const schema::Types text{"TEXT", "text", "nvarchar(255)"};
+  const schema::Types integer{"INTEGER", "integer", "int"};
+  struct Case {
+    const char* what;
+    schema::Table table;
+    const char* problem;  // part of the one problem expected
+  } cases[] = {
+      {"index over a missing column",
+       {.name = "t", .since = "base", .note = "", .columns = {{"a", text}}, .indexes = {{"ix_t", {"a", "b"}}}},
+       "no column b"},
+      {"key too wide for SQL Server",
+       {.name = "t",
+        .since = "base",
+        .note = "",
+        .columns = {{"a", text}, {"b", text}},
+        .indexes = {{"ix_t", {"a", "b"}}}},
+       "key of 1020 bytes"},
+      {"column added later, NOT NULL without a default",
+       {.name = "t",
+        .since = "base",
+        .note = "",
+        .columns = {{"a", text}, {.name = "b", .type = integer, .flags = schema::kNotNull, .since = "later"}}},
+       "nullable or with a default"},
+      {"unknown step",
+       {.name = "t",
+        .since = "base",
+        .note = "",
+        .columns = {{"a", text}},
+        .indexes = {{.name = "ix_t", .columns = {"a"}, .since = "never"}}},
+       "unknown step never"},
+      {"column missing on an engine of its index",
+       {.name = "t",
+        .since = "base",
+        .note = "",
+        .columns = {{.name = "a", .type = text, .engines = schema::kSqlite}},
+        .indexes = {{"ix_t", {"a"}}}},
+       "no column a on PostgreSQL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    schema::Schema broken;
+    broken.steps = {{.name = "base"}, {.name = "later"}};
+    broken.tables = {c.table};
+    const QStringList problems = schema::Problems(broken);
+    ASSERT_FALSE(problems.isEmpty());
+    EXPECT_TRUE(problems.join(QStringLiteral(" | ")).contains(QString::fromUtf8(c.problem)))
+        << problems.join(QStringLiteral(" | ")).toStdString();
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -176,6 +275,65 @@ TEST_P(SchemaTest, OneStockRowPerProductAndStoreroom) {
   EXPECT_TRUE(rs.OpenStatement(insert.arg("P1", "螺丝", "宁波"))) << rs.LastError().toStdString();
   EXPECT_TRUE(rs.OpenStatement(insert.arg("P1", "螺丝刀", "北京"))) << rs.LastError().toStdString();
   EXPECT_EQ(Column("select count(*) from tab_total"), QStringList{"3"});
+}
+
+// The database made by the scripts (SQLite: from the declaration itself;
+// PostgreSQL: postgresql.sql, loaded by the test server) holds the declared
+// columns in their order, NOT NULL where declared, and the declared indexes.
+TEST_P(SchemaTest, HoldsTheDeclaredColumnsAndIndexes) {
+  const schema::Engine engine = OnPostgres() ? schema::kPostgres : schema::kSqlite;
+  QStringList expectedColumns, expectedIndexes;
+  for (const schema::Table& t : schema::JxcSchema().tables) {
+    if (!InFullSchema(t.since, engine)) continue;
+    const QString table = QString::fromUtf8(t.name);
+    for (const schema::Column& c : t.columns) {
+      if (!(c.engines & engine) || !InFullSchema(c.since ? c.since : t.since, engine)) continue;
+      // PostgreSQL keeps the key's columns NOT NULL; SQLite's INTEGER PRIMARY KEY is the row id.
+      bool key = (c.flags & schema::kPrimaryKey) != 0;
+      for (const char* k : t.primaryKey) key = key || Is(k, c.name);
+      const bool notNull = (c.flags & schema::kNotNull) || (OnPostgres() && key);
+      expectedColumns << table + QLatin1Char('.') + QString::fromUtf8(c.name) + (notNull ? " not null" : "");
+    }
+    for (const schema::Index& i : t.indexes) {
+      if (!(i.engines & engine) || !InFullSchema(i.since ? i.since : t.since, engine)) continue;
+      QStringList columns;
+      for (const char* c : i.columns) columns << QString::fromUtf8(c);
+      expectedIndexes << QString::fromUtf8(i.name) + (i.unique ? " unique " : " ") + table + " (" +
+                             columns.join(QLatin1Char(',')) + ")";
+    }
+  }
+  expectedIndexes.sort();
+  const QStringList columns =
+      OnPostgres() ? Column(
+                         "select c.relname||'.'||a.attname||case when a.attnotnull then ' not null' else '' end "
+                         "from pg_attribute a join pg_class c on c.oid = a.attrelid "
+                         "join pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public' and c.relkind = 'r' "
+                         "and a.attnum > 0 and not a.attisdropped order by c.relname, a.attnum")
+                   : Column(
+                         "select m.name||'.'||p.name||case when p.\"notnull\" then ' not null' else '' end "
+                         "from sqlite_master m join pragma_table_info(m.name) p where m.type = 'table' "
+                         "and m.name not like 'sqlite%' order by m.name, p.cid");
+  QStringList sortedExpected = expectedColumns, sortedColumns = columns;
+  // Tables in any order, the columns of each in the declared one.
+  const auto byTable = [](const QString& a, const QString& b) { return a.section('.', 0, 0) < b.section('.', 0, 0); };
+  std::stable_sort(sortedExpected.begin(), sortedExpected.end(), byTable);
+  std::stable_sort(sortedColumns.begin(), sortedColumns.end(), byTable);
+  EXPECT_EQ(sortedColumns, sortedExpected);
+  const QStringList indexes =
+      OnPostgres()
+          ? Column(
+                "select i.relname||case when x.indisunique then ' unique ' else ' ' end||t.relname||' ('||"
+                "(select string_agg(a.attname, ',' order by k.n) from unnest(x.indkey) with ordinality k(num, n) "
+                "join pg_attribute a on a.attrelid = x.indrelid and a.attnum = k.num)||')' "
+                "from pg_index x join pg_class i on i.oid = x.indexrelid join pg_class t on t.oid = x.indrelid "
+                "join pg_namespace n on n.oid = t.relnamespace "
+                "where n.nspname = 'public' and not x.indisprimary order by 1")
+          : Column(
+                "select l.name||case when l.\"unique\" then ' unique ' else ' ' end||m.name||' ('||"
+                "(select group_concat(name, ',') from (select name from pragma_index_info(l.name) order by seqno))"
+                "||')' from sqlite_master m join pragma_index_list(m.name) l "
+                "where m.type = 'table' and l.origin = 'c' order by 1");
+  EXPECT_EQ(indexes, expectedIndexes);
 }
 
 JXC_ON_BOTH_ENGINES(SchemaTest);
@@ -347,6 +505,41 @@ TEST(ServerUpgradeTest, TheStocktakeScriptAddsTheTablesOnce) {
   rs.AttachConnection(conn);
   EXPECT_FALSE(rs.OpenStatement(
       QStringLiteral("insert into pandian (place, state, open_slot) values ('北京', 'open', '北京')")));
+}
+
+// The objects a step brought, dropped again: what a database made before the
+// step lacks.
+void DropStep(const schema::Step& step, schema::Engine engine, const std::function<void(const QString&)>& exec) {
+  for (const schema::Table& t : schema::JxcSchema().tables) {
+    if (Is(t.since, step.name)) {
+      exec(QStringLiteral("DROP TABLE ") + QString::fromUtf8(t.name));
+      continue;
+    }
+    for (const schema::Index& i : t.indexes)
+      if (Is(i.since, step.name) && (i.engines & engine))
+        exec(QStringLiteral("DROP INDEX ") + QString::fromUtf8(i.name));
+  }
+}
+
+// A server database made before a step: the step's script (run twice, the
+// second run changing nothing) makes it what postgresql.sql makes.
+TEST(ServerUpgradeTest, EachStepScriptBringsAnOlderDatabaseUpToDate) {
+  for (const schema::Step& step : schema::JxcSchema().steps) {
+    if (Is(step.name, "base") || !InFullSchema(step.name, schema::kPostgres)) continue;
+    SCOPED_TRACE(step.name);
+    TestWorkspace ws;
+    if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
+    const QStringList fresh = PostgresShape(ws);
+    DropStep(step, schema::kPostgres, [&](const QString& sql) { ws.ServerExec(sql); });
+    ASSERT_NE(PostgresShape(ws), fresh);
+    const QString script =
+        WithoutComments(SchemaScript(QStringLiteral("postgresql-%1.sql").arg(QString::fromUtf8(step.name))));
+    ASSERT_FALSE(script.isEmpty());
+    for (int run = 0; run < 2; ++run)
+      for (const QString& statement : script.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!statement.trimmed().isEmpty()) ws.ServerExec(statement);
+    EXPECT_EQ(PostgresShape(ws), fresh);
+  }
 }
 
 // The embedded engine really uses those indexes for the client's statements.
@@ -654,6 +847,37 @@ TEST(EmbeddedDatabaseTest, AnOlderFileGetsTheDocumentTablesWhenOpened) {
   ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile(), &error)) << error.toStdString();
   EXPECT_EQ(shape(), fresh);
   EXPECT_EQ(Dump(ws), before);
+}
+
+// Opening a file of this release writes nothing; one made before any of the
+// later steps gets what the step brought, as a new file has it, and keeps
+// its rows.
+TEST(EmbeddedDatabaseTest, AnOlderFileGetsEachLaterStepWhenOpened) {
+  const schema::Schema& declared = schema::JxcSchema();
+  {
+    TestWorkspace ws;
+    ws.CreateDemoDatabase();
+    schema::SqliteContents contents;
+    for (const QString& name : ws.Column(QStringLiteral("select name from sqlite_master"))) contents.objects << name;
+    for (const QString& table : schema::SqliteTablesToInspect(declared))
+      for (const QString& column : ws.Column(QStringLiteral("select name from pragma_table_info('%1')").arg(table)))
+        contents.columns << table + QLatin1Char('.') + column;
+    EXPECT_EQ(schema::SqliteUpgradeStatements(declared, contents), QStringList());
+  }
+  for (const schema::Step& step : declared.steps) {
+    if (Is(step.name, "base")) continue;
+    SCOPED_TRACE(step.name);
+    TestWorkspace ws;
+    ws.CreateDemoDatabase();
+    const QStringList fresh = SqliteShape(ws);
+    DropStep(step, schema::kSqlite, [&](const QString& sql) { ws.Exec(sql); });
+    ASSERT_NE(SqliteShape(ws), fresh);
+    const QStringList rows = Dump(ws);
+    QString error;
+    ASSERT_TRUE(EnsureEmbeddedDatabase(ws.SqliteFile(), &error)) << error.toStdString();
+    EXPECT_EQ(SqliteShape(ws), fresh);
+    EXPECT_EQ(Dump(ws), rows);
+  }
 }
 
 TEST(EmbeddedDatabaseTest, AnOlderFileHoldingDuplicateStockRowsOpensWithoutTheIndex) {

@@ -1,3 +1,5 @@
+-- Made from src/db/schema_def.cpp by tools/schema_scripts: edit that, not this file.
+--
 -- Tables of the jxc database on PostgreSQL (for the administrator; the client
 -- never creates tables on a server). Apply it as the owner of the database:
 --   psql -h HOST -U OWNER -d jxc -v ON_ERROR_STOP=1 -f postgresql.sql
@@ -9,6 +11,11 @@
 -- client writes ('12') is cast implicitly. Column `unit` holds the model
 -- (型号) and `specs` the unit of measure (单位).
 
+-- The stock (库存): one row per product and storeroom, `time` its last
+-- receipt. A product has one stock row per storeroom: (num, name, place)
+-- identifies it. This client serialises its own declarations of a new product;
+-- the unique index that also stops older clients is an opt-in step
+-- (postgresql-unique-stock-rows.sql, see its header for what it costs them).
 CREATE TABLE tab_total (
   num      text,
   name     text,
@@ -16,15 +23,13 @@ CREATE TABLE tab_total (
   unit     text,
   specs    text,
   quantity integer,
-  time     text COLLATE "C",
+  time     text    COLLATE "C",
   place    text
 );
 CREATE INDEX ix_tab_total_place_name ON tab_total (place, name);
--- A product has one stock row per storeroom: (num, name, place) identifies
--- it. This client serialises its own declarations of a new product; the
--- unique index that also stops older clients is an opt-in step
--- (postgresql-unique-stock-rows.sql, see its header for what it costs them).
 
+-- The stock-out ledger (出库): one row per product issued, `log` the project
+-- it went to.
 CREATE TABLE chu_ku (
   num      text,
   name     text,
@@ -32,12 +37,13 @@ CREATE TABLE chu_ku (
   unit     text,
   specs    text,
   quantity integer,
-  time     text COLLATE "C",
+  time     text    COLLATE "C",
   place    text,
   log      text
 );
 CREATE INDEX ix_chu_ku_place_time ON chu_ku (place, time);
 
+-- The stock-in ledger (入库): one row per product received.
 CREATE TABLE ru_ku (
   num      text,
   name     text,
@@ -45,17 +51,20 @@ CREATE TABLE ru_ku (
   unit     text,
   specs    text,
   quantity integer,
-  time     text COLLATE "C",
+  time     text    COLLATE "C",
   place    text
 );
 CREATE INDEX ix_ru_ku_place_time ON ru_ku (place, time);
 
+-- The projects (项目) of each storeroom: `ming_cheng` the name, `di_dian` the
+-- storeroom.
 CREATE TABLE xiangmu_mc (
   ming_cheng text,
   di_dian    text
 );
 CREATE INDEX ix_xiangmu_mc_di_dian ON xiangmu_mc (di_dian);
 
+-- The operators; `address` is the storeroom an operator works in.
 CREATE TABLE user_tab (
   id       integer PRIMARY KEY,
   username text,
@@ -65,13 +74,14 @@ CREATE TABLE user_tab (
 );
 CREATE UNIQUE INDEX ux_user_tab_username ON user_tab (username);
 
+-- The release (版本) the clients compare their own version with.
 CREATE TABLE banben (
   version text
 );
 
--- The minimum stock of a stock row (same key as tab_total); a row without
--- one has no minimum. Only the stock overview reads and writes it. An
--- existing database gets it from postgresql-upgrade-min-stock.sql.
+-- The minimum stock of a stock row (same key as tab_total); a row without one
+-- has no minimum. Only the stock overview reads and writes it. An existing
+-- database gets it from postgresql-upgrade-min-stock.sql.
 CREATE TABLE min_stock (
   num          text,
   name         text,
@@ -80,11 +90,13 @@ CREATE TABLE min_stock (
 );
 CREATE UNIQUE INDEX ux_min_stock_num_name_place ON min_stock (num, name, place);
 
--- What the client lets each operator do beyond the rules of the account ids,
--- and whether the account is disabled: one row per operator and name
--- ('issue', 'receive', 'edit_minimums', 'manage_operators', 'disabled'),
--- value 1 or 0; a name without a row keeps what the id rule gives. Older
--- clients never read it. An existing database gets it from
+-- What the client lets each operator do, beyond the rules of the account ids
+-- (1: super administrator, 2: no stock-in), and whether the account is
+-- disabled: one row per operator and name ('issue', 'receive',
+-- 'edit_minimums', 'manage_operators', 'disabled'), value 1 or 0. A name
+-- without a row keeps what the id rule gives, so a right added later needs
+-- rows, not columns. Older clients never read it (a disabled operator can
+-- still log in with them). An existing database gets it from
 -- postgresql-upgrade-user-rights.sql.
 CREATE TABLE user_rights (
   user_id integer     NOT NULL,
@@ -93,19 +105,19 @@ CREATE TABLE user_rights (
   PRIMARY KEY (user_id, name)
 );
 
--- Documents (单据): every stock-out, stock-in, reversal and return this
--- client books is one numbered document over the ledger rows it wrote in the
--- same transaction. Older clients never read these tables; the ledgers keep
--- exactly their columns. `doc_no` is kind + day + serial ('CK20240305-0007'),
--- unique; `serial` the number within kind and day. `ref_no` names the
--- document a reversal (HC) or return (TK) was booked against ('' for none),
--- `reversed_by` the reversal of this one (NULL while there is none). An
--- existing database gets the tables from postgresql-upgrade-documents.sql.
-CREATE TABLE IF NOT EXISTS danju (
-  doc_no      text NOT NULL,
-  kind        text NOT NULL,
+-- Documents (单据): every stock-out, stock-in, reversal and return this client
+-- books is one numbered document over the ledger rows it wrote in the same
+-- transaction. Older clients never read these tables; the ledgers keep exactly
+-- their columns. `doc_no` is kind + day + serial ('CK20240305-0007'), unique;
+-- `serial` the number within kind and day (the stamp's date). `ref_no` names
+-- the document a reversal (HC) or return (TK) was booked against ('' for
+-- none), `reversed_by` the reversal of this one (NULL while there is none). An
+-- existing database gets them from postgresql-upgrade-documents.sql.
+CREATE TABLE danju (
+  doc_no      text    NOT NULL,
+  kind        text    NOT NULL,
   serial      integer NOT NULL,
-  time        text COLLATE "C",
+  time        text    COLLATE "C",
   place       text,
   project     text,
   account     text,
@@ -113,17 +125,18 @@ CREATE TABLE IF NOT EXISTS danju (
   reason      text,
   reversed_by text
 );
-CREATE UNIQUE INDEX IF NOT EXISTS ux_danju_doc_no ON danju (doc_no);
-CREATE INDEX IF NOT EXISTS ix_danju_kind_time ON danju (kind, time);
-CREATE INDEX IF NOT EXISTS ix_danju_place_time ON danju (place, time);
+CREATE UNIQUE INDEX ux_danju_doc_no ON danju (doc_no);
+CREATE INDEX ix_danju_kind_time ON danju (kind, time);
+CREATE INDEX ix_danju_place_time ON danju (place, time);
 
--- The lines of a document: each records the content of the ledger row it
--- wrote (time, place and project, the ledger's `log`, from the document and
--- the line), so the pair is found again without a key in the ledger.
--- `quantity` carries the sign written to the ledger; `returned` how much of
--- an issued line came back; `ref_line` the line of the original (0 for none).
-CREATE TABLE IF NOT EXISTS danju_mx (
-  doc_no   text NOT NULL,
+-- The lines of a document: each one records the content of the ledger row it
+-- wrote (num … specs and quantity here, time, place and the project, which is
+-- the ledger's `log`, as the document and the line hold them), so the pair is
+-- found again without a key in the ledger. `quantity` carries the sign written
+-- to the ledger (negative on a reversal or return); `returned` how much of an
+-- issued line came back; `ref_line` the line of the original (0 for none).
+CREATE TABLE danju_mx (
+  doc_no   text    NOT NULL,
   line_no  integer NOT NULL,
   num      text,
   name     text,
@@ -135,29 +148,29 @@ CREATE TABLE IF NOT EXISTS danju_mx (
   returned integer NOT NULL DEFAULT 0,
   ref_line integer NOT NULL DEFAULT 0
 );
-CREATE UNIQUE INDEX IF NOT EXISTS ux_danju_mx_doc_line ON danju_mx (doc_no, line_no);
+CREATE UNIQUE INDEX ux_danju_mx_doc_line ON danju_mx (doc_no, line_no);
 
 -- Stocktakes (库存盘点): a count of one storeroom's stock, open while the
--- operators count, then posted as one stocktake document (PD) or voided.
--- Older clients never read these tables. `open_slot` holds the storeroom
--- while the count is open and '#' + id once it is closed, so the unique key
--- on it lets one open count per storeroom exist, whoever starts it. An
--- existing database gets the tables from postgresql-upgrade-stocktake.sql.
-CREATE TABLE IF NOT EXISTS pandian (
+-- operators count, then posted as one stocktake document (PD) or voided. Older
+-- clients never read these tables. `open_slot` holds the storeroom while the
+-- count is open and '#' + id once it is closed, so the unique key on it lets
+-- one open count per storeroom exist, whoever starts it. An existing database
+-- gets them from postgresql-upgrade-stocktake.sql.
+CREATE TABLE pandian (
   id        serial PRIMARY KEY,
-  place     text NOT NULL,
+  place     text   NOT NULL,
   keyword   text,
-  started   text COLLATE "C",
+  started   text   COLLATE "C",
   account   text,
-  state     text NOT NULL,
-  open_slot text NOT NULL,
+  state     text   NOT NULL,
+  open_slot text   NOT NULL,
   doc_no    text
 );
-CREATE UNIQUE INDEX IF NOT EXISTS ux_pandian_open_slot ON pandian (open_slot);
+CREATE UNIQUE INDEX ux_pandian_open_slot ON pandian (open_slot);
 
 -- The lines of a count: the product as the stock row held it, its stock when
 -- the count started (`book_qty`) and the quantity counted (NULL: not yet).
-CREATE TABLE IF NOT EXISTS pandian_mx (
+CREATE TABLE pandian_mx (
   pandian_id integer NOT NULL,
   line_no    integer NOT NULL,
   num        text,
@@ -174,14 +187,14 @@ CREATE TABLE IF NOT EXISTS pandian_mx (
 -- (number and name), a product may have several; the product number itself
 -- works as a code without a row. Older clients never read it. An existing
 -- database gets it from postgresql-upgrade-product-codes.sql.
-CREATE TABLE IF NOT EXISTS product_code (
+CREATE TABLE product_code (
   id   serial       PRIMARY KEY,
   code varchar(100) NOT NULL,
   num  text         NOT NULL,
   name text         NOT NULL
 );
-CREATE UNIQUE INDEX IF NOT EXISTS ux_product_code_code ON product_code (code);
-CREATE INDEX IF NOT EXISTS ix_product_code_num ON product_code (num, name);
+CREATE UNIQUE INDEX ux_product_code_code ON product_code (code);
+CREATE INDEX ix_product_code_num ON product_code (num, name);
 
 -- The release the clients compare their own version with.
 INSERT INTO banben (version) VALUES ('2.9');

@@ -163,10 +163,12 @@ TEST(DocumentsOutageTest, AConnectionCutInsideAReversalBooksNothing) {
   const QStringList before = snapshot();
   ASSERT_EQ(before, (QStringList{"20", "1980", "1", "20", "0"}));
 
-  // Header and lines read (2), 20 locks, 20 reads and updates (40), 20 ledger
-  // rows, the number (lock and last serial), the document (header, lines) and
-  // the mark on the original (87, then COMMIT): cut at several points of it.
-  for (const int cutAfter : {3, 30, 62, 84, 86, 87}) {
+  // Header and lines read (2), 20 locks (22), 20 lines of one storeroom take
+  // the many-row path: the storeroom's figures read once (23), the stock
+  // written (24), the red-ink rows (25); the number (lock and last serial, 27),
+  // the document (header, lines, 29) and the mark on the original (30, then
+  // COMMIT): cut at several points of it.
+  for (const int cutAfter : {3, 12, 22, 23, 24, 26, 28, 29, 30}) {
     SCOPED_TRACE(cutAfter);
     DocumentOutcome o;
     {

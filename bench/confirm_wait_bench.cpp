@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "db/db_access.h"
-#include "ledger/booking_clock.h"
-#include "ledger/network_clock.h"
+#include "ledger/posting/booking_clock.h"
+#include "ledger/posting/network_clock.h"
 #include "settings/app_config.h"
 
 namespace {

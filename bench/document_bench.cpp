@@ -18,8 +18,8 @@
 #include "bench_result.h"
 #include "db/db_access.h"
 #include "db/schema.h"
-#include "ledger/booking_clock.h"
-#include "ledger/issue_booking.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/posting/booking_clock.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #ifdef JXC_LINK_CLIENT_LIBRARIES
 // One reference into the client's libraries so that the linker keeps them.
-#include "ledger/rights.h"
+#include "ledger/accounts/rights.h"
 #endif
 
 int main(int argc, char** argv) {

@@ -49,7 +49,7 @@
 #include "bench_result.h"
 #include "db/db_access.h"
 #include "db/schema.h"
-#include "ledger/ledger_query.h"
+#include "ledger/reports/ledger_query.h"
 #include "settings/app_config.h"
 #include "signed_in.h"
 #include "ui/common/main_context.h"

@@ -25,7 +25,7 @@
 #include "bench_result.h"
 #include "db/db_access.h"
 #include "db/schema.h"
-#include "ledger/reports.h"
+#include "ledger/reports/reports.h"
 #include "settings/app_config.h"
 #include "signed_in.h"
 

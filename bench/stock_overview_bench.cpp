@@ -38,7 +38,7 @@
 #include "bare_sqlite.h"
 #include "db/db_access.h"
 #include "db/schema.h"
-#include "ledger/stock_overview.h"
+#include "ledger/reports/stock_overview.h"
 #include "settings/app_config.h"
 #include "signed_in.h"
 #include "ui/common/main_context.h"

@@ -22,12 +22,12 @@
 #include "bench_result.h"
 #include "db/db_access.h"
 #include "db/schema.h"
-#include "ledger/booking_clock.h"
-#include "ledger/documents.h"
-#include "ledger/issue_statements.h"
-#include "ledger/receipt_statements.h"
-#include "ledger/storerooms.h"
-#include "ledger/transfers.h"
+#include "ledger/accounts/storerooms.h"
+#include "ledger/documents/documents.h"
+#include "ledger/issue/issue_statements.h"
+#include "ledger/posting/booking_clock.h"
+#include "ledger/receipt/receipt_statements.h"
+#include "ledger/transfer/transfers.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "app/settings_check.h"
 #include "core/text_rules.h"
 #include "jxc_version.h"
-#include "ledger/network_clock.h"
+#include "ledger/posting/network_clock.h"
 #include "ledger/workspace.h"
 #include "settings/app_config.h"
 #include "ui/common/qt_translation.h"

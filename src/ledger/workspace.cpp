@@ -2,10 +2,10 @@
 
 #include "db/db_access.h"
 #include "db/sqlite_locks.h"
-#include "ledger/network_clock.h"
-#include "ledger/projects.h"
-#include "ledger/storeroom_policy.h"
-#include "ledger/storerooms.h"
+#include "ledger/accounts/projects.h"
+#include "ledger/accounts/storeroom_policy.h"
+#include "ledger/accounts/storerooms.h"
+#include "ledger/posting/network_clock.h"
 
 namespace jxc {
 

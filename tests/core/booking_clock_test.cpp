@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "db/db_access.h"
-#include "ledger/booking_clock.h"
-#include "ledger/network_clock.h"
+#include "ledger/posting/booking_clock.h"
+#include "ledger/posting/network_clock.h"
 #include "support/test_workspace.h"
 #include "web_test_server.h"
 

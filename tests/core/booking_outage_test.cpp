@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "db/db_access.h"
-#include "ledger/booking_clock.h"
-#include "ledger/issue_booking.h"
-#include "ledger/issue_lookup.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/issue/issue_lookup.h"
+#include "ledger/posting/booking_clock.h"
 #include "settings/ini_file.h"
 #include "support/statement_recorder.h"
 #include "support/tcp_proxy.h"

@@ -10,7 +10,7 @@
 
 #include "core/db_engines.h"
 #include "db/db_access.h"
-#include "ledger/booking_clock.h"
+#include "ledger/posting/booking_clock.h"
 #include "settings/ini_file.h"
 #include "support/statement_recorder.h"
 #include "support/tcp_proxy.h"

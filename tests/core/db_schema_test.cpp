@@ -22,7 +22,7 @@
 #include "db/schema.h"
 #include "db/schema_def.h"
 #include "db/schema_sql.h"
-#include "ledger/stocktake.h"
+#include "ledger/stocktake/stocktake.h"
 #include "ledger/workspace.h"
 #include "settings/ini_file.h"
 

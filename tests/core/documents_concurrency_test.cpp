@@ -9,8 +9,8 @@
 
 #include "core/concurrent_clients.h"
 #include "core/db_engines.h"
-#include "ledger/documents.h"
-#include "ledger/issue_booking.h"
+#include "ledger/documents/documents.h"
+#include "ledger/issue/issue_booking.h"
 #include "settings/ini_file.h"
 #include "support/tcp_proxy.h"
 

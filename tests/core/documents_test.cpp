@@ -7,10 +7,10 @@
 
 #include "core/db_engines.h"
 #include "core/text_rules.h"
-#include "ledger/documents.h"
-#include "ledger/issue_booking.h"
-#include "ledger/ledger_query.h"
-#include "ledger/receipt_booking.h"
+#include "ledger/documents/documents.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/receipt/receipt_booking.h"
+#include "ledger/reports/ledger_query.h"
 #include "support/statement_recorder.h"
 
 namespace jxc::test {

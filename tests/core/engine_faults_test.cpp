@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "core/db_engines.h"
-#include "ledger/issue_booking.h"
-#include "ledger/issue_lookup.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/issue/issue_lookup.h"
 
 namespace jxc::test {
 namespace {

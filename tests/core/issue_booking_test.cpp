@@ -3,8 +3,8 @@
 #include <QDateTime>
 
 #include "core/db_engines.h"
-#include "ledger/issue_booking.h"
-#include "ledger/quantity.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/posting/quantity.h"
 #include "support/statement_recorder.h"
 
 namespace jxc::test {

@@ -10,10 +10,10 @@
 
 #include "core/db_engines.h"
 #include "db/db_access.h"
-#include "ledger/issue_statements.h"
-#include "ledger/ledger_query.h"
-#include "ledger/receipt_statements.h"
-#include "ledger/stock_overview.h"
+#include "ledger/issue/issue_statements.h"
+#include "ledger/receipt/receipt_statements.h"
+#include "ledger/reports/ledger_query.h"
+#include "ledger/reports/stock_overview.h"
 #include "support/test_workspace.h"
 
 namespace jxc {

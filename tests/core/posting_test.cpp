@@ -6,9 +6,9 @@
 #include <QDateTime>
 
 #include "core/db_engines.h"
-#include "ledger/documents.h"
-#include "ledger/issue_booking.h"
-#include "ledger/posting.h"
+#include "ledger/documents/documents.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/posting/posting.h"
 #include "support/statement_recorder.h"
 
 namespace jxc::test {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "db_engines.h"
-#include "ledger/product_codes.h"
+#include "ledger/receipt/product_codes.h"
 #include "ledger/workspace.h"
 #include "support/statement_recorder.h"
 

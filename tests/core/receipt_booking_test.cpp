@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "core/db_engines.h"
-#include "ledger/quantity.h"
-#include "ledger/receipt_booking.h"
+#include "ledger/posting/quantity.h"
+#include "ledger/receipt/receipt_booking.h"
 #include "support/statement_recorder.h"
 
 namespace jxc::test {

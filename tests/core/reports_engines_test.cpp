@@ -5,7 +5,7 @@
 
 #include "core/db_engines.h"
 #include "core/text_rules.h"
-#include "ledger/reports.h"
+#include "ledger/reports/reports.h"
 
 namespace jxc::test {
 namespace {

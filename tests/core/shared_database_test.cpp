@@ -9,13 +9,13 @@
 
 #include "core/concurrent_clients.h"
 #include "core/db_engines.h"
-#include "ledger/issue_booking.h"
-#include "ledger/issue_lookup.h"
-#include "ledger/quantity.h"
-#include "ledger/receipt_booking.h"
-#include "ledger/receipt_draft.h"
-#include "ledger/receipt_lookup.h"
-#include "ledger/stock_overview.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/issue/issue_lookup.h"
+#include "ledger/posting/quantity.h"
+#include "ledger/receipt/receipt_booking.h"
+#include "ledger/receipt/receipt_draft.h"
+#include "ledger/receipt/receipt_lookup.h"
+#include "ledger/reports/stock_overview.h"
 
 namespace jxc::test {
 namespace {

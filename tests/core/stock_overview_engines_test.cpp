@@ -5,7 +5,7 @@
 
 #include "core/db_engines.h"
 #include "db/schema.h"
-#include "ledger/stock_overview.h"
+#include "ledger/reports/stock_overview.h"
 
 namespace jxc::test {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "core/concurrent_clients.h"
 #include "core/db_engines.h"
-#include "ledger/documents.h"
-#include "ledger/transfers.h"
+#include "ledger/documents/documents.h"
+#include "ledger/transfer/transfers.h"
 #include "ledger/workspace.h"
 #include "settings/ini_file.h"
 #include "support/statement_recorder.h"

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ledger/operators.h"
-#include "ledger/stock_overview.h"
+#include "ledger/accounts/operators.h"
+#include "ledger/reports/stock_overview.h"
 #include "shell_fixture.h"
 
 namespace jxc::test {

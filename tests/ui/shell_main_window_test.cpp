@@ -12,8 +12,8 @@
 #include <QToolButton>
 
 #include "core/web_test_server.h"
-#include "ledger/network_clock.h"
-#include "ledger/stock_overview.h"
+#include "ledger/posting/network_clock.h"
+#include "ledger/reports/stock_overview.h"
 #include "shell_fixture.h"
 #include "support/pc_time_zone.h"
 #include "ui/documents/documents_page.h"

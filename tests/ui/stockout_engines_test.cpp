@@ -2,7 +2,7 @@
 // test run: duplicated stock rows, the quantity range, stock figures no
 // reader can take.
 #include "core/db_engines.h"
-#include "ledger/quantity.h"
+#include "ledger/posting/quantity.h"
 #include "stockout_fixture.h"
 
 namespace jxc::test {

@@ -2,7 +2,7 @@
 // "单据明细": one document's heading and its lines, read only.
 #include <QDialog>
 
-#include "ledger/documents.h"
+#include "ledger/documents/documents.h"
 
 class QLabel;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <optional>
 
-#include "ledger/documents.h"
+#include "ledger/documents/documents.h"
 #include "ui/common/main_context.h"
 
 class QCheckBox;

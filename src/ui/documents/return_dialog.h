@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "ledger/documents.h"
+#include "ledger/documents/documents.h"
 
 class QSpinBox;
 class QTableWidget;

@@ -5,7 +5,7 @@
 // new row (and its library in this folder's CMakeLists.txt).
 #include <span>
 
-#include "ledger/rights.h"
+#include "ledger/accounts/rights.h"
 #include "ui/common/main_context.h"
 
 class QWidget;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ledger/operator_accounts.h"
+#include "ledger/accounts/operator_accounts.h"
 #include "ui/common/main_context.h"
 
 class QCheckBox;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/date_time.h"
-#include "ledger/ledger_query.h"
+#include "ledger/reports/ledger_query.h"
 #include "ui/common/main_context.h"
 
 class QLabel;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "ledger/reports.h"
+#include "ledger/reports/reports.h"
 #include "ui/common/main_context.h"
 
 class QChartView;

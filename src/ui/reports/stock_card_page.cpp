@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QStringListModel>
 
-#include "ledger/storerooms.h"
+#include "ledger/accounts/storerooms.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ledger/quantity.h"
+#include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "ledger/stock_overview.h"
+#include "ledger/reports/stock_overview.h"
 #include "print/label_sheet.h"
 #include "ui/common/main_context.h"
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <vector>
 
-#include "ledger/receipt_lookup.h"
+#include "ledger/receipt/receipt_lookup.h"
 
 class QPushButton;
 

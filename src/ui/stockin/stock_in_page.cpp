@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/text_rules.h"
-#include "ledger/quantity.h"
-#include "ledger/receipt_draft.h"
+#include "ledger/posting/quantity.h"
+#include "ledger/receipt/receipt_draft.h"
 #include "ledger/workspace.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "ledger/receipt_statements.h"
+#include "ledger/receipt/receipt_statements.h"
 #include "ui/common/main_context.h"
 #include "ui/storeroom/scan_controller.h"
 

@@ -1,6 +1,6 @@
 #include "ui/stockout/issue_sheet.h"
 
-#include "ledger/documents.h"
+#include "ledger/documents/documents.h"
 #include "print/print_table.h"
 #include "print/table_source.h"
 

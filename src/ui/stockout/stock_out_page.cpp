@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "core/text_rules.h"
-#include "ledger/quantity.h"
+#include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"

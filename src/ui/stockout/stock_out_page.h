@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "ledger/issue_booking.h"
-#include "ledger/issue_lookup.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/issue/issue_lookup.h"
 #include "ui/common/main_context.h"
 #include "ui/storeroom/scan_controller.h"
 

@@ -1,6 +1,6 @@
 #include "ui/stocktake/stocktake_model.h"
 
-#include "ledger/quantity.h"
+#include "ledger/posting/quantity.h"
 
 namespace jxc {
 

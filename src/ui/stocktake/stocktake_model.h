@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "ledger/stocktake.h"
+#include "ledger/stocktake/stocktake.h"
 
 namespace jxc {
 

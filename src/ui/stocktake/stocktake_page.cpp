@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "ledger/quantity.h"
+#include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/table_source.h"

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "ledger/stocktake.h"
+#include "ledger/stocktake/stocktake.h"
 #include "ui/common/main_context.h"
 #include "ui/storeroom/scan_controller.h"
 

@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "ledger/product_codes.h"
-#include "ledger/quantity.h"
+#include "ledger/posting/quantity.h"
+#include "ledger/receipt/product_codes.h"
 #include "ui/common/scan_field.h"
 #include "ui/storeroom/stock_quantity.h"
 

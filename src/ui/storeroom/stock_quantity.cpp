@@ -1,8 +1,8 @@
 #include "ui/storeroom/stock_quantity.h"
 
 #include "core/text_rules.h"
-#include "ledger/issue_booking.h"
-#include "ledger/quantity.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/posting/quantity.h"
 #include "ui/common/dialogs.h"
 
 namespace jxc {

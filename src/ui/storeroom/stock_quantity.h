@@ -6,7 +6,7 @@
 #include <QtGlobal>
 #include <optional>
 
-#include "ledger/issue_lookup.h"
+#include "ledger/issue/issue_lookup.h"
 
 class QWidget;
 

@@ -3,7 +3,7 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
-#include "ledger/storerooms.h"
+#include "ledger/accounts/storerooms.h"
 #include "ledger/workspace.h"
 #include "ui/common/statement_error.h"
 

@@ -12,8 +12,8 @@
 #include <algorithm>
 
 #include "core/date_time.h"
-#include "ledger/issue_booking.h"
-#include "ledger/quantity.h"
+#include "ledger/issue/issue_booking.h"
+#include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/result_list_source.h"

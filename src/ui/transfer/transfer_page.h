@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "ledger/issue_lookup.h"
-#include "ledger/transfers.h"
+#include "ledger/issue/issue_lookup.h"
+#include "ledger/transfer/transfers.h"
 #include "ui/common/main_context.h"
 #include "ui/storeroom/scan_controller.h"
 

@@ -1,7 +1,7 @@
 #include "ui/transfer/transfer_sheet.h"
 
-#include "ledger/documents.h"
-#include "ledger/transfers.h"
+#include "ledger/documents/documents.h"
+#include "ledger/transfer/transfers.h"
 #include "print/print_table.h"
 #include "print/table_source.h"
 

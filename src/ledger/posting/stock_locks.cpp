@@ -1,0 +1,44 @@
+#include "ledger/posting/stock_locks.h"
+
+#include "db/db_access.h"
+
+namespace jxc {
+namespace {
+
+QString Part(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1) == QLatin1Char(' ')) --end;
+  return text.left(end).toCaseFolded();
+}
+
+}  // namespace
+
+QString StockKey(const QString& num, const QString& name, const QString& place) {
+  // A separator no typed text holds keeps ("a", "bc") apart from ("ab", "c").
+  return Part(place) + QChar(0x1f) + Part(name) + QChar(0x1f) + Part(num);
+}
+
+bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error) {
+  DbConnection* db = rs.Connection();
+  if (!db) return false;
+  const Dialect& dialect = db->dialect();
+  const QString text = dialect.KeyLockStatement();
+  if (text.isEmpty()) return true;
+  const bool ok = rs.OpenStatement({text, {dialect.KeyLockValue(StockKey(num, name, place))}});
+  if (!ok && error) *error = rs.LastError();
+  rs.Close();
+  return ok;
+}
+
+bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error) {
+  DbConnection* db = rs.Connection();
+  if (!db) return false;
+  const QString text = db->dialect().StockRowLockStatement();
+  if (text.isEmpty()) return true;
+  const bool ok = rs.OpenStatement({text, {num, name, place}});
+  if (!ok && error) *error = rs.LastError();
+  rs.Close();
+  return ok;
+}
+
+}  // namespace jxc

@@ -12,6 +12,7 @@
 #include "ui/common/scan_field.h"
 #include "ui/documents/documents_page.h"
 #include "ui/main/main_window.h"
+#include "ui/reports/stock_card_page.h"
 #include "ui/stock/stock_overview_page.h"
 #include "ui/transfer/transfer_page.h"
 
@@ -78,6 +79,14 @@ TEST_F(FreshViewsTest, PagesShowingStockReadItAgainAfterABookingOfThisLogin) {
   out->SearchStockForIssue();
   const int outP1 = out->resultList()->FindRow(kResNum, QStringLiteral("P1"));
   ASSERT_EQ(out->resultList()->Cell(outP1, kResStock), QStringLiteral("25"));
+  // 商品明细账 of P1: opening and closing only, no movement yet.
+  StockCardPage* card = w->StockCard();
+  Open(card);
+  card->findChild<QLineEdit*>(QStringLiteral("编辑框_明细账商品名称"))->setText(QStringLiteral("螺丝刀"));
+  card->FindProducts();
+  card->RunQuery();
+  ResultList* cardList = card->findChild<ResultList*>();
+  ASSERT_EQ(cardList->RowCount(), 2);
 
   TransferTwoOfP1();
   const QStringList transfers = ws.Column(QStringLiteral("SELECT doc_no FROM danju WHERE kind = 'DB'"));
@@ -89,6 +98,8 @@ TEST_F(FreshViewsTest, PagesShowingStockReadItAgainAfterABookingOfThisLogin) {
   EXPECT_EQ(overview->List()->Cell(p1, kOverviewStock), QStringLiteral("23"));
   Open(out);
   EXPECT_EQ(out->resultList()->Cell(outP1, kResStock), QStringLiteral("23"));
+  Open(card);
+  EXPECT_EQ(cardList->RowCount(), 3) << "the transfer's row";
 
   // The line taken at the new figure books.
   out->resultList()->SelectRow(outP1);

@@ -19,6 +19,14 @@ struct Workspace::Impl {
   RecordSet lookup;     // the stock-out search and suggestions: its storage stays warm between keystrokes
   RightsLoader rights;  // given by the caller; none: the rights table
   SignedInOperator me;
+  int bookings = 0;  // bookings committed through this login
+
+  // Counts a committed booking: the pages that show stock read it again.
+  template <typename Outcome>
+  Outcome Counted(Outcome outcome, bool booked) {
+    if (booked) ++bookings;
+    return outcome;
+  }
 
   Rights RightsOf(const Operator& account, const std::optional<AccountRights>& read) {
     if (rights) return rights(account);
@@ -81,6 +89,8 @@ void Workspace::SetOperator(const Operator& account) {
   if (!d->rights) read = ReadAccountRights(d->rs, account.id);
   d->me = {account.id, account.name, account.storeroom, d->RightsOf(account, read)};
 }
+
+int Workspace::BookingsMade() const { return d->bookings; }
 
 const SignedInOperator& Workspace::Me() const { return d->me; }
 
@@ -147,7 +157,9 @@ IssueOutcome Workspace::BookIssue(const std::vector<IssueLine>& lines, const Boo
     refused.error = refusal;
     return refused;
   }
-  return jxc::BookIssue(d->db, lines, stamp, d->me.account);
+  IssueOutcome o = jxc::BookIssue(d->db, lines, stamp, d->me.account);
+  const bool booked = o.Booked() && !lines.empty();
+  return d->Counted(std::move(o), booked);
 }
 
 std::optional<std::vector<StockProduct>> Workspace::FindReceiptProducts(const QString& queryName, const QString& place,
@@ -170,7 +182,9 @@ ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, con
     refused.error = refusal;
     return refused;
   }
-  return jxc::BookReceipt(d->db, lines, stamp, d->me.account);
+  ReceiptOutcome o = jxc::BookReceipt(d->db, lines, stamp, d->me.account);
+  const bool booked = o.Booked();
+  return d->Counted(std::move(o), booked);
 }
 
 LedgerListing Workspace::StreamLedger(const LedgerQuery& query, const LedgerRowSink& row) {
@@ -383,7 +397,9 @@ DocumentOutcome Workspace::ReverseDocument(const QString& number, const QString&
   const DocumentRead read = jxc::ReadDocument(d->db, number);
   if (std::optional<DocumentOutcome> no = Unavailable(read, number)) return *no;
   if (const QString refusal = ReversalRefusal(read.document.header); !refusal.isEmpty()) return NotPermitted(refusal);
-  return jxc::ReverseDocument(d->db, number, reason, stamp, d->me.account);
+  DocumentOutcome o = jxc::ReverseDocument(d->db, number, reason, stamp, d->me.account);
+  const bool booked = o.Booked();
+  return d->Counted(std::move(o), booked);
 }
 
 DocumentOutcome Workspace::ReturnGoods(const QString& number, const std::vector<ReturnQuantity>& quantities,
@@ -391,7 +407,9 @@ DocumentOutcome Workspace::ReturnGoods(const QString& number, const std::vector<
   const DocumentRead read = jxc::ReadDocument(d->db, number);
   if (std::optional<DocumentOutcome> no = Unavailable(read, number)) return *no;
   if (const QString refusal = ReturnRefusal(read.document.header); !refusal.isEmpty()) return NotPermitted(refusal);
-  return jxc::ReturnGoods(d->db, number, quantities, stamp, d->me.account);
+  DocumentOutcome o = jxc::ReturnGoods(d->db, number, quantities, stamp, d->me.account);
+  const bool booked = o.Booked();
+  return d->Counted(std::move(o), booked);
 }
 
 // --- stocktake -------------------------------------------------------------------
@@ -471,7 +489,9 @@ StocktakeOutcome Workspace::PostStocktake(int id, const BookingStamp& stamp) {
   if (std::optional<StocktakeOutcome> no = CountPlace(d->db, id, &place)) return *no;
   if (const QString refusal = StocktakePostRefusal(place); !refusal.isEmpty())
     return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
-  return jxc::PostStocktake(d->db, id, stamp, d->me.account);
+  StocktakeOutcome o = jxc::PostStocktake(d->db, id, stamp, d->me.account);
+  const bool booked = o.Done();
+  return d->Counted(std::move(o), booked);
 }
 
 // --- reports -------------------------------------------------------------------
@@ -505,7 +525,9 @@ TransferOutcome Workspace::BookTransfer(const QString& source, const QString& ta
     refused.message = refusal;
     return refused;
   }
-  return jxc::BookTransfer(d->db, source, target, lines, stamp, d->me.account);
+  TransferOutcome o = jxc::BookTransfer(d->db, source, target, lines, stamp, d->me.account);
+  const bool booked = o.Booked();
+  return d->Counted(std::move(o), booked);
 }
 
 // --- product codes (条码) --------------------------------------------------------

@@ -117,6 +117,10 @@ class Workspace {
   // The one stamp of a confirmation (BookingClock); nullopt when no trusted
   // time could be had.
   std::optional<BookingStamp> BookingTime();
+  // How many bookings (stock-out, stock-in, transfer, stocktake, reversal,
+  // return) this login has committed: a page that shows stock figures reads
+  // them again when the count moved since it last did.
+  int BookingsMade() const;
   // Beijing time for what the operator sees (BeijingNow of the time server).
   QDateTime BeijingNow() const;
 

@@ -19,6 +19,7 @@
 #include "ui/queries/list_export.h"
 #include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/stock_out_page.h"
+#include "ui/storeroom/scan_controller.h"
 #include "ui/storeroom/store_picker.h"
 #include "ui/transfer/transfer_sheet.h"
 
@@ -104,6 +105,12 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   connect(return_, &QPushButton::clicked, this, &DocumentsPage::Return);
   connect(export_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DocumentsPage::UpdateActions);
+  // After 冲销/退库 the count line tells the new document, with "查看" on it.
+  count_->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+  count_->setOpenExternalLinks(false);
+  connect(count_, &QLabel::linkActivated, this, [this](const QString& link) {
+    if (const QString number = LinkedDocument(link); !number.isEmpty()) OpenDocument(number);
+  });
   UpdateActions();
 }
 
@@ -143,6 +150,22 @@ void DocumentsPage::OpenNumber() {
     if (listed_[row].number != number) continue;
     list_->SelectRow(row);
     ShowLines(row);
+    return;
+  }
+}
+
+void DocumentsPage::OpenDocument(const QString& number) {
+  number_->setText(number);
+  DocumentQuery query;
+  query.number = number;
+  lastQuery_ = query;
+  searched_ = true;
+  Show(workspace_.SearchDocuments(query));
+  for (int row = 0; row < listed_.size(); ++row) {
+    if (listed_[row].number != number) continue;
+    list_->SelectRow(row);
+    list_->scrollTo(list_->model()->index(row, 0));
+    list_->setFocus(Qt::OtherFocusReason);
     return;
   }
 }
@@ -235,7 +258,8 @@ void DocumentsPage::Reprint() {
   if (kind && kind->sheet == DocumentSheet::Transfer) ReprintTransferSheet(*document);
 }
 
-void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done) {
+void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done,
+                         const QString& kindCode) {
   // One stamp, as a confirmation takes it, before anything is written.
   const std::optional<BookingStamp> stamp = workspace_.BookingTime();
   if (!stamp || stamp->ledgerText.isEmpty()) {
@@ -251,6 +275,10 @@ void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&
   }
   // Booked or refused, the list shows the documents as they are now.
   Refresh();
+  if (outcome.Booked()) {
+    const QString booked = BookedStatusText(kindCode, outcome.number);
+    count_->setText(count_->text().isEmpty() ? booked : count_->text() + QStringLiteral("  ") + booked);
+  }
 }
 
 void DocumentsPage::Reverse() {
@@ -271,7 +299,7 @@ void DocumentsPage::Reverse() {
                         QStringLiteral("冲销"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
   Book([&](const BookingStamp& stamp) { return workspace_.ReverseDocument(number, *reason, stamp); },
-       QStringLiteral("冲销成功,冲销单号: %1"));
+       QStringLiteral("冲销成功,冲销单号: %1"), doc::kReversal);
 }
 
 void DocumentsPage::Return() {
@@ -282,7 +310,7 @@ void DocumentsPage::Return() {
   const std::vector<ReturnQuantity> quantities = dialog.Quantities();
   const QString number = document->header.number;
   Book([&](const BookingStamp& stamp) { return workspace_.ReturnGoods(number, quantities, stamp); },
-       QStringLiteral("退库成功,退库单号: %1"));
+       QStringLiteral("退库成功,退库单号: %1"), doc::kReturn);
 }
 
 }  // namespace jxc

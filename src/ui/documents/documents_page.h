@@ -43,6 +43,9 @@ class DocumentsPage : public QWidget {
   // "冲销" and "退库" on the selected document.
   void Reverse();
   void Return();
+  // Lists the document of exactly that number (every storeroom the operator
+  // may read) and selects it: where "查看" beside a booking leads.
+  void OpenDocument(const QString& number);
 
   ResultList* List() const { return list_; }
   // The documents listed, in list order.
@@ -62,7 +65,9 @@ class DocumentsPage : public QWidget {
   // The selected document read in full; nullopt (the operator told) when it cannot be.
   std::optional<Document> ReadSelected();
   // Books through `book` with one stamp and shows the outcome; the list is read again.
-  void Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done);
+  // `kindCode` names what it books in the status line.
+  void Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done,
+            const QString& kindCode);
 
   Workspace& workspace_;
   QWidget* window_;  // parent of the message boxes

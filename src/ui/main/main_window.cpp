@@ -209,6 +209,12 @@ void MainWindow::BuildControls() {
   connect(Documents(), &DocumentsPage::Booked, this, &MainWindow::RefreshLowStock);
   connect(Stocktake(), &StocktakePage::Booked, this, &MainWindow::RefreshLowStock);
   if (TransferPage* transfer = Transfer()) connect(transfer, &TransferPage::Booked, this, &MainWindow::RefreshLowStock);
+  // The "查看" links of the booking pages lead to 单据查询.
+  connect(StockOut(), &StockOutPage::DocumentWanted, this, &MainWindow::ShowDocument);
+  if (StockInPage* in = StockIn()) connect(in, &StockInPage::DocumentWanted, this, &MainWindow::ShowDocument);
+  connect(Stocktake(), &StocktakePage::DocumentWanted, this, &MainWindow::ShowDocument);
+  if (TransferPage* transfer = Transfer())
+    connect(transfer, &TransferPage::DocumentWanted, this, &MainWindow::ShowDocument);
 
   clock_ = new QTimer(this);
   clock_->setObjectName(QStringLiteral("时钟1"));
@@ -282,6 +288,11 @@ void MainWindow::RefreshLowStock() {
   const std::optional<int> low = workspace_->CountBelowMinimum();
   lowStock_->setVisible(low.has_value());
   lowStock_->setText(QStringLiteral("低库存: ") + QString::number(low.value_or(0)));
+}
+
+void MainWindow::ShowDocument(const QString& number) {
+  ShowEntry(NavigationEntryOf(PageId::Documents));
+  Documents()->OpenDocument(number);
 }
 
 void MainWindow::OnNavigationItem(int group, int item) {

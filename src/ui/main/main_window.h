@@ -74,6 +74,8 @@ class MainWindow : public QMainWindow {
   // lists those rows. Hidden while the count cannot be read.
   QLabel* LowStockLabel() const { return lowStock_; }
   void RefreshLowStock();
+  // "查看" beside a booking: 单据查询 with that document listed and selected.
+  void ShowDocument(const QString& number);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -106,6 +106,8 @@ void StockCardPage::showEvent(QShowEvent* event) {
     storeroomsLoaded_ = true;
     LoadStorerooms(place_, workspace_, window_);
   }
+  // A booking of this login since the card was read: its balances are old.
+  if (shown_ && seenBookings_ != workspace_.BookingsMade()) Load(shown_->query, shown_->first, shown_->last);
 }
 
 QStringList StockCardPage::Suggestions() const { return suggestionModel_->stringList(); }
@@ -153,7 +155,13 @@ void StockCardPage::RunQuery() {
   query.place = ChosenStoreroom(place_, workspace_);
   // The stock rows hold the balance of now: a range that reaches today ends there.
   query.comparesWithStock = range_->End()->date() >= workspace_.BeijingNow().date();
+  Load(query, range_->Start()->date().toString(QStringLiteral("yyyy-MM-dd")),
+       range_->End()->date().toString(QStringLiteral("yyyy-MM-dd")));
+}
 
+void StockCardPage::Load(const StockCardQuery& query, const QString& first, const QString& last) {
+  shown_ = Shown{query, first, last};
+  seenBookings_ = workspace_.BookingsMade();
   list_->DeleteAllRows();
   status_->clear();
   exportButton_->setEnabled(false);
@@ -172,12 +180,8 @@ void StockCardPage::RunQuery() {
                         r.fromIssueLedger ? QString() : Number(r.received),
                         r.fromIssueLedger ? Number(r.issued) : QString(),
                         Number(r.balance)};
-  rows << QStringList{range_->End()->date().toString(QStringLiteral("yyyy-MM-dd")),
-                      QString(),
-                      QStringLiteral("期末"),
-                      Number(card.received),
-                      Number(card.issued),
-                      Number(card.closing)};
+  rows << QStringList{
+      last, QString(), QStringLiteral("期末"), Number(card.received), Number(card.issued), Number(card.closing)};
   list_->AppendRows(rows);
 
   QString status = QStringLiteral("期初 %1    入库 %2    出库 %3    期末 %4")
@@ -198,9 +202,7 @@ void StockCardPage::RunQuery() {
   }
   status_->setText(status);
   heading_ = QStringLiteral("商品: %1 %2    库房: %3    %4 至 %5")
-                 .arg(query.num, query.name, query.place.isEmpty() ? kAllStoreroomsCaption : query.place,
-                      range_->Start()->date().toString(QStringLiteral("yyyy-MM-dd")),
-                      range_->End()->date().toString(QStringLiteral("yyyy-MM-dd")));
+                 .arg(query.num, query.name, query.place.isEmpty() ? kAllStoreroomsCaption : query.place, first, last);
   exportButton_->setEnabled(true);
   printButton_->setEnabled(true);
 }

@@ -6,6 +6,7 @@
 // when the range reaches today.
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 #include "ledger/reports/reports.h"
 #include "ui/common/main_context.h"
@@ -45,6 +46,8 @@ class StockCardPage : public QWidget {
  private:
   void RefreshSuggestions();
   void TakeSuggestion();
+  // Lists the card `query` reads over the dates `first` to `last` ("yyyy-MM-dd").
+  void Load(const StockCardQuery& query, const QString& first, const QString& last);
 
   Workspace& workspace_;
   QWidget* window_;
@@ -60,6 +63,14 @@ class StockCardPage : public QWidget {
   QPushButton* printButton_ = nullptr;
   QString heading_;  // product, storeroom and range of the card listed
   bool storeroomsLoaded_ = false;
+  // The card listed, read again on showing the page once a booking of this
+  // login changed the stock.
+  struct Shown {
+    StockCardQuery query;
+    QString first, last;
+  };
+  std::optional<Shown> shown_;
+  int seenBookings_ = 0;
 };
 
 }  // namespace jxc

@@ -90,6 +90,8 @@ StockOverviewPage::StockOverviewPage(MainContext& context, QWidget* parent)
 void StockOverviewPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!storeroomsLoaded_ && workspace_.MyRights().seesEveryStoreroom) LoadStorerooms();
+  // A booking of this login since the query: the figures shown are old.
+  if (shown_ && seenBookings_ != workspace_.BookingsMade()) Load(*shown_);
 }
 
 void StockOverviewPage::LoadStorerooms() {
@@ -102,7 +104,12 @@ void StockOverviewPage::RunQuery() {
   query.keyword = keyword_->text().trimmed();
   query.lowOnly = lowOnly_->isChecked();
   query.place = ChosenStoreroom(place_, workspace_);
+  Load(query);
+}
 
+void StockOverviewPage::Load(const StockOverviewQuery& query) {
+  shown_ = query;
+  seenBookings_ = workspace_.BookingsMade();
   list_->DeleteAllRows();
   rows_.clear();
   totals_->clear();

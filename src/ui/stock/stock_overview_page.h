@@ -56,6 +56,8 @@ class StockOverviewPage : public QWidget {
 
  private:
   void LoadStorerooms();
+  // Lists the rows `query` finds, with their totals.
+  void Load(const StockOverviewQuery& query);
   void ShowRow(int row);
   void ShowTotals();
 
@@ -82,6 +84,10 @@ class StockOverviewPage : public QWidget {
   int lowCount_ = 0;
   bool minimumsAvailable_ = true;
   bool storeroomsLoaded_ = false;
+  // The query the list shows, read again on showing the page once a booking
+  // of this login changed the stock.
+  std::optional<StockOverviewQuery> shown_;
+  int seenBookings_ = 0;
 };
 
 }  // namespace jxc

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/text_rules.h"
+#include "ledger/documents/document_kinds.h"
 #include "ledger/posting/quantity.h"
 #include "ledger/receipt/receipt_draft.h"
 #include "ledger/workspace.h"
@@ -40,6 +41,7 @@ StockInPage::StockInPage(MainContext& context, QWidget* parent)
   // Under the in-list, left of the booking button.
   MakeScanField(this, {228, 532, 32, 20}, {262, 528, 170, 26}, {440, 520, 364, 42},
                 ctx_.workspace.MyRights().mayReceive);
+  OnDocumentLink([this](const QString& number) { emit DocumentWanted(number); });
   // In a larger window the in-list takes the room; the fields stay, the
   // booking button stays in the bottom-right corner, the scan strip under the list.
   auto* fit = new ElasticLayout(this, kPageDesignSize);
@@ -122,6 +124,9 @@ void StockInPage::BuildLayout() {
   connect(addButton_, &QPushButton::clicked, this, &StockInPage::AddInListRow);
   connect(clearButton_, &QPushButton::clicked, this, &StockInPage::ClearFields);
   connect(confirmButton_, &QPushButton::clicked, this, &StockInPage::ConfirmStockIn);
+  // The keyboard: Enter in the name searches as "查询", Enter in the quantity adds as "确定".
+  connect(name_, &QLineEdit::returnPressed, this, &StockInPage::QueryClicked);
+  connect(quantity_, &QLineEdit::returnPressed, this, &StockInPage::AddInListRow);
   connect(inList_, &ResultList::ContextMenuWanted, this,
           [this](int, const QPoint& pointer) { InListMenuWanted(pointer); });
 }
@@ -185,6 +190,7 @@ void StockInPage::TakeProduct(const StockProduct& product) {
   // product left unlocked are locked again, only the quantity is typed.
   for (QLineEdit* e : {number_, brand_, model_, unit_}) e->setEnabled(false);
   quantity_->setEnabled(true);
+  quantity_->setFocus(Qt::OtherFocusReason);
 }
 
 void StockInPage::UnlockNewProduct() {
@@ -252,6 +258,7 @@ void StockInPage::RemoveLine(int row) {
   lines_.erase(lines_.begin() + row);
   lineCodes_.erase(lineCodes_.begin() + row);
   ScannedLineRemoved(row);
+  if (lines_.empty()) ClearScanStatus();
   inList_->Renumber();
 }
 
@@ -266,6 +273,7 @@ void StockInPage::InListMenuWanted(const QPoint& pointer) {
     lines_.clear();
     lineCodes_.clear();
     ForgetScanned();
+    ClearScanStatus();
   }
 }
 
@@ -303,6 +311,7 @@ void StockInPage::ConfirmStockIn() {
   lines_.clear();
   lineCodes_.clear();
   ForgetScanned();
+  ShowBooked(doc::kReceipt, outcome.documentNumber);
   KeepCodes(booked, codes);
   dialogs().Message(Owner(), QStringLiteral("入库成功!"), QStringLiteral("提示"));
 }
@@ -386,6 +395,7 @@ void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
 
 void StockInPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  RecheckUnknownCode();
   TakeScanFocus();
 }
 
@@ -489,8 +499,11 @@ void StockInPage::KeepCodes(const std::vector<ReceiptLine>& lines, const std::ve
     else
       failed << QStringLiteral("条码 %1 没能保存: %2").arg(codes[i], kept.error);
   }
-  // The receipt itself is booked: the codes can still be given on the stock overview.
-  if (!failed.isEmpty()) scanField()->Show(ScanReply::Refused(failed.join(u'\n')));
+  // The receipt itself is booked (the status line tells so first): the codes
+  // can still be given on the stock overview.
+  if (!failed.isEmpty())
+    scanField()->Show(ScanReply::Refused(scanField()->StatusLine()->text() + QStringLiteral("<br>") +
+                                         failed.join(u'\n').toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
 }
 
 }  // namespace jxc

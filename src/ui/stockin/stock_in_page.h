@@ -53,6 +53,8 @@ class StockInPage : public QWidget, public ScanController {
  Q_SIGNALS:
   // The in-list was booked and committed: the stock changed.
   void Booked();
+  // "查看" beside a booked document in the status line.
+  void DocumentWanted(const QString& number);
 
  protected:
   void showEvent(QShowEvent* event) override;

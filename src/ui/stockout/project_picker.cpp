@@ -12,7 +12,8 @@
 
 namespace jxc {
 
-ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& storeroom, QWidget* parent)
+ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& storeroom, QWidget* parent,
+                                         const QString& preselected)
     : QDialog(parent) {
   setObjectName(QStringLiteral("ProjectPickerWindow"));
   setWindowTitle(QStringLiteral("选择项目"));
@@ -35,6 +36,14 @@ ProjectPickerWindow::ProjectPickerWindow(Workspace& workspace, const QString& st
   connect(ok, &QPushButton::clicked, this, &ProjectPickerWindow::TakeProject);
 
   list_->addItems(workspace.ProjectNames(storeroom));
+  const QList<QListWidgetItem*> found =
+      preselected.isEmpty() ? QList<QListWidgetItem*>() : list_->findItems(preselected, Qt::MatchExactly);
+  if (!found.isEmpty())
+    list_->setCurrentItem(found.first());
+  else
+    // Nothing chosen yet: the first Down goes to the first project (the view
+    // would otherwise make it current unseen on focus, and Down skip it).
+    list_->setCurrentIndex(QModelIndex());
 }
 
 bool ProjectPickerWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -52,8 +61,9 @@ void ProjectPickerWindow::TakeProject() {
   accept();
 }
 
-std::optional<QString> PickProject(Workspace& workspace, const QString& storeroom, QWidget* parent) {
-  ProjectPickerWindow picker(workspace, storeroom, parent);
+std::optional<QString> PickProject(Workspace& workspace, const QString& storeroom, QWidget* parent,
+                                   const QString& preselected) {
+  ProjectPickerWindow picker(workspace, storeroom, parent, preselected);
   dialogs().ExecModal(&picker);
   return picker.Chosen();
 }

@@ -15,8 +15,10 @@ class Workspace;
 class ProjectPickerWindow : public QDialog {
   Q_OBJECT
  public:
-  // Lists the projects of `storeroom`; a failed query leaves the list empty.
-  ProjectPickerWindow(Workspace& workspace, const QString& storeroom, QWidget* parent = nullptr);
+  // Lists the projects of `storeroom`, `preselected` (when listed) chosen
+  // already, so that Enter takes it; a failed query leaves the list empty.
+  ProjectPickerWindow(Workspace& workspace, const QString& storeroom, QWidget* parent = nullptr,
+                      const QString& preselected = QString());
 
   QListWidget* projectList() const { return list_; }
   // The project a double-click, "确定" or Enter took ("" : none selected, or
@@ -38,6 +40,7 @@ class ProjectPickerWindow : public QDialog {
 // Shows ProjectPickerWindow modally (through the dialogs seam) and returns
 // the project a double-click, "确定" or Enter took ("" : none); nullopt when it was closed
 // without one. Writes nothing anywhere: the caller keeps the answer.
-std::optional<QString> PickProject(Workspace& workspace, const QString& storeroom, QWidget* parent);
+std::optional<QString> PickProject(Workspace& workspace, const QString& storeroom, QWidget* parent,
+                                   const QString& preselected = QString());
 
 }  // namespace jxc

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -15,8 +16,10 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <algorithm>
+#include <utility>
 
 #include "core/text_rules.h"
+#include "ledger/documents/document_kinds.h"
 #include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
@@ -123,6 +126,8 @@ void StockOutPage::BuildSearchControls() {
   nameBox_ = Placed(new QLineEdit(this), "编辑框_商品名称", 152, 20, 134, 25);
   nameBox_->setAccessibleName(QStringLiteral("产品名称(输入关键字)"));
   connect(nameBox_, &QLineEdit::textChanged, this, [this] { RefreshNameSuggestions(); });
+  connect(nameBox_, &QLineEdit::returnPressed, this, [this] { SearchFromNameBox(); });
+  nameBox_->installEventFilter(this);
 
   searchButton_ = Placed(new QPushButton(QStringLiteral("查询"), this), "按钮_出库查询", 294, 20, 66, 25);
   connect(searchButton_, &QPushButton::clicked, this, [this] { SearchStockForIssue(); });
@@ -143,6 +148,7 @@ void StockOutPage::BuildSearchControls() {
   results_->AddColumn(QStringLiteral("备注"), 150, Qt::AlignCenter);
   results_->SetSerialColumn(kResSerial);
   connect(results_, &ResultList::RowDoubleClicked, this, [this] { AddOutListRow(); });
+  results_->installEventFilter(this);
 
   // The drop-down of the name box lies over the top of the result list.
   // A plain string model: a refresh may bring thousands of names per keystroke.
@@ -156,8 +162,12 @@ void StockOutPage::BuildSearchControls() {
   suggestions_->hide();
   suggestions_->raise();
   connect(suggestions_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-    if (suggestions_->selectionModel()->hasSelection()) TakeSuggestion();
+    if (walkingSuggestions_ || !suggestions_->selectionModel()->hasSelection()) return;
+    TakeSuggestion();
+    if (clickingSuggestion_) tookByClick_ = true;
   });
+  // A suggestion clicked is searched once the button is released.
+  suggestions_->viewport()->installEventFilter(this);
 
   // Shown over the middle of the result list while a search runs.
   waitBanner_ = Placed(new QLabel(QStringLiteral("正在查询库存,请稍候……"), this), "图片框2", 283, 208, 346, 92);
@@ -285,12 +295,29 @@ void StockOutPage::SearchStockForIssue() {
     }
   }
 
+  if (!FillResults(nameBox_->text(), place)) return;
+  searching_ = false;
+  SetNameText(QString());
+  // The keyboard goes on in the result: arrows choose the row, Enter adds it.
+  if (results_->RowCount() > 0) {
+    results_->SelectRow(0);
+    results_->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool StockOutPage::FillResults(const QString& keyword, const QString& place) {
+  const QPointer<StockOutPage> alive(this);
+  EmptyResults();
+  searched_ = true;
+  searchedKeyword_ = keyword;
+  searchedPlace_ = place;
+  seenBookings_ = ctx_.workspace.BookingsMade();
   waitBanner_->show();
   waitBanner_->raise();
   waitBanner_->repaint();
 
   // A failed search must not read as "no stock": the operator is told why.
-  StockSearchResult found = ws.SearchStock(nameBox_->text(), place);
+  StockSearchResult found = ctx_.workspace.SearchStock(keyword, place);
   stockRows_ = std::move(found.rows);
 
   const unsigned generation = resultGeneration_;
@@ -299,7 +326,7 @@ void StockOutPage::SearchStockForIssue() {
     QCoreApplication::processEvents();
     // The page went away, or a confirmation emptied the list meanwhile: the
     // rest of this snapshot is stale.
-    if (!alive) return;
+    if (!alive) return false;
     if (generation != resultGeneration_) break;
     const size_t to = std::min(total, from + kFillBatch);
     QList<QStringList> batch;
@@ -309,9 +336,59 @@ void StockOutPage::SearchStockForIssue() {
   }
 
   waitBanner_->hide();
-  searching_ = false;
   if (!found.ok) ReportStatementError(DialogParent(), QStringLiteral("查询库存时"), found.error);
-  SetNameText(QString());
+  return true;
+}
+
+void StockOutPage::SearchFromNameBox() {
+  if (suggestions_->isVisible()) {
+    const QModelIndex walked = suggestions_->currentIndex();
+    if (walked.isValid() && suggestions_->selectionModel()->isSelected(walked)) SetNameText(walked.data().toString());
+    suggestions_->hide();
+  }
+  SearchStockForIssue();
+}
+
+void StockOutPage::WalkSuggestions(int step) {
+  const int count = suggestionModel_->rowCount();
+  if (count == 0) return;
+  const QModelIndex current = suggestions_->currentIndex();
+  const bool highlighted = current.isValid() && suggestions_->selectionModel()->isSelected(current);
+  const int row = highlighted ? std::clamp(current.row() + step, 0, count - 1) : (step > 0 ? 0 : count - 1);
+  walkingSuggestions_ = true;
+  suggestions_->setCurrentIndex(suggestionModel_->index(row, 0));
+  walkingSuggestions_ = false;
+}
+
+bool StockOutPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == nameBox_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (suggestions_->isVisible() && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+      WalkSuggestions(key == Qt::Key_Down ? 1 : -1);
+      return true;
+    }
+    if (suggestions_->isVisible() && key == Qt::Key_Escape) {
+      suggestions_->hide();
+      return true;
+    }
+  }
+  if (watched == results_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && results_->SelectedRow() >= 0) {
+      AddOutListRow();
+      return true;
+    }
+  }
+  if (watched == suggestions_->viewport()) {
+    if (event->type() == QEvent::MouseButtonPress) {
+      clickingSuggestion_ = true;
+      tookByClick_ = false;
+    } else if (event->type() == QEvent::MouseButtonRelease && clickingSuggestion_) {
+      clickingSuggestion_ = false;
+      if (std::exchange(tookByClick_, false)) SearchStockForIssue();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void StockOutPage::AddOutListRow() {
@@ -319,14 +396,18 @@ void StockOutPage::AddOutListRow() {
   // The super administrator may look at every storeroom but issues nothing.
   if (!ws.MyRights().mayIssue) return;
 
-  // Closed without a choice: the project of the previous line stays.
-  if (const std::optional<QString> chosen = PickProject(ws, ws.Me().storeroom, DialogParent())) lastProject_ = *chosen;
+  // Closed without a choice: the project of the previous line stays. The
+  // picker opens on it, so that Enter takes it again.
+  if (const std::optional<QString> chosen = PickProject(ws, ws.Me().storeroom, DialogParent(), lastProject_))
+    lastProject_ = *chosen;
 
   // No row selected: the stock reads as 0.
   const int row = results_->SelectedRow();
   const StockRow* stock = row >= 0 && size_t(row) < stockRows_.size() ? &stockRows_[size_t(row)] : nullptr;
-  const std::optional<qint64> asked =
-      AskQuantityFromStock(DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), stock);
+  // Above the stock, the status line tells what is there and the box asks again.
+  const std::optional<qint64> asked = AskQuantityWithinStock(
+      DialogParent(), QStringLiteral("请输入要出库的数量(请确认库存数量):"), stock,
+      [this](const StockRow& r) { scanField()->Show(ScanReply::Refused(StockAvailableText(r))); });
   if (!asked) return;
   const qint64 quantity = *asked;
 
@@ -350,6 +431,8 @@ void StockOutPage::AddOutListRow() {
   line.project = lastProject_;
   line.remark = stock->place;
   AppendOutLine(std::move(line));
+  // The next product is typed right away.
+  nameBox_->setFocus(Qt::OtherFocusReason);
 }
 
 void StockOutPage::AppendOutLine(IssueLine line) {
@@ -369,6 +452,7 @@ void StockOutPage::DeleteSelectedOutListRow() {
     outList_->DeleteRow(row);
     lines_.erase(lines_.begin() + row);
     ScannedLineRemoved(row);
+    if (lines_.empty()) ClearScanStatus();
   }
   outList_->Renumber();
 }
@@ -377,6 +461,7 @@ void StockOutPage::ClearOutList() {
   outList_->DeleteAllRows();
   lines_.clear();
   ForgetScanned();
+  ClearScanStatus();
 }
 
 bool StockOutPage::ConfirmStockOut() {
@@ -398,14 +483,18 @@ bool StockOutPage::ConfirmStockOut() {
     return false;
   }
   // An empty out-list books nothing.
-  if (!lines_.empty()) emit Booked();
+  const std::vector<IssueLine> booked = lines_;
+  if (!booked.empty()) emit Booked();
 
   dialogs().Message(DialogParent(), QStringLiteral("出库成功"));
   PrintIssueSheet(time->text, outcome.documentNumber);
 
   ClearOutList();
   EmptyResults();
+  searched_ = false;
   SetNameText(QString());
+  // An empty out-list books nothing: nothing to tell.
+  if (!booked.empty()) ShowBooked(doc::kIssue, outcome.documentNumber);
   return true;
 }
 
@@ -432,10 +521,15 @@ void StockOutPage::BuildScanControls() {
   // Once the project is chosen, the scanner takes over.
   connect(scanProject_, &QLineEdit::returnPressed, this, [this] { scanField()->TakeFocus(); });
   if (!mayIssue) scanProject_->setEnabled(false);
+  OnDocumentLink([this](const QString& number) { emit DocumentWanted(number); });
 }
 
 void StockOutPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // A booking of this login since the search: the figures shown are old.
+  if (searched_ && !searching_ && seenBookings_ != ctx_.workspace.BookingsMade())
+    if (!FillResults(searchedKeyword_, searchedPlace_)) return;
+  RecheckUnknownCode();
   if (!ctx_.workspace.MyRights().mayIssue) return;
   LoadScanProjects();
   scanField()->TakeFocus();
@@ -448,6 +542,7 @@ void StockOutPage::LoadScanProjects() {
 
 void StockOutPage::ShowLineQuantity(int i) {
   outList_->SetCell(i, kOutQuantity, QString::number(lines_[size_t(i)].quantity));
+  outList_->scrollTo(outList_->model()->index(i, kOutQuantity));
 }
 
 ScanController::ScanPlace StockOutPage::WhereToScan() {
@@ -476,6 +571,7 @@ ScanReply StockOutPage::KnownCode(const QString&, const ScannedProduct& found, c
       [&](qint64 stock) {
         AppendOutLine({found.num, found.name, found.brand, found.model, found.unitOfMeasure, 1, stock, storeroom,
                        project, QString()});
+        outList_->scrollToBottom();
       });
 }
 

@@ -98,9 +98,13 @@ class StockOutPage : public QWidget, public ScanController {
  Q_SIGNALS:
   // An out-list was booked and committed: the stock changed.
   void Booked();
+  // "查看" beside a booked document in the status line.
+  void DocumentWanted(const QString& number);
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // The keyboard: the name box walks its suggestions, Enter on a result row adds it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   ScanPlace WhereToScan() override;
   ScanReply KnownCode(const QString& code, const ScannedProduct& product, const QString& storeroom) override;
   int ScanLineCount() const override { return int(lines_.size()); }
@@ -117,6 +121,13 @@ class StockOutPage : public QWidget, public ScanController {
   // Lets the lists grow with the page beyond its design size.
   void FitToPage();
   void EmptyResults();
+  // Lists the stock of `place` the name box text `keyword` finds; false when
+  // the page went away meanwhile.
+  bool FillResults(const QString& keyword, const QString& place);
+  // Enter in the name box: the suggestion walked to, else the typed text, searched.
+  void SearchFromNameBox();
+  // Moves the suggestion the keyboard walks to by `step`.
+  void WalkSuggestions(int step);
   // The sheet of the out-list; the document number "" on a database without documents.
   void PrintIssueSheet(const QString& timeText, const QString& documentNumber);
   QWidget* DialogParent();
@@ -143,6 +154,13 @@ class StockOutPage : public QWidget, public ScanController {
   QCompleter* projectCompleter_ = nullptr;
   QStringList scanProjects_;
   unsigned resultGeneration_ = 0;  // bumped whenever the result list is emptied
+  // The search the result list shows, read again on showing the page once a
+  // booking of this login changed the stock.
+  bool searched_ = false;
+  QString searchedKeyword_, searchedPlace_;
+  int seenBookings_ = 0;
+  bool walkingSuggestions_ = false;  // the keyboard moves the highlight: nothing is taken yet
+  bool clickingSuggestion_ = false, tookByClick_ = false;
 };
 
 }  // namespace jxc

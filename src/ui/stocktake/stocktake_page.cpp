@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "ledger/documents/document_kinds.h"
 #include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
@@ -128,6 +129,7 @@ StocktakePage::StocktakePage(MainContext& context, QWidget* parent)
   totals_ = Placed(new QLabel(this), "标签_盘点合计", 176, 560, 729, 22);
   // The free stretch of the left column between the print and post buttons.
   MakeScanField(this, {16, 306, 140, 18}, {16, 326, 140, 24}, {16, 352, 140, 62});
+  OnDocumentLink([this](const QString& number) { emit DocumentWanted(number); });
 
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(header_, Follow{0, 0, 1, 0});  // widens with the grid
@@ -167,6 +169,7 @@ void StocktakePage::showEvent(QShowEvent* event) {
     entered_ = true;
     ContinueCount();
   }
+  RecheckUnknownCode();
   if (count_) TakeScanFocus();
 }
 
@@ -368,6 +371,7 @@ void StocktakePage::Post() {
   }
   Show(std::nullopt);
   header_->setText(QString());
+  ShowBooked(doc::kStocktake, o.documentNumber);
   emit Booked();
   dialogs().Message(window_,
                     o.documentNumber.isEmpty() ? QStringLiteral("过账成功.")

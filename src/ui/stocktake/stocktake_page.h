@@ -63,6 +63,8 @@ class StocktakePage : public QWidget, public ScanController {
  Q_SIGNALS:
   // A posting changed stock.
   void Booked();
+  // "查看" beside a posted document in the status line.
+  void DocumentWanted(const QString& number);
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,6 +29,13 @@ class Workspace;
 // "name × quantity": a scan's answer once its line holds the quantity.
 ScanReply PiecesReply(const QString& name, qint64 quantity);
 
+// What the status line tells of a committed booking: "出库单 CK20261214-0002
+// 已记账" with a "查看" link to the document (rich text), or only what was
+// booked ("出库已记账") where the database keeps no documents (`number` "").
+QString BookedStatusText(const QString& kindCode, const QString& number);
+// The document a "查看" link of BookedStatusText names; "" for another link.
+QString LinkedDocument(const QString& link);
+
 class ScanController : public ScanTarget {
  public:
   ScanField* scanField() const { return scan_; }
@@ -36,6 +44,9 @@ class ScanController : public ScanTarget {
   ScanReply CodeScanned(const QString& code) final;
   // "*n": refused before any scan, else handed to the page for the last scanned line.
   ScanReply QuantityTyped(const QString& typed) final;
+
+  // The status line tells of a committed booking (BookedStatusText).
+  void ShowBooked(const QString& kindCode, const QString& number);
 
  protected:
   // Where a scan looks its code up, or why the page takes no scan now.
@@ -57,6 +68,13 @@ class ScanController : public ScanTarget {
   void FollowBottomEdge(ElasticLayout& fit) const;
   // Gives the field the focus; false (and nothing done) while it is disabled.
   bool TakeScanFocus() const;
+  // Its "查看" link of a booked document was clicked: `open` gets the number.
+  void OnDocumentLink(std::function<void(const QString&)> open);
+  // The list was emptied or booked: what the status line said of its lines is stale.
+  void ClearScanStatus();
+  // The status line still refuses an unknown code: cleared once that code
+  // is known (a product was declared with it meanwhile).
+  void RecheckUnknownCode();
 
   // The line "*n" sets: the one the last scan added to or made; -1 for none.
   int LastScanned() const { return lastScanned_; }
@@ -122,6 +140,8 @@ class ScanController : public ScanTarget {
   Workspace& workspace_;
   ScanField* scan_ = nullptr;
   int lastScanned_ = -1;
+  // The last code refused as unknown and where it was looked up.
+  QString unknownCode_, unknownPlace_;
 };
 
 }  // namespace jxc

@@ -53,25 +53,41 @@ QString TypedFromStockRefusal(const QString& typed, qint64 stock, const QString&
 }
 
 std::optional<qint64> AskQuantityFromStock(QWidget* parent, const QString& prompt, const StockRow* stock) {
-  const std::optional<QString> typed = dialogs().Input(parent, prompt, QString(), true);
-  if (!typed) return std::nullopt;
-  switch (CheckIssueQuantity(*typed, stock ? stock->quantity : std::optional<qint64>(0))) {
-    case QuantityCheck::Ignored:
-      return std::nullopt;
-    case QuantityCheck::NotAWholeNumber:
-      dialogs().Message(parent, QStringLiteral("请正确填写出库数量."), QStringLiteral("提示"), MsgIcon::Information);
-      return std::nullopt;
-    case QuantityCheck::UnreadableStock:
-      dialogs().Message(parent, UnreadableStockText(stock->num, stock->name, stock->stockText), QStringLiteral("提示"),
-                        MsgIcon::Exclamation);
-      return std::nullopt;
-    case QuantityCheck::AboveStock:
-      dialogs().Message(parent, AboveStockText(), QStringLiteral("提示"), MsgIcon::Information);
-      return std::nullopt;
-    case QuantityCheck::Accepted:
-      break;
+  return AskQuantityWithinStock(parent, prompt, stock, nullptr);
+}
+
+QString StockAvailableText(const StockRow& stock) {
+  return QStringLiteral("%1 %2: 库存 %3").arg(stock.num, stock.name, stock.stockText);
+}
+
+std::optional<qint64> AskQuantityWithinStock(QWidget* parent, const QString& prompt, const StockRow* stock,
+                                             const std::function<void(const StockRow&)>& aboveStock) {
+  QString initial;
+  for (;;) {
+    const std::optional<QString> typed = dialogs().Input(parent, prompt, QString(), true, initial);
+    if (!typed) return std::nullopt;
+    switch (CheckIssueQuantity(*typed, stock ? stock->quantity : std::optional<qint64>(0))) {
+      case QuantityCheck::Ignored:
+        return std::nullopt;
+      case QuantityCheck::NotAWholeNumber:
+        dialogs().Message(parent, QStringLiteral("请正确填写出库数量."), QStringLiteral("提示"), MsgIcon::Information);
+        return std::nullopt;
+      case QuantityCheck::UnreadableStock:
+        dialogs().Message(parent, UnreadableStockText(stock->num, stock->name, stock->stockText),
+                          QStringLiteral("提示"), MsgIcon::Exclamation);
+        return std::nullopt;
+      case QuantityCheck::AboveStock:
+        if (aboveStock && stock) aboveStock(*stock);
+        dialogs().Message(parent, AboveStockText(), QStringLiteral("提示"), MsgIcon::Information);
+        // Without a row there is no stock to type against: nothing to correct.
+        if (!aboveStock || !stock) return std::nullopt;
+        initial = *typed;
+        continue;
+      case QuantityCheck::Accepted:
+        break;
+    }
+    return WholeNumber(*typed);
   }
-  return WholeNumber(*typed);
 }
 
 }  // namespace jxc

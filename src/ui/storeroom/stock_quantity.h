@@ -4,6 +4,7 @@
 // on every page that takes goods out (产品出库, 库存调拨).
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 #include <optional>
 
 #include "ledger/issue/issue_lookup.h"
@@ -32,5 +33,12 @@ QString TypedFromStockRefusal(const QString& typed, qint64 stock, const QString&
 // no row selected, the stock reads as 0). The quantity, or nullopt when
 // nothing is to be added: cancelled, blank or refused (its message shown).
 std::optional<qint64> AskQuantityFromStock(QWidget* parent, const QString& prompt, const StockRow* stock);
+// The same, but a quantity above the stock of a row is asked again after its
+// message, the typed text given as the answer (selected, to type over);
+// `aboveStock` is told first, to show the row's stock beside the message.
+std::optional<qint64> AskQuantityWithinStock(QWidget* parent, const QString& prompt, const StockRow* stock,
+                                             const std::function<void(const StockRow&)>& aboveStock);
+// "P1003 交换机: 库存 4": what a page tells beside a quantity above the stock.
+QString StockAvailableText(const StockRow& stock);
 
 }  // namespace jxc

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "core/date_time.h"
+#include "ledger/documents/document_kinds.h"
 #include "ledger/issue/issue_booking.h"
 #include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
@@ -115,6 +116,7 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent)
 
   // The free strip under the transfer list, left of the buttons.
   MakeScanField(this, {8, 556, 30, 20}, {38, 553, 160, 26}, {206, 549, 516, 36}, ws.MyRights().mayIssue);
+  OnDocumentLink([this](const QString& number) { emit DocumentWanted(number); });
 
   auto* page = new ElasticLayout(this, kPageDesignSize);
   page->Add(results_, {0, 0, 1, 0.5});
@@ -141,6 +143,9 @@ QStringList TransferPage::Suggestions() const { return suggestionModel_->stringL
 void TransferPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (targetsStale_) FillTargets();
+  // A booking of this login since the search: the figures shown are old.
+  if (searched_ && seenBookings_ != ctx_.workspace.BookingsMade()) FillResults(searchedKeyword_);
+  RecheckUnknownCode();
   // The scanner types into "扫码"; without the right to issue, the search does.
   if (!TakeScanFocus()) nameBox_->setFocus(Qt::OtherFocusReason);
 }
@@ -152,6 +157,7 @@ void TransferPage::SetSource(const QString& source) {
   ClearLines();
   results_->DeleteAllRows();
   stockRows_.clear();
+  searched_ = false;
   // The target list is read when the page is shown, not at login: opening
   // the main window sends no statement for a page nobody opened yet.
   targetsStale_ = true;
@@ -199,7 +205,15 @@ void TransferPage::SearchStock() {
     dialogs().Message(DialogParent(), QStringLiteral("请先选择调出库房."), QStringLiteral("提示"));
     return;
   }
-  StockSearchResult found = ctx_.workspace.SearchStock(nameBox_->text(), source_);
+  FillResults(nameBox_->text());
+}
+
+void TransferPage::FillResults(const QString& keyword) {
+  results_->DeleteAllRows();
+  searched_ = true;
+  searchedKeyword_ = keyword;
+  seenBookings_ = ctx_.workspace.BookingsMade();
+  StockSearchResult found = ctx_.workspace.SearchStock(keyword, source_);
   stockRows_ = std::move(found.rows);
   QList<QStringList> rows;
   rows.reserve(qsizetype(stockRows_.size()));
@@ -236,6 +250,7 @@ void TransferPage::ClearLines() {
   lineList_->DeleteAllRows();
   lines_.clear();
   ForgetScanned();
+  ClearScanStatus();
 }
 
 bool TransferPage::ConfirmTransfer() {
@@ -275,10 +290,12 @@ bool TransferPage::ConfirmTransfer() {
   ClearLines();
   results_->DeleteAllRows();
   stockRows_.clear();
+  searched_ = false;
   {
     const QSignalBlocker blocker(nameBox_);
     nameBox_->clear();
   }
+  ShowBooked(doc::kTransfer, outcome.number);
   return true;
 }
 
@@ -286,6 +303,7 @@ bool TransferPage::ConfirmTransfer() {
 
 void TransferPage::ShowLineQuantity(int i) {
   lineList_->SetCell(i, kQuantityColumn, QString::number(lines_[size_t(i)].quantity));
+  lineList_->scrollTo(lineList_->model()->index(i, kQuantityColumn));
 }
 
 ScanController::ScanPlace TransferPage::WhereToScan() {
@@ -301,6 +319,7 @@ ScanReply TransferPage::KnownCode(const QString&, const ScannedProduct& found, c
       lines_, found, [this](int i) { ShowLineQuantity(i); },
       [&](qint64 stock) {
         AppendLine({found.num, found.name, found.brand, found.model, found.unitOfMeasure, 1, stock});
+        lineList_->scrollToBottom();
       });
 }
 

@@ -54,6 +54,8 @@ class TransferPage : public QWidget, public ScanController {
  Q_SIGNALS:
   // A transfer was committed: the stock changed.
   void Booked();
+  // "查看" beside a booked document in the status line.
+  void DocumentWanted(const QString& number);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -65,6 +67,8 @@ class TransferPage : public QWidget, public ScanController {
 
  private:
   void SetSource(const QString& source);
+  // Lists the source's stock that `keyword` finds.
+  void FillResults(const QString& keyword);
   void FillTargets();
   QWidget* DialogParent();
   // Appends a line to the list and shows it.
@@ -89,6 +93,11 @@ class TransferPage : public QWidget, public ScanController {
   QPushButton* confirmButton_ = nullptr;
   std::vector<StockRow> stockRows_;  // row i of the result list
   std::vector<TransferLine> lines_;  // row i of the transfer list
+  // The search the result list shows, read again on showing the page once a
+  // booking of this login changed the stock.
+  bool searched_ = false;
+  QString searchedKeyword_;
+  int seenBookings_ = 0;
 };
 
 }  // namespace jxc

@@ -62,7 +62,7 @@ class DocumentsPage : public QWidget {
   // The selected document read in full; nullopt (the operator told) when it cannot be.
   std::optional<Document> ReadSelected();
   // Books through `book` with one stamp and shows the outcome; the list is read again.
-  void Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done);
+  DocumentOutcome Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done);
 
   Workspace& workspace_;
   QWidget* window_;  // parent of the message boxes

@@ -607,6 +607,13 @@ TEST_P(DocumentsPageSqliteTest, AReturnSaysItsLimitAtTheLineKeepsItsReasonAndPri
     ASSERT_GE(at, 1) << line.join(' ').toStdString();
     EXPECT_EQ(cells.mid(at - 1, 7), line);
   }
+  // Printed again from the list, as the other sheets are.
+  const QStringList printed = cells;
+  cells.clear();
+  Select(returns[0]);
+  Click("重打");
+  ASSERT_EQ(dialogs.previews.size(), 2u);
+  EXPECT_EQ(cells, printed);
 }
 
 TEST_P(DocumentsPageSqliteTest, WithoutATrustedTimeNothingIsBooked) {

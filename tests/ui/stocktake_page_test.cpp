@@ -200,6 +200,21 @@ TEST_F(StocktakePageTest, AfterThePostingsBoxTheGridTakesTypingOnTheCellConcerne
   EXPECT_FALSE(resume->isEnabled());
 }
 
+TEST_F(StocktakePageTest, ButtonsGreyedForWantOfARightSayWhyOnHover) {
+  page.reset();
+  workspace = ws.SignIn(kNoStockInOperatorId, QStringLiteral("北京"), QStringLiteral("li"));
+  ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
+  page = std::make_unique<StocktakePage>(*ctx);
+  page->show();
+  for (const char* name : {"按钮_新建盘点", "按钮_保存盘点", "按钮_盘点作废"}) {
+    QPushButton* b = Button(name);
+    EXPECT_FALSE(b->isEnabled()) << name;
+    EXPECT_EQ(b->toolTip(), QStringLiteral("当前登陆ID没有出库和入库权限,不能盘点.")) << name;
+  }
+  EXPECT_FALSE(Button("按钮_盘点过账")->isEnabled());
+  EXPECT_EQ(Button("按钮_盘点过账")->toolTip(), QStringLiteral("当前登陆ID没有出库和入库权限,不能过账盘点单."));
+}
+
 TEST_F(StocktakePageTest, CountsAreSavedAfterAPauseNotPerKeystrokeAndAreContinuedElsewhere) {
   Start();
   Type("8");

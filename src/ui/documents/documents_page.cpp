@@ -240,6 +240,7 @@ void DocumentsPage::Reprint() {
   const DocumentKind* kind = FindDocumentKind(document->header.kind);
   if (kind && kind->sheet == DocumentSheet::Issue) ReprintIssueSheet(*document);
   if (kind && kind->sheet == DocumentSheet::Transfer) ReprintTransferSheet(*document);
+  if (kind && kind->sheet == DocumentSheet::Return) PrintReturnSheet(*document);
 }
 
 DocumentOutcome DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book,

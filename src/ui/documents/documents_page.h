@@ -38,7 +38,8 @@ class DocumentsPage : public QWidget {
   void OpenNumber();
   // "查看" or a double-click: the lines of the document in `row`.
   void ShowLines(int row);
-  // "重打": the issue sheet of the selected stock-out again, with its number.
+  // "重打": the sheet of the selected document again (stock-out, transfer,
+  // return), with its number.
   void Reprint();
   // "冲销" and "退库" on the selected document.
   void Reverse();

@@ -209,8 +209,8 @@ void LoginWindow::TakeStoreAnswer(const SecretStore::ReadResult& answer) {
   if (answer.available) {
     remember_->setToolTip(QStringLiteral("密码保存在系统的密钥环中，不写入 config.ini。"));
   } else {
-    remember_->setToolTip(QStringLiteral("系统没有可用的密钥环（%1），只记住用户名，不保存密码。")
-                              .arg(answer.error.isEmpty() ? QStringLiteral("无法连接密钥环服务") : answer.error));
+    // In the operator's language only: the store's own reason is English.
+    remember_->setToolTip(QStringLiteral("这台电脑没有可用的密钥环，密码不能在这里记住，只记住用户名。"));
   }
 }
 

@@ -1,6 +1,8 @@
 #include "app/secret_store.h"
 
 #include <qt6keychain/keychain.h>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
@@ -51,11 +53,30 @@ SecretStore::ReadResult ReadAnswer(const QKeychain::ReadPasswordJob& job) {
   return result;
 }
 
+// The desktop services QtKeychain talks to on Linux: the Secret Service
+// (gnome-keyring, KeePassXC …) and KWallet.
+const char* const kKeyringServices[] = {"org.freedesktop.secrets", "org.kde.kwalletd6", "org.kde.kwalletd5"};
+
 }  // namespace
+
+bool SecretStore::KeyringPresent() {
+  // Asked before any job: a job without a service behind it answers with the
+  // library's English error text, or may have the desktop ask the operator.
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  QDBusConnectionInterface* dbus = bus.isConnected() ? bus.interface() : nullptr;
+  if (!dbus) return false;
+  const QStringList activatable = dbus->activatableServiceNames().value();
+  for (const char* service : kKeyringServices) {
+    const QString name = QString::fromLatin1(service);
+    if (dbus->isServiceRegistered(name).value() || activatable.contains(name)) return true;
+  }
+  return false;
+}
 
 SecretStore::SecretStore(QString service, int timeoutMs) : service_(std::move(service)), timeoutMs_(timeoutMs) {}
 
 SecretStore::ReadResult SecretStore::Read(const QString& key) const {
+  if (!KeyringPresent()) return ReadResult{};
   ++readsStarted;
   auto* job = new QKeychain::ReadPasswordJob(service_);
   job->setKey(key);
@@ -70,6 +91,12 @@ SecretStore::ReadResult SecretStore::Read(const QString& key) const {
 }
 
 void SecretStore::ReadLater(const QString& key, QObject* context, std::function<void(const ReadResult&)> done) const {
+  if (!KeyringPresent()) {
+    // No store on this PC: answered "not available" from the event loop, as a store would.
+    QMetaObject::invokeMethod(
+        context, [done = std::move(done)] { done(ReadResult{}); }, Qt::QueuedConnection);
+    return;
+  }
   ++readsStarted;
   auto* job = new QKeychain::ReadPasswordJob(service_);
   job->setKey(key);

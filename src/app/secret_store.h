@@ -29,6 +29,9 @@ class SecretStore {
   // Reads started by this process so far (both kinds): lets tests see that a
   // start-up did not touch the store.
   static int ReadsStarted();
+  // Whether the PC runs a keyring service (or can start one) on its session
+  // bus; without one no read is started.
+  static bool KeyringPresent();
   bool Write(const QString& key, const QString& secret, QString* error = nullptr) const;
   // A missing entry counts as removed.
   bool Remove(const QString& key, QString* error = nullptr) const;

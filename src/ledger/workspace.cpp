@@ -235,7 +235,11 @@ MinimumWriteResult Workspace::SetMinimum(const QString& num, const QString& name
   return jxc::SetMinimum(d->db, num, name, place, minimum);
 }
 
-std::optional<int> Workspace::CountBelowMinimum() { return jxc::CountBelowMinimum(d->db, d->me.storeroom); }
+std::optional<int> Workspace::CountBelowMinimum() {
+  // Who looks into every storeroom is warned of every storeroom's low rows
+  // ("" lists them all), not of his own address's, which holds no stock.
+  return jxc::CountBelowMinimum(d->db, d->me.rights.seesEveryStoreroom ? QString() : d->me.storeroom);
+}
 
 namespace {
 
@@ -403,11 +407,11 @@ DocumentOutcome Workspace::ReverseDocument(const QString& number, const QString&
 }
 
 DocumentOutcome Workspace::ReturnGoods(const QString& number, const std::vector<ReturnQuantity>& quantities,
-                                       const BookingStamp& stamp) {
+                                       const BookingStamp& stamp, const QString& reason) {
   const DocumentRead read = jxc::ReadDocument(d->db, number);
   if (std::optional<DocumentOutcome> no = Unavailable(read, number)) return *no;
   if (const QString refusal = ReturnRefusal(read.document.header); !refusal.isEmpty()) return NotPermitted(refusal);
-  DocumentOutcome o = jxc::ReturnGoods(d->db, number, quantities, stamp, d->me.account);
+  DocumentOutcome o = jxc::ReturnGoods(d->db, number, quantities, stamp, d->me.account, reason);
   const bool booked = o.Booked();
   return d->Counted(std::move(o), booked);
 }

@@ -157,7 +157,8 @@ class Workspace {
   // without a statement when MinimumRefusal(place) says so.
   MinimumWriteResult SetMinimum(const QString& num, const QString& name, const QString& place,
                                 std::optional<qint64> minimum);
-  // The rows of the operator's own storeroom below their minimum.
+  // The rows of the operator's own storeroom below their minimum; of every
+  // storeroom for the operator who sees every storeroom.
   std::optional<int> CountBelowMinimum();
 
   // --- operators -----------------------------------------------------------------
@@ -198,7 +199,7 @@ class Workspace {
   // NoDocuments likewise before anything is written.
   DocumentOutcome ReverseDocument(const QString& number, const QString& reason, const BookingStamp& stamp);
   DocumentOutcome ReturnGoods(const QString& number, const std::vector<ReturnQuantity>& quantities,
-                              const BookingStamp& stamp);
+                              const BookingStamp& stamp, const QString& reason = QString());
 
   // --- stocktake (库存盘点) ------------------------------------------------------
   // Counting (start, save, void) needs the issue and the receive right in the

@@ -277,11 +277,15 @@ TEST_P(DocumentsTest, ReturnsStayWithinWhatWasIssuedAndAReversalTakesTheRest) {
     EXPECT_EQ(o.kind, b.kind) << b.message;
     EXPECT_EQ(o.message, QString::fromUtf8(b.message));
   }
+  EXPECT_EQ(ReturnGoods(*conn, number, {{1, 1}}, StampOn(6), "wangfang", QString(256, QChar(u'多'))).message,
+            "退库原因不能超过 255 个字.");
   EXPECT_EQ(Stock("P1"), 20);
 
-  const DocumentOutcome first = ReturnGoods(*conn, number, {{1, 2}, {2, 0}}, StampOn(6), "wangfang");
+  const DocumentOutcome first =
+      ReturnGoods(*conn, number, {{1, 2}, {2, 0}}, StampOn(6), "wangfang", QStringLiteral(" 多领了 "));
   ASSERT_TRUE(first.Booked()) << first.message.toStdString();
   EXPECT_EQ(first.number, "TK20240306-0001");
+  EXPECT_EQ(ReadDocument(*conn, first.number).document.header.reason, "多领了");
   EXPECT_EQ(Stock("P1"), 22);
   EXPECT_EQ(ReturnGoods(*conn, number, {{1, 4}}, StampOn(6), "wangfang").message, "螺丝刀(编号 P1)最多还能退库 3.");
   ASSERT_TRUE(ReturnGoods(*conn, number, {{1, 3}}, StampOn(6), "wangfang").Booked());

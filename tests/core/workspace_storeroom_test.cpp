@@ -335,6 +335,22 @@ TEST_P(WorkspaceStoreroomTest, TheOwnStoreroomStillWorksAndTheSuperAdministrator
             QStringLiteral("当前登陆ID为超级管理员,只能进行库存查询"));
 }
 
+TEST_P(WorkspaceStoreroomTest, LowStockCountCoversEveryStoreroomForTheSuperAdministrator) {
+  Exec(
+      "INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES "
+      "('P2','垫片','B','D1','片',1,'2024-01-02 08:00:00','北京')");
+  Exec("INSERT INTO min_stock (num, name, place, min_quantity) VALUES ('P1','螺丝','宁波',10), ('P2','垫片','北京',5)");
+  const struct {
+    int id;
+    QString storeroom;
+    int low;
+  } cases[] = {{1, QStringLiteral("总库房"), 2}, {3, kBeijing, 1}, {4, kNingbo, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(ws.SignIn(c.id, c.storeroom)->CountBelowMinimum(), c.low);
+  }
+}
+
 JXC_ON_BOTH_ENGINES(WorkspaceStoreroomTest);
 
 }  // namespace

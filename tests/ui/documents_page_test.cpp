@@ -9,12 +9,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimeZone>
 #include <functional>
 
@@ -27,6 +29,7 @@
 #include "ui/documents/document_lines_dialog.h"
 #include "ui/documents/documents_page.h"
 #include "ui/documents/return_dialog.h"
+#include "ui/documents/reversal_dialog.h"
 #include "ui/stockout/stock_out_page.h"
 
 // Readable QString values in failure messages.
@@ -181,11 +184,23 @@ class DocumentsPageTest : public ::testing::TestWithParam<bool> {
     EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("提示"));
     EXPECT_EQ(dialogs.LastMessage().icon, icon);
   }
+  // Reverses the selected document: `set` works in the reason dialog (which
+  // is then confirmed with "确定"), then the question is answered `answer`.
+  void ReverseWith(const std::function<void(ReversalDialog*)>& set, MsgAnswer answer = MsgAnswer::Yes) {
+    dialogs.modalScripts.push_back([set](QDialog* d) {
+      auto* dialog = qobject_cast<ReversalDialog*>(d);
+      EXPECT_NE(dialog, nullptr);
+      if (!dialog) return int(QDialog::Rejected);
+      set(dialog);
+      if (dialog->result() == QDialog::Rejected) dialog->findChild<QPushButton*>(QStringLiteral("按钮_确定"))->click();
+      return dialog->result();
+    });
+    dialogs.yesNoAnswers.push_back(answer);
+    Click("冲销");
+  }
   // Reverses the selected document with `reason`, confirmed.
   void ReverseSelected(const QString& reason) {
-    dialogs.inputAnswers.push_back(reason);
-    dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
-    Click("冲销");
+    ReverseWith([reason](ReversalDialog* d) { d->ReasonEdit()->setText(reason); });
   }
   // Returns the selected stock-out: `set` types into the dialog, then "确定".
   void ReturnSelected(const std::function<void(ReturnDialog*)>& set) {
@@ -330,6 +345,9 @@ TEST_P(DocumentsPageSqliteTest, EveryKindIsListedAndItsActionsComeFromTheWorkspa
     EXPECT_EQ(workspace->ReturnRefusal(summary), c.ret);
     EXPECT_EQ(Button("冲销")->isEnabled(), c.reversal.isEmpty());
     EXPECT_EQ(Button("退库")->isEnabled(), c.ret.isEmpty());
+    // A greyed action says why on hover.
+    EXPECT_EQ(Button("冲销")->toolTip(), c.reversal);
+    EXPECT_EQ(Button("退库")->toolTip(), c.ret);
     EXPECT_EQ(Button("重打")->isEnabled(), c.reprint);
   }
 }
@@ -434,19 +452,35 @@ TEST_P(DocumentsPageSqliteTest, ReversalNeedsAReasonAndAYes) {
 
   // Cancelled: nothing.
   Click("冲销");
-  ASSERT_EQ(dialogs.inputs.size(), 1u);
-  EXPECT_EQ(dialogs.inputs[0].prompt, QStringLiteral("原因:"));  // the field is named "原因" by it
-  EXPECT_EQ(dialogs.inputs[0].title, QStringLiteral("冲销单据 ") + kIssue5);
+  ASSERT_EQ(dialogs.modalShown, std::vector<QString>{QStringLiteral("冲销")});
   EXPECT_TRUE(dialogs.messages.empty());
-  // Empty: told, nothing asked or booked.
-  dialogs.inputAnswers.push_back(QStringLiteral("  "));
+  // Empty: the dialog stays open and says so in red; nothing asked or booked.
+  bool checked = false;
+  dialogs.modalScripts.push_back([&](QDialog* d) {
+    auto* dialog = qobject_cast<ReversalDialog*>(d);
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return int(QDialog::Rejected);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("冲销单据 ") + kIssue5);
+    // The whole title fits in the frame.
+    EXPECT_GE(dialog->width(), QFontMetrics(dialog->font()).horizontalAdvance(dialog->windowTitle()) + 100);
+    EXPECT_EQ(dialog->ReasonEdit()->accessibleName(), QStringLiteral("原因"));
+    EXPECT_TRUE(dialog->Warning()->text().isEmpty());
+    dialog->ReasonEdit()->setText(QStringLiteral("  "));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("按钮_确定"));
+    ok->click();
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);  // still open
+    EXPECT_EQ(dialog->Warning()->text(), QStringLiteral("请填写冲销原因."));
+    EXPECT_EQ(dialog->Warning()->styleSheet(), QStringLiteral("color: #cc0000;"));
+    EXPECT_TRUE(dialogs.messages.empty());
+    checked = true;
+    dialog->findChild<QPushButton*>(QStringLiteral("按钮_取消"))->click();
+    return dialog->result();
+  });
   Click("冲销");
-  ASSERT_EQ(dialogs.messages.size(), 1u);
-  ExpectMessage(QStringLiteral("请填写冲销原因."), MsgIcon::Exclamation);
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(dialogs.messages.empty());
   // No to the question: nothing booked.
-  dialogs.inputAnswers.push_back(QStringLiteral("领错了"));
-  dialogs.yesNoAnswers.push_back(MsgAnswer::No);
-  Click("冲销");
+  ReverseWith([](ReversalDialog* d) { d->ReasonEdit()->setText(QStringLiteral(" 领错了 ")); }, MsgAnswer::No);
   EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("确定冲销单据 %1 吗?\n原因: 领错了").arg(kIssue5));
   EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("冲销"));
   EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Question);
@@ -527,6 +561,59 @@ TEST_P(DocumentsPageSqliteTest, PartialReturnsUpToWhatWasIssued) {
   EXPECT_EQ(StateOf(kIssue5), QStringLiteral("已退库"));
   Select(kIssue5);
   EXPECT_FALSE(Button("退库")->isEnabled());
+}
+
+TEST_P(DocumentsPageSqliteTest, AReturnSaysItsLimitAtTheLineKeepsItsReasonAndPrintsItsSheet) {
+  ListAll();
+  Select(kIssue5);
+  QStringList cells;
+  dialogs.onPreview = [&](QDialog* preview) {
+    PrintWindow* window = WindowOf(preview);
+    ASSERT_NE(window, nullptr);
+    for (int r = 1; r <= window->Table().RowCount(); ++r)
+      for (int c = 1; c <= window->Table().ColumnCount(); ++c) cells << window->Table().CellText(r, c);
+  };
+  ReturnSelected([](ReturnDialog* d) {
+    EXPECT_EQ(d->Lines()->horizontalHeaderItem(8)->text(), QStringLiteral("提示"));
+    // A figure above what may come back is refused at the line, which says why.
+    QSpinBox* box = d->QuantityBox(1);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("9"));
+    EXPECT_EQ(box->value(), 0);
+    EXPECT_EQ(d->LineNote(1), QStringLiteral("最多还能退库 3."));
+    EXPECT_EQ(d->LineNote(0), QString());
+    box->setValue(1);
+    EXPECT_EQ(d->LineNote(1), QString());  // a figure within the limit takes the note away
+    d->QuantityBox(0)->setValue(2);
+    d->ReasonEdit()->setText(QStringLiteral(" 多领了 "));
+  });
+  const QStringList returns = Documents("TK");
+  ASSERT_EQ(returns.size(), 1);
+  EXPECT_EQ(Column(QStringLiteral("SELECT reason || '|' || ref_no FROM danju WHERE kind = 'TK'")),
+            QStringList{QStringLiteral("多领了|") + kIssue5});
+  ExpectMessage(QStringLiteral("退库成功,退库单号: ") + returns[0], MsgIcon::Information);
+  // The sheet of the return, after the booking.
+  ASSERT_EQ(dialogs.previews.size(), 1u);
+  ASSERT_FALSE(cells.isEmpty());
+  EXPECT_EQ(cells[0], QStringLiteral("北京澜岳科技发展有限责任公司\r\n退库单"));
+  EXPECT_TRUE(cells.filter(QStringLiteral("单号: ") + returns[0]).size() == 1) << cells.join('|').toStdString();
+  EXPECT_EQ(cells.filter(QStringLiteral("出库单: ") + kIssue5).size(), 1);
+  EXPECT_EQ(cells.filter(QStringLiteral("库房: 北京    项目: 国贸大厦    操作员: bj")).size(), 1);
+  EXPECT_EQ(cells.filter(QStringLiteral("合计数量: 3    退库原因: 多领了")).size(), 1);
+  for (const QStringList& line : {QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "2"},
+                                  QStringList{"2", "P2", "扳手", "世达", "M-P2", "把", "1"}}) {
+    const qsizetype at = cells.indexOf(line[1]);
+    ASSERT_GE(at, 1) << line.join(' ').toStdString();
+    EXPECT_EQ(cells.mid(at - 1, 7), line);
+  }
+  // Printed again from the list, as the other sheets are.
+  const QStringList printed = cells;
+  cells.clear();
+  Select(returns[0]);
+  Click("重打");
+  ASSERT_EQ(dialogs.previews.size(), 2u);
+  EXPECT_EQ(cells, printed);
 }
 
 TEST_P(DocumentsPageSqliteTest, WithoutATrustedTimeNothingIsBooked) {

@@ -296,8 +296,11 @@ TEST_F(ShellMainWindowTest, RightsFollowTheOperatorId) {
       auto* b = w->StockOut()->findChild<QWidget*>(QString::fromUtf8(button));
       ASSERT_NE(b, nullptr) << button;
       EXPECT_EQ(b->isEnabled(), c.stockOutButtons) << button;
+      // A greyed button says on hover which right is missing.
+      EXPECT_EQ(b->toolTip(), c.stockOutButtons ? QString() : QStringLiteral("无出库权限")) << button;
     }
     EXPECT_EQ(w->Navigation()->IsItemEnabled(2, 0), c.stockInItem);
+    EXPECT_EQ(w->Navigation()->ItemButton(2, 0)->toolTip(), c.stockInItem ? QString() : QStringLiteral("无入库权限"));
     for (int g : {0, 1, 3, 4}) EXPECT_TRUE(w->Navigation()->IsItemEnabled(g, 0));
     // A disabled item does not respond to clicks.
     ClickItem(w, 2);

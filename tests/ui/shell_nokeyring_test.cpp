@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "app/secret_store.h"
 #include "shell_fixture.h"
 
 namespace {
@@ -38,6 +39,9 @@ TEST_F(ShellNoKeyringTest, OnlyTheUserNameIsRememberedAndTheBoxSaysWhy) {
   ASSERT_TRUE(WaitUntil([&] { return w->SecretStoreAnswered(); }));
   EXPECT_FALSE(w->SecretStoreAvailable());
   EXPECT_TRUE(Remember(w)->toolTip().contains(QStringLiteral("只记住用户名"))) << Remember(w)->toolTip().toStdString();
+  // Said in Chinese alone, and the store was not even asked.
+  EXPECT_EQ(Remember(w)->toolTip(), QStringLiteral("这台电脑没有可用的密钥环，密码不能在这里记住，只记住用户名。"));
+  EXPECT_EQ(SecretStore::ReadsStarted(), 0);
   w->AttemptLogin();
   EXPECT_EQ(dialogs.MessageTexts(), QStringList{QStringLiteral("登陆成功")});
   FlushWindows(true);

@@ -239,6 +239,42 @@ TEST_P(StockOverviewPageTest, MainWindowNavigatesAndCountsLowStock) {
   delete w;
 }
 
+TEST_P(StockOverviewPageTest, TheSuperAdministratorsLowStockCountCoversEveryStoreroom) {
+  auto* w = new MainWindow(ws.SignIn(1, "总库房", "admin"));
+  w->show();
+  EXPECT_EQ(w->LowStockLabel()->text(), "低库存: 2");  // 北京's A1 and 宁波's A1
+  dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
+  w->close();
+  delete w;
+}
+
+TEST_P(StockOverviewPageTest, NoLabelIsPrintedForAProductWithoutANumber) {
+  Exec(
+      "INSERT INTO tab_total (num, name, brand, unit, specs, quantity, time, place) VALUES "
+      "(' ', '无号垫圈', 'B4', 'W1', '个', 3, '2024-03-05 10:00:00', '北京')");
+  LogIn(3, "北京");
+  MainContext ctx{*workspace, nullptr};
+  StockOverviewPage page(ctx);
+  page.RunQuery();
+  ResultList* list = List(page);
+  const int unnumbered = list->FindRow(2, "无号垫圈");
+  ASSERT_GE(unnumbered, 0);
+  auto* print = page.findChild<QPushButton*>("按钮_打印标签");
+  // Only the product without a number: refused, nothing previewed.
+  list->SelectRow(unnumbered);
+  print->click();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"以下产品没有产品编号,不能打印标签:\n  无号垫圈(型号 W1)"});
+  EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Exclamation);
+  EXPECT_TRUE(dialogs.previews.empty());
+  // With others: they are printed, and the operator told which one is not.
+  list->SelectRow(-1);
+  dialogs.ClearShown();
+  print->click();
+  EXPECT_EQ(dialogs.MessageTexts(), QStringList{"以下产品没有产品编号,不打印它们的标签:\n  无号垫圈(型号 W1)"});
+  ASSERT_EQ(dialogs.previews.size(), 1u);
+  delete dialogs.previews[0];
+}
+
 TEST_P(StockOverviewPageTest, StatusBarCountIsReadAgainAfterCommittedBookingsOnly) {
   auto* w = new MainWindow(ws.SignIn(3, "北京", "wangfang"));
   w->show();

@@ -271,6 +271,23 @@ TEST_F(StockInLookupTest, AddedLineCarriesTrimmedFieldsSnapshotMarkAndStoreroom)
   EXPECT_TRUE(page->DeclaresNewProduct());
 }
 
+TEST_F(StockInLookupTest, ANewProductWithoutANumberIsRefused) {
+  for (const char* number : {"", "  "}) {
+    SCOPED_TRACE(number);
+    dialogs.ClearShown();
+    AddNewLine(QString::fromUtf8(number), QStringLiteral("垫片"), "B", "X1", "台", "5");
+    ASSERT_EQ(dialogs.messages.size(), 2u);  // the question, then the refusal
+    EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("请填写产品编号."));
+    EXPECT_EQ(dialogs.LastMessage().title, QStringLiteral("提示"));
+    EXPECT_EQ(InList()->RowCount(), 0);
+    EXPECT_TRUE(Field("编辑框_入库_产品编号")->isEnabled());  // still to be filled in
+  }
+  Field("编辑框_入库_产品编号")->setText(QStringLiteral("N9"));
+  Click("按钮_入库_确定");
+  ASSERT_EQ(InList()->RowCount(), 1);
+  EXPECT_EQ(InList()->Cell(0, 1), QStringLiteral("N9"));
+}
+
 TEST_F(StockInLookupTest, DuplicateTestSearchesEachColumnOnItsOwn) {
   AddNewLine("N1", "X", "b", "M1", "个", "1");
   AddNewLine("N2", "Y", "b", "M2", "个", "1");

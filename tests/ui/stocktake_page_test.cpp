@@ -161,6 +161,60 @@ TEST_F(StocktakePageTest, EveryProblemIsListedInOneMessageBeforePostingThenThePo
   EXPECT_EQ(Header(), "库房北京没有未完成的盘点,点击\"新建盘点\"开始.");
 }
 
+TEST_F(StocktakePageTest, AfterThePostingsBoxTheGridTakesTypingOnTheCellConcernedAndContinueNeedsAnOpenCount) {
+  QPushButton* resume = Button("按钮_继续盘点");
+  EXPECT_FALSE(resume->isEnabled());  // no open count in 北京
+  Start();
+  EXPECT_TRUE(resume->isEnabled());
+  Type("8");
+  Type("7");
+  Type("abc");
+  StocktakeModel* model = page->Model();
+  CountGrid* grid = page->Grid();
+  // Typed straight into the grid, without a click: the key opens the editor of the current cell.
+  const auto typeAtOnce = [&](const char* keys, int row) {
+    ASSERT_EQ(page->focusWidget(), grid);
+    ASSERT_EQ(grid->currentIndex(), model->index(row, StocktakeModel::kCounted));
+    EXPECT_TRUE(grid->selectionModel()->isSelected(grid->currentIndex()));
+    QTest::keyClicks(grid, QString::fromUtf8(keys));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(model->index(row, StocktakeModel::kCounted).data().toString(), QString::fromUtf8(keys));
+  };
+  grid->setCurrentIndex(model->index(0, StocktakeModel::kCounted));
+  Button("按钮_盘点过账")->setFocus();
+  Button("按钮_盘点过账")->click();
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  typeAtOnce("5", 2);  // the wrong count
+  // No to the question: back to the first line not counted.
+  dialogs.yesNoAnswers.push_back(MsgAnswer::No);
+  Button("按钮_盘点过账")->setFocus();
+  Button("按钮_盘点过账")->click();
+  ASSERT_EQ(dialogs.messages.size(), 2u);
+  typeAtOnce("6", 3);
+  Button("按钮_盘点作废")->click();
+  EXPECT_FALSE(page->Count().has_value());
+  EXPECT_FALSE(resume->isEnabled());
+}
+
+TEST_F(StocktakePageTest, ButtonsGreyedForWantOfARightSayWhyOnHover) {
+  page.reset();
+  workspace = ws.SignIn(kNoStockInOperatorId, QStringLiteral("北京"), QStringLiteral("li"));
+  ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
+  page = std::make_unique<StocktakePage>(*ctx);
+  page->show();
+  for (const char* name : {"按钮_新建盘点", "按钮_保存盘点", "按钮_盘点作废"}) {
+    QPushButton* b = Button(name);
+    EXPECT_FALSE(b->isEnabled()) << name;
+    EXPECT_EQ(b->toolTip(), QStringLiteral("当前登陆ID没有出库和入库权限,不能盘点.")) << name;
+  }
+  EXPECT_FALSE(Button("按钮_盘点过账")->isEnabled());
+  EXPECT_EQ(Button("按钮_盘点过账")->toolTip(), QStringLiteral("当前登陆ID没有出库和入库权限,不能过账盘点单."));
+}
+
 TEST_F(StocktakePageTest, CountsAreSavedAfterAPauseNotPerKeystrokeAndAreContinuedElsewhere) {
   Start();
   Type("8");

@@ -181,13 +181,49 @@ TEST_F(TransferPageTest, ARefusalIsShownAsTheDomainWordsItAndBooksNothing) {
   EXPECT_EQ(page->Lines().size(), 1u);  // kept for the operator to mend
 }
 
+TEST_F(TransferPageTest, DeleteTakesTheSelectedLinesSoALineCanBeAddedAgain) {
+  auto* remove = page->findChild<QPushButton*>(QStringLiteral("按钮_调拨删除"));
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->text(), QStringLiteral("删除"));
+  EXPECT_FALSE(remove->isEnabled());  // no line selected
+  Add(QStringLiteral("螺丝刀"), "P1", "5");
+  Add(QStringLiteral("扳手"), "P2", "4");
+  Add(QStringLiteral("螺丝刀"), "P1", "6");  // already listed: told to delete it first
+  ASSERT_EQ(page->Lines().size(), 2u);
+  ResultList* lines = page->findChild<ResultList*>(QStringLiteral("列表_调拨栏"));
+  ASSERT_NE(lines, nullptr);
+  lines->SelectRow(0);
+  ASSERT_TRUE(remove->isEnabled());
+  remove->click();
+  ASSERT_EQ(page->Lines().size(), 1u);
+  EXPECT_EQ(page->Lines()[0].num, "P2");
+  EXPECT_EQ(lines->Row(0).mid(0, 2), (QStringList{"1", "P2"}));  // numbered again
+  EXPECT_FALSE(remove->isEnabled());
+  dialogs.ClearShown();
+  Add(QStringLiteral("螺丝刀"), "P1", "6");
+  EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
+  ASSERT_EQ(page->Lines().size(), 2u);
+  EXPECT_EQ(page->Lines()[1].quantity, 6);
+  // Several lines at once.
+  lines->selectAll();
+  remove->click();
+  EXPECT_TRUE(page->Lines().empty());
+  EXPECT_EQ(lines->RowCount(), 0);
+}
+
 TEST_F(TransferPageTest, WithoutTheIssueRightNothingCanBeConfirmed) {
   page.reset();
   workspace = ws.SignIn(1, QStringLiteral("总库房"), QStringLiteral("admin"));
   ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
   page = std::make_unique<TransferPage>(*ctx);
   page->show();
-  EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("按钮_确认调拨"))->isEnabled());
+  // Greyed, and on hover saying why.
+  for (const char* name : {"按钮_确认调拨", "按钮_调拨清空", "按钮_调拨删除"}) {
+    auto* b = page->findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_FALSE(b->isEnabled()) << name;
+    EXPECT_EQ(b->toolTip(), QStringLiteral("无出库权限")) << name;
+  }
   EXPECT_TRUE(page->sourceBox()->text().isEmpty());  // he picks the source
   EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("按钮_选择调出库房"))->isHidden());
   EXPECT_FALSE(page->ConfirmTransfer());

@@ -24,4 +24,12 @@ QString MinimumRefusedText() { return QStringLiteral("只能修改本库房产�
 
 QString MinimumRightMissingText() { return QStringLiteral("当前登陆ID没有修改最低库存的权限."); }
 
+QString MissingRightText(bool Rights::*right) {
+  if (right == &Rights::mayIssue) return QStringLiteral("无出库权限");
+  if (right == &Rights::mayReceive) return QStringLiteral("无入库权限");
+  if (right == &Rights::mayEditMinimums) return QStringLiteral("无修改最低库存权限");
+  if (right == &Rights::mayManageOperators) return QStringLiteral("无管理操作员权限");
+  return QString();
+}
+
 }  // namespace jxc

@@ -37,5 +37,8 @@ QString ReceiptRefusedText();
 QString MinimumRefusedText();
 // No minimum at all.
 QString MinimumRightMissingText();
+// The hover tip of an item or button greyed for want of `right`
+// ("无入库权限", …); "" for a member that is no right.
+QString MissingRightText(bool Rights::*right);
 
 }  // namespace jxc

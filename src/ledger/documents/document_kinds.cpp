@@ -37,6 +37,7 @@ const std::vector<DocumentKind>& DocumentKinds() {
        .filterCaption = QStringLiteral("退库"),
        .writesIssues = true,
        .counterEntry = true,
+       .sheet = DocumentSheet::Return,
        .issueSummary = QStringLiteral("退库(%1)"),
        .consumption = true},
       {.code = doc::kTransfer,

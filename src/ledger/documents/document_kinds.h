@@ -22,7 +22,7 @@ inline const QString kTransfer = QStringLiteral("DB");   // 调拨单 (transfers
 inline const QString kStocktake = QStringLiteral("PD");  // 盘点单 (stocktake.h)
 }  // namespace doc
 
-enum class DocumentSheet { None, Issue, Transfer };
+enum class DocumentSheet { None, Issue, Transfer, Return };
 
 struct DocumentKind {
   QString code{};           // "CK"

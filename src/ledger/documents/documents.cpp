@@ -566,9 +566,11 @@ DocumentOutcome ReverseDocument(DbConnection& db, const QString& number, const Q
 }
 
 DocumentOutcome ReturnGoods(DbConnection& db, const QString& number, const std::vector<ReturnQuantity>& quantities,
-                            const BookingStamp& stamp, const QString& account) {
+                            const BookingStamp& stamp, const QString& account, const QString& reason) {
   using Kind = DocumentOutcome::Kind;
   const QString failed = QStringLiteral("退库失败,没有记账.\n");
+  const QString why = Trim(reason);
+  if (why.size() > 255) return Refuse(Kind::NoReason, QStringLiteral("退库原因不能超过 255 个字."));
   std::vector<ReturnQuantity> wanted;
   for (const ReturnQuantity& q : quantities) {
     if (q.quantity == 0) continue;
@@ -596,7 +598,7 @@ DocumentOutcome ReturnGoods(DbConnection& db, const QString& number, const std::
       told = Refuse(Kind::AlreadyReversed, QStringLiteral("该单据已被冲销(冲销单 %1),不能退库.").arg(h.reversedBy));
       return false;
     }
-    p.document = {doc::kReturn, h.place, h.project, account, h.number, QString(), {}};
+    p.document = {doc::kReturn, h.place, h.project, account, h.number, why, {}};
     for (const ReturnQuantity& q : wanted) {
       const auto line = std::find_if(original.lines.begin(), original.lines.end(),
                                      [&](const DocumentLine& l) { return l.lineNo == q.lineNo; });

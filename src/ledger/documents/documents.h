@@ -45,7 +45,7 @@ struct DocumentHeader {
   QString time;  // the booking's stamp as the ledgers hold it, "yyyy-MM-dd HH:mm:ss"
   QString place, project, account;
   QString refNo;       // the document a reversal or return was booked against; "" none
-  QString reason;      // a reversal's reason
+  QString reason;      // a reversal's reason; a return's, where the operator gave one
   QString reversedBy;  // the reversal of this document; "" none
 };
 
@@ -164,7 +164,7 @@ struct DocumentOutcome {
     NoDocuments,      // the database has no document tables
     NotFound,         // no such document
     NotPermitted,     // the operator may not (Workspace); nothing was booked
-    NoReason,         // a reversal needs its reason
+    NoReason,         // a reversal needs its reason; a reason above 255 characters
     NotReversible,    // a reversal, a return or a kind that cannot be reversed
     AlreadyReversed,  // reversed before (or by another client at the same moment)
     NothingLeft,      // a stock-out returned in full: nothing to reverse
@@ -211,9 +211,9 @@ struct ReturnQuantity {
 // Books a return against a stock-out: per line 0 < n <= issued - returned
 // (checked again under the document's lock, so two returns at once cannot
 // pass the issued quantity together), red-ink issue rows for the same
-// project, the stock up, the return document (TK). Anything but Booked books
-// nothing.
+// project, the stock up, the return document (TK, `reason` trimmed as its
+// reason; it may be empty). Anything but Booked books nothing.
 DocumentOutcome ReturnGoods(DbConnection& db, const QString& number, const std::vector<ReturnQuantity>& quantities,
-                            const BookingStamp& stamp, const QString& account);
+                            const BookingStamp& stamp, const QString& account, const QString& reason = QString());
 
 }  // namespace jxc

@@ -15,6 +15,8 @@
 #include "ui/common/statement_error.h"
 #include "ui/documents/document_lines_dialog.h"
 #include "ui/documents/return_dialog.h"
+#include "ui/documents/return_print.h"
+#include "ui/documents/reversal_dialog.h"
 #include "ui/queries/date_range.h"
 #include "ui/queries/list_export.h"
 #include "ui/stockout/issue_sheet.h"
@@ -213,8 +215,13 @@ void DocumentsPage::UpdateActions() {
   reprint_->setEnabled(kind && kind->sheet != DocumentSheet::None);
   // The workspace decides what may be done with the document (its kind, its
   // state, the operator's rights); the page only shows it.
-  reverse_->setEnabled(s && workspace_.ReversalRefusal(*s).isEmpty());
-  return_->setEnabled(s && workspace_.ReturnRefusal(*s).isEmpty());
+  // A greyed action tells on hover why.
+  const QString reversal = s ? workspace_.ReversalRefusal(*s) : QString();
+  const QString ret = s ? workspace_.ReturnRefusal(*s) : QString();
+  reverse_->setEnabled(s && reversal.isEmpty());
+  reverse_->setToolTip(reversal);
+  return_->setEnabled(s && ret.isEmpty());
+  return_->setToolTip(ret);
   export_->setEnabled(!listed_.isEmpty());
 }
 
@@ -256,15 +263,18 @@ void DocumentsPage::Reprint() {
   const DocumentKind* kind = FindDocumentKind(document->header.kind);
   if (kind && kind->sheet == DocumentSheet::Issue) ReprintIssueSheet(*document);
   if (kind && kind->sheet == DocumentSheet::Transfer) ReprintTransferSheet(*document);
+  if (kind && kind->sheet == DocumentSheet::Return) PrintReturnSheet(*document);
 }
 
-void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done,
-                         const QString& kindCode) {
+DocumentOutcome DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book,
+                                    const QString& done, const QString& kindCode) {
   // One stamp, as a confirmation takes it, before anything is written.
   const std::optional<BookingStamp> stamp = workspace_.BookingTime();
   if (!stamp || stamp->ledgerText.isEmpty()) {
     dialogs().Message(window_, NoBookingTimeText(), kNotice, MsgIcon::Exclamation);
-    return;
+    DocumentOutcome none;
+    none.kind = DocumentOutcome::Kind::Failed;
+    return none;
   }
   const DocumentOutcome outcome = book(*stamp);
   if (outcome.Booked()) {
@@ -279,6 +289,7 @@ void DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&
     const QString booked = BookedStatusText(kindCode, outcome.number);
     count_->setText(count_->text().isEmpty() ? booked : count_->text() + QStringLiteral("  ") + booked);
   }
+  return outcome;
 }
 
 void DocumentsPage::Reverse() {
@@ -288,17 +299,14 @@ void DocumentsPage::Reverse() {
     return;
   }
   const QString number = s->number;
-  const std::optional<QString> reason =
-      dialogs().Input(window_, QStringLiteral("原因:"), QStringLiteral("冲销单据 ") + number);
-  if (!reason) return;
-  if (reason->trimmed().isEmpty()) {
-    dialogs().Message(window_, QStringLiteral("请填写冲销原因."), kNotice, MsgIcon::Exclamation);
-    return;
-  }
-  if (dialogs().Message(window_, QStringLiteral("确定冲销单据 %1 吗?\n原因: %2").arg(number, reason->trimmed()),
+  // The dialog keeps itself open until a reason is given.
+  ReversalDialog dialog(number, window_);
+  if (dialogs().ExecModal(&dialog) != QDialog::Accepted) return;
+  const QString reason = dialog.Reason();
+  if (dialogs().Message(window_, QStringLiteral("确定冲销单据 %1 吗?\n原因: %2").arg(number, reason),
                         QStringLiteral("冲销"), MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
     return;
-  Book([&](const BookingStamp& stamp) { return workspace_.ReverseDocument(number, *reason, stamp); },
+  Book([&](const BookingStamp& stamp) { return workspace_.ReverseDocument(number, reason, stamp); },
        QStringLiteral("冲销成功,冲销单号: %1"), doc::kReversal);
 }
 
@@ -309,8 +317,17 @@ void DocumentsPage::Return() {
   if (dialogs().ExecModal(&dialog) != QDialog::Accepted) return;
   const std::vector<ReturnQuantity> quantities = dialog.Quantities();
   const QString number = document->header.number;
-  Book([&](const BookingStamp& stamp) { return workspace_.ReturnGoods(number, quantities, stamp); },
-       QStringLiteral("退库成功,退库单号: %1"), doc::kReturn);
+  const QString reason = dialog.Reason();
+  const DocumentOutcome outcome =
+      Book([&](const BookingStamp& stamp) { return workspace_.ReturnGoods(number, quantities, stamp, reason); },
+           QStringLiteral("退库成功,退库单号: %1"), doc::kReturn);
+  if (!outcome.Booked()) return;
+  // The return sheet, as every booking prints its sheet, from what was stored.
+  const DocumentRead returned = workspace_.ReadDocument(outcome.number);
+  if (returned.status == DocumentStatus::Ok)
+    PrintReturnSheet(returned.document);
+  else
+    ReportStatementError(window_, QStringLiteral("读取单据时"), returned.error);
 }
 
 }  // namespace jxc

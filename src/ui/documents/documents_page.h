@@ -38,7 +38,8 @@ class DocumentsPage : public QWidget {
   void OpenNumber();
   // "查看" or a double-click: the lines of the document in `row`.
   void ShowLines(int row);
-  // "重打": the issue sheet of the selected stock-out again, with its number.
+  // "重打": the sheet of the selected document again (stock-out, transfer,
+  // return), with its number.
   void Reprint();
   // "冲销" and "退库" on the selected document.
   void Reverse();
@@ -66,8 +67,8 @@ class DocumentsPage : public QWidget {
   std::optional<Document> ReadSelected();
   // Books through `book` with one stamp and shows the outcome; the list is read again.
   // `kindCode` names what it books in the status line.
-  void Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done,
-            const QString& kindCode);
+  DocumentOutcome Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done,
+                       const QString& kindCode);
 
   Workspace& workspace_;
   QWidget* window_;  // parent of the message boxes

@@ -260,8 +260,12 @@ void MainWindow::ApplyRights() {
   // The pages disable what their operator may not do; the navigation greys
   // the items whose right he lacks.
   const Rights& rights = workspace_->MyRights();
-  for (const NavigationItem& i : items_)
-    if (!i.entry->EnabledFor(rights)) navigation_->SetItemEnabled(i.group, i.item, false);
+  for (const NavigationItem& i : items_) {
+    if (i.entry->EnabledFor(rights)) continue;
+    navigation_->SetItemEnabled(i.group, i.item, false);
+    // A greyed item says on hover which right is missing.
+    navigation_->ItemButton(i.group, i.item)->setToolTip(MissingRightText(i.entry->enabledFor));
+  }
   panes_[3]->setText(QStringLiteral("操作员：") +
                      (rights.seesEveryStoreroom ? QStringLiteral("超级管理员") : workspace_->Me().storeroom));
 }

@@ -44,8 +44,10 @@ ProductCodesDialog::ProductCodesDialog(Workspace& workspace, const QString& num,
   close->setAutoDefault(false);
   Reload();
   if (const QString refusal = workspace_.CodeRefusal(); !refusal.isEmpty()) {
-    for (QWidget* w : {static_cast<QWidget*>(code_), static_cast<QWidget*>(add), static_cast<QWidget*>(remove)})
+    for (QWidget* w : {static_cast<QWidget*>(code_), static_cast<QWidget*>(add), static_cast<QWidget*>(remove)}) {
       w->setEnabled(false);
+      w->setToolTip(MissingRightText(&Rights::mayEditMinimums));
+    }
     note_->setText(refusal);
   }
 }

@@ -249,7 +249,23 @@ void StockOverviewPage::PrintLabels() {
     dialogs().Message(window_, QStringLiteral("列表中没有产品,请先查询."), kNotice, MsgIcon::Information);
     return;
   }
-  PreviewLabels(labels, ChosenLabelOptions(), window_);
+  // A label is its number's barcode: a product without a number gets none
+  // (it would print a label nobody can scan), and the operator is told which.
+  std::vector<LabelItem> numbered;
+  QStringList unnumbered;
+  for (const LabelItem& l : labels) {
+    if (l.num.trimmed().isEmpty())
+      unnumbered << QStringLiteral("  %1(型号 %2)").arg(l.name, l.model);
+    else
+      numbered.push_back(l);
+  }
+  if (!unnumbered.isEmpty()) {
+    const QString text = numbered.empty() ? QStringLiteral("以下产品没有产品编号,不能打印标签:\n")
+                                          : QStringLiteral("以下产品没有产品编号,不打印它们的标签:\n");
+    dialogs().Message(window_, text + unnumbered.join(QLatin1Char('\n')), kNotice, MsgIcon::Exclamation);
+    if (numbered.empty()) return;
+  }
+  PreviewLabels(numbered, ChosenLabelOptions(), window_);
 }
 
 }  // namespace jxc

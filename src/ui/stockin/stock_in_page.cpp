@@ -208,6 +208,13 @@ void StockInPage::ClearFields() {
 // --- in-list -----------------------------------------------------------------
 
 void StockInPage::AddInListRow() {
+  // A new product without a number could never be told apart, scanned or
+  // labelled: it is not listed until it has one.
+  if (newProduct_ && number_->isEnabled() && Trim(number_->text()).isEmpty()) {
+    dialogs().Message(Owner(), QStringLiteral("请填写产品编号."), QStringLiteral("提示"));
+    number_->setFocus();
+    return;
+  }
   const ReceiptDraft draft{number_->text(),   name_->text(), brand_->text(), model_->text(), unit_->text(),
                            quantity_->text(), takenStock_,   lookupPlace_,   newProduct_};
   const DraftCheck check = CheckReceiptDraft(draft, lines_);

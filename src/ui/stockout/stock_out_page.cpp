@@ -115,6 +115,7 @@ StockOutPage::StockOutPage(MainContext& context, QWidget* parent)
   if (!ctx_.workspace.MyRights().mayIssue) {
     confirmButton_->setEnabled(false);
     clearButton_->setEnabled(false);
+    for (QPushButton* b : {confirmButton_, clearButton_}) b->setToolTip(MissingRightText(&Rights::mayIssue));
   }
 }
 

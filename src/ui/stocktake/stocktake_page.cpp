@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "ledger/documents/document_kinds.h"
@@ -202,13 +203,20 @@ void StocktakePage::Show(const std::optional<Stocktake>& count) {
 void StocktakePage::UpdateState() {
   const bool open = count_.has_value();
   const QString place = open ? count_->place : Place();
-  const bool mayCount = !place.isEmpty() && workspace_.StocktakeRefusal(place).isEmpty();
+  const QString refusal = place.isEmpty() ? QString() : workspace_.StocktakeRefusal(place);
+  const QString postRefusal = place.isEmpty() ? QString() : workspace_.StocktakePostRefusal(place);
+  const bool mayCount = !place.isEmpty() && refusal.isEmpty();
   model_->SetEditable(open && mayCount);
+  // Only an open count can be continued: without one there is nothing to read again.
+  continue_->setEnabled(open);
   start_->setEnabled(!open && mayCount);
   save_->setEnabled(open && mayCount);
   void_->setEnabled(open && mayCount);
   print_->setEnabled(open);
-  post_->setEnabled(open && workspace_.StocktakePostRefusal(place).isEmpty());
+  post_->setEnabled(open && postRefusal.isEmpty());
+  // What greys a button for want of a right says so on hover.
+  for (QPushButton* b : {start_, save_, void_}) b->setToolTip(refusal);
+  post_->setToolTip(postRefusal);
   keyword_->setEnabled(!open);
   if (open) {
     const QString range = count_->keyword.isEmpty() ? QStringLiteral("全部商品")
@@ -346,7 +354,8 @@ void StocktakePage::Post() {
     if (!uncounted.empty())
       text += QStringLiteral("\n\n以下 %1 行还没有盘点:\n").arg(uncounted.size()) + Listed(*model_, uncounted, false);
     dialogs().Message(window_, text, kNotice, MsgIcon::Exclamation);
-    grid_->setCurrentIndex(model_->index(invalid.front(), StocktakeModel::kCounted));
+    // The first wrong count is selected and takes typing at once.
+    TypeInto(invalid.front());
     return;
   }
   QString question;
@@ -357,7 +366,11 @@ void StocktakePage::Post() {
                   .arg(t.differing)
                   .arg(t.surplus)
                   .arg(t.shortage);
-  if (dialogs().Message(window_, question, kNotice, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) return;
+  if (dialogs().Message(window_, question, kNotice, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
+    // Back to counting: the first uncounted line, or where he was.
+    TypeInto(uncounted.empty() ? std::max(grid_->currentIndex().row(), 0) : uncounted.front());
+    return;
+  }
   const std::optional<BookingStamp> stamp = workspace_.BookingTime();
   if (!stamp || stamp->ledgerText.isEmpty()) {
     dialogs().Message(window_, NoBookingTimeText(), kNotice, MsgIcon::Exclamation);
@@ -378,6 +391,15 @@ void StocktakePage::Post() {
                                                : QStringLiteral("过账成功,盘点单号 %1.").arg(o.documentNumber),
                     kNotice, MsgIcon::Information);
   ContinueCount();
+}
+
+void StocktakePage::TypeInto(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const QModelIndex cell = model_->index(row, StocktakeModel::kCounted);
+  grid_->setFocus(Qt::OtherFocusReason);
+  grid_->setCurrentIndex(cell);
+  grid_->selectionModel()->select(cell, QItemSelectionModel::ClearAndSelect);
+  grid_->scrollTo(cell);
 }
 
 void StocktakePage::Void() {

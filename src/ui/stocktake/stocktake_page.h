@@ -84,6 +84,9 @@ class StocktakePage : public QWidget, public ScanController {
   void ShowTotals();
   // Types `count` into row's counted cell and shows the row.
   ScanReply Count(int row, qint64 count);
+  // The grid takes the keyboard with row's counted cell selected and current,
+  // so that what is typed next goes into it.
+  void TypeInto(int row);
 
   Workspace& workspace_;
   QWidget* window_;

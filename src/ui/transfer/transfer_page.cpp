@@ -10,6 +10,8 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "core/date_time.h"
 #include "ledger/documents/document_kinds.h"
@@ -109,6 +111,12 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent)
   lineList_->AddColumn(QStringLiteral("数量"), 70, Qt::AlignCenter);
   lineList_->SetSerialColumn(0);
 
+  // The selected lines go, so that a line can be added again with another
+  // quantity (what the duplicate message asks for).
+  lineList_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  deleteButton_ = Placed(new QPushButton(QStringLiteral("删除"), this), "按钮_调拨删除", 652, 549, 72, 34);
+  connect(deleteButton_, &QPushButton::clicked, this, [this] { DeleteSelectedLines(); });
+  connect(lineList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { UpdateDelete(); });
   clearButton_ = Placed(new QPushButton(QStringLiteral("清空"), this), "按钮_调拨清空", 732, 549, 72, 34);
   connect(clearButton_, &QPushButton::clicked, this, [this] { ClearLines(); });
   confirmButton_ = Placed(new QPushButton(QStringLiteral("确认调拨"), this), "按钮_确认调拨", 828, 549, 72, 34);
@@ -121,6 +129,7 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent)
   auto* page = new ElasticLayout(this, kPageDesignSize);
   page->Add(results_, {0, 0, 1, 0.5});
   page->Add(lineGroup_, {0, 0.5, 1, 1});
+  page->Add(deleteButton_, kToBottomRight);
   page->Add(clearButton_, kToBottomRight);
   page->Add(confirmButton_, kToBottomRight);
   FollowBottomEdge(*page);
@@ -131,6 +140,10 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent)
   pickSource_->setVisible(rights.seesEveryStoreroom);
   confirmButton_->setEnabled(rights.mayIssue);
   clearButton_->setEnabled(rights.mayIssue);
+  if (!rights.mayIssue)
+    for (QPushButton* b : {deleteButton_, confirmButton_, clearButton_})
+      b->setToolTip(MissingRightText(&Rights::mayIssue));
+  UpdateDelete();
   SetSource(rights.seesEveryStoreroom ? QString() : ws.Me().storeroom);
 }
 
@@ -246,11 +259,31 @@ void TransferPage::AppendLine(TransferLine line) {
   lines_.push_back(std::move(line));
 }
 
+void TransferPage::UpdateDelete() {
+  deleteButton_->setEnabled(ctx_.workspace.MyRights().mayIssue && lineList_->selectionModel()->hasSelection());
+}
+
+void TransferPage::DeleteSelectedLines() {
+  std::vector<int> rows;
+  for (const QModelIndex& index : lineList_->selectionModel()->selectedRows()) rows.push_back(index.row());
+  // From the last up, so that the rows still to go keep their places.
+  std::sort(rows.begin(), rows.end(), std::greater<>());
+  for (const int row : rows) {
+    if (row < 0 || size_t(row) >= lines_.size()) continue;
+    lineList_->DeleteRow(row);
+    lines_.erase(lines_.begin() + row);
+    ScannedLineRemoved(row);
+  }
+  lineList_->Renumber();
+  UpdateDelete();
+}
+
 void TransferPage::ClearLines() {
   lineList_->DeleteAllRows();
   lines_.clear();
   ForgetScanned();
   ClearScanStatus();
+  UpdateDelete();
 }
 
 bool TransferPage::ConfirmTransfer() {

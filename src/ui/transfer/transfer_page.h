@@ -38,6 +38,7 @@ class TransferPage : public QWidget, public ScanController {
   void SearchStock();             // 按钮_调拨查询
   void AddLine();                 // a result row double-clicked
   void ClearLines();              // 按钮_调拨清空
+  void DeleteSelectedLines();     // 按钮_调拨删除: the lines selected in the transfer list
   // 按钮_确认调拨. True when the transfer was booked.
   bool ConfirmTransfer();
 
@@ -66,6 +67,8 @@ class TransferPage : public QWidget, public ScanController {
   ScanReply TypedForLine(int line, const QString& typed) override;
 
  private:
+  // 删除 only with a line selected, for who may transfer goods.
+  void UpdateDelete();
   void SetSource(const QString& source);
   // Lists the source's stock that `keyword` finds.
   void FillResults(const QString& keyword);
@@ -90,6 +93,7 @@ class TransferPage : public QWidget, public ScanController {
   QGroupBox* lineGroup_ = nullptr;
   ResultList* lineList_ = nullptr;
   QPushButton* clearButton_ = nullptr;
+  QPushButton* deleteButton_ = nullptr;
   QPushButton* confirmButton_ = nullptr;
   std::vector<StockRow> stockRows_;  // row i of the result list
   std::vector<TransferLine> lines_;  // row i of the transfer list

@@ -22,6 +22,7 @@
 
 #include "core/date_time.h"
 #include "print/print_window.h"
+#include "print/table_renderer.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"
@@ -29,6 +30,7 @@
 #include "ui/documents/document_lines_dialog.h"
 #include "ui/documents/documents_page.h"
 #include "ui/documents/return_dialog.h"
+#include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/stock_out_page.h"
 
 // Readable QString values in failure messages.
@@ -436,6 +438,29 @@ TEST_P(DocumentsPageSqliteTest, ReprintPrintsTheIssueSheetWithItsNumber) {
   EXPECT_TRUE(footer.startsWith(QStringLiteral("库房: 北京    经办人: bj    合计数量: 8\r\n"))) << footer.toStdString();
   EXPECT_EQ(first, (QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5", "", "国贸大厦"}));
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
+
+  // The preview's paper box: 241 × 140 mm fills the sheet again for that
+  // paper, and this PC keeps the choice for the next sheet.
+  QPointer<QDialog> preview = dialogs.previews.front();
+  PrintWindow* window = WindowOf(preview);
+  ASSERT_NE(window, nullptr);
+  auto* paper = preview->findChild<QComboBox*>(QStringLiteral("纸张"));
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->currentIndex(), int(IssuePaper::Form8Lines));
+  EXPECT_EQ(workspace->IssuePaper(), QString());
+  emit paper->activated(int(IssuePaper::Continuous241x140));
+  EXPECT_EQ(window->Table().GetPrintSettings().paper, kPaperContinuous241x140);
+  EXPECT_EQ(window->Table().CellText(window->Table().HeadRows() + 1, 2), QStringLiteral("P1"));  // the rows kept
+  EXPECT_EQ(workspace->IssuePaper(), QStringLiteral("241x140"));
+  preview->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  int shownPaper = -1;
+  dialogs.onPreview = [&](QDialog* next) {
+    shownPaper = WindowOf(next)->Table().GetPrintSettings().paper;
+    EXPECT_EQ(next->findChild<QComboBox*>(QStringLiteral("纸张"))->currentIndex(), int(IssuePaper::Continuous241x140));
+  };
+  Click("重打");
+  EXPECT_EQ(shownPaper, kPaperContinuous241x140);
 }
 
 TEST_P(DocumentsPageSqliteTest, ReversalNeedsAReasonAndAYes) {

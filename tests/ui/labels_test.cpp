@@ -3,10 +3,15 @@
 // must be the numbers printed, on every label format.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 // zxing-cpp 1.4 gives the text as UTF-8 with this set (2.x always does).
 #define ZX_USE_UTF8 1
@@ -15,9 +20,11 @@
 #include <string>
 
 #include "print/label_sheet.h"
+#include "print/print_window.h"
 #include "print/table_filler.h"
 #include "print/table_renderer.h"
 #include "print/table_source.h"
+#include "support/scripted_dialogs.h"
 #include "ui/stockout/issue_sheet.h"
 #include "ui/transfer/transfer_sheet.h"
 
@@ -198,6 +205,25 @@ TEST(LabelsTest, TheLabelsTextLayerNamesWhatWasPrinted) {
     for (const char* printed : {"S5735-L24T4S", "P1005", "无线AP", "交换机", "型号: AP4050DN"})
       EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed;
   }
+}
+
+// The labels' preview opens as the sheets' does: over 90 % of the screen,
+// with "退出" beside "导出PDF".
+TEST(LabelsTest, ThePreviewOpensLikeTheSheetsPreview) {
+  ScriptedDialogs dialogs;
+  PreviewLabels({{QStringLiteral("P1005"), QStringLiteral("无线AP"), QStringLiteral("AP4050DN"), QStringLiteral("个")}},
+                {LabelFormat::A4Grid3x8, false}, nullptr);
+  ASSERT_EQ(dialogs.previews.size(), 1u);
+  QPointer<QDialog> preview = dialogs.previews.front();
+  const QRect screen = preview->screen()->availableGeometry();
+  EXPECT_NEAR(preview->width(), screen.width() * PrintWindow::kPreviewShareOfScreen, 2);
+  EXPECT_NEAR(preview->height(), screen.height() * PrintWindow::kPreviewShareOfScreen, 2);
+  EXPECT_NE(preview->findChild<QAction*>(QStringLiteral("导出PDF")), nullptr);
+  auto* quit = preview->findChild<QAction*>(QStringLiteral("退出"));
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(preview.isNull());
 }
 
 }  // namespace

@@ -226,6 +226,15 @@ TEST_P(ReportsPagesTest, ConsumptionTableChartAndExports) {
   EXPECT_EQ(page.List().ColumnTitle(0), "月份");
 }
 
+// The texts the chart view shows: legend entries and axis labels as laid out
+// (Qt elides them to the room they get).
+QStringList ShownTexts(QChartView& view) {
+  QStringList texts;
+  for (QGraphicsItem* item : view.scene()->items())
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) texts << text->toPlainText();
+  return texts;
+}
+
 TEST_P(ReportsPagesTest, LongProjectNamesStayReadableAndApartBesideTheBars) {
   const QString a = "中关村办公楼综合布线一期工程";
   const QString b = "中关村办公楼综合布线二期工程";
@@ -261,15 +270,22 @@ TEST_P(ReportsPagesTest, LongProjectNamesStayReadableAndApartBesideTheBars) {
   auto* bars = qobject_cast<QHorizontalBarSeries*>(chart->series().first());
   ASSERT_TRUE(bars);
   EXPECT_EQ(bars->barSets().first()->at(2), 10.0);
-}
-
-// The texts the chart view shows: legend entries and axis labels as laid out
-// (Qt elides them to the room they get).
-QStringList ShownTexts(QChartView& view) {
-  QStringList texts;
-  for (QGraphicsItem* item : view.scene()->items())
-    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) texts << text->toPlainText();
-  return texts;
+  // Shown as given, at the page's size and at a maximised window's (Qt cuts
+  // a label to the room its axis gets).
+  auto* view = page.findChild<QChartView*>("图表_报表");
+  page.show();
+  for (const QSize size : {view->size(), QSize(1111, 662)}) {
+    SCOPED_TRACE(size.width());
+    view->resize(size);
+    QCoreApplication::processEvents();
+    const QStringList shown = ShownTexts(*view);
+    const QStringList fitted = names->categories();
+    if (size.width() > 1000) {
+      EXPECT_EQ(fitted[0], b);  // room for the whole name
+    }
+    for (const QString& label : fitted)
+      EXPECT_TRUE(shown.contains(label)) << label.toStdString() << " in " << shown.join('|').toStdString();
+  }
 }
 
 // Nine projects over four months: every line in a colour of its own, named

@@ -88,7 +88,17 @@ QStringList BarLabels(const QStringList& names, const QFont& font, int width) {
   return labels;
 }
 
-constexpr int kBarLabelWidth = 110;
+// The room Qt gives the names beside the bars is about a third of the
+// chart's width: a name cut to a fixed width was cut again to a character or
+// two at the page's size, and wasted the room of a maximised window.
+int BarLabelWidth(double chartWidth) { return std::clamp(int(chartWidth / 3) - 12, 60, 300); }
+
+// The names, bottom first as the axis counts, for a chart `chartWidth` wide.
+QStringList BarAxisLabels(const QStringList& full, const QFont& font, double chartWidth) {
+  QStringList labels = BarLabels(full, font, BarLabelWidth(chartWidth));
+  std::reverse(labels.begin(), labels.end());
+  return labels;
+}
 
 // One colour per series, none twice: the theme's five repeat from the sixth
 // line on, and a line of the eighth project looked like the third's.
@@ -308,8 +318,7 @@ void ReportsPage::ShowChart() {
     // long and Chinese, turned labels under upright bars would be cut to a
     // character or two. The first category stands at the top.
     const QStringList full = table_.categories.mid(0, categories);
-    QStringList labels = BarLabels(full, names->labelsFont(), kBarLabelWidth);
-    std::reverse(labels.begin(), labels.end());
+    const QStringList labels = BarAxisLabels(full, names->labelsFont(), chart_->width());
     auto* bars = new QHorizontalBarSeries;
     for (const ReportSeries& s : table_.series) {
       auto* set = new QBarSet(s.name);
@@ -330,6 +339,10 @@ void ReportsPage::ShowChart() {
     chart->addSeries(bars);
     names->append(labels);
     chart->addAxis(names, Qt::AlignLeft);
+    connect(chart, &QGraphicsWidget::geometryChanged, names, [chart, names, full] {
+      const QStringList fitting = BarAxisLabels(full, names->labelsFont(), chart->size().width());
+      if (fitting != names->categories()) names->setCategories(fitting);
+    });
     chart->addAxis(values, Qt::AlignBottom);
   }
   values->setRange(double(bottom) * 1.1, double(std::max<qint64>(top, 1)) * 1.1);

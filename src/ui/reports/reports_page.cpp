@@ -310,7 +310,12 @@ void ReportsPage::ShowChart() {
     const QFontMetrics metrics(names->labelsFont());
     int widest = 0;
     for (const QString& m : months) widest = std::max(widest, metrics.horizontalAdvance(m));
-    names->setLabelsAngle((widest + 12) * categories > chart_->width() - 80 ? -60 : 0);
+    const auto turn = [names, categories, widest](double chartWidth) {
+      const int angle = (widest + 12) * categories > chartWidth - 80 ? -60 : 0;
+      if (names->labelsAngle() != angle) names->setLabelsAngle(angle);
+    };
+    turn(chart_->width());
+    connect(chart, &QGraphicsWidget::geometryChanged, names, [chart, turn] { turn(chart->size().width()); });
     chart->addAxis(names, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
   } else {

@@ -6,6 +6,8 @@
 #include "ledger/accounts/storeroom_policy.h"
 #include "ledger/accounts/storerooms.h"
 #include "ledger/posting/network_clock.h"
+#include "settings/app_config.h"
+#include "settings/print_paper.h"
 
 namespace jxc {
 
@@ -126,6 +128,9 @@ std::optional<QStringList> Workspace::Storerooms(QString* error) {
 std::optional<BookingStamp> Workspace::BookingTime() { return BookingClock(Config().timeServerUrl).Now(d->db); }
 
 QDateTime Workspace::BeijingNow() const { return jxc::BeijingNow(Config().timeServerUrl); }
+
+QString Workspace::IssuePaper() const { return ReadIssuePaper(ConfigPath()); }
+bool Workspace::SetIssuePaper(const QString& paper) { return SaveIssuePaper(ConfigPath(), paper); }
 
 QStringList Workspace::NameSuggestions(const QString& keyword) {
   return jxc::NameSuggestions(d->lookup, keyword, d->me.rights.seesEveryStoreroom, d->me.storeroom);

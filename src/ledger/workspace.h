@@ -124,6 +124,11 @@ class Workspace {
   // Beijing time for what the operator sees (BeijingNow of the time server).
   QDateTime BeijingNow() const;
 
+  // --- this PC's print settings ----------------------------------------------
+  // The issue sheet's paper as chosen on this PC ("" none chosen yet).
+  QString IssuePaper() const;
+  bool SetIssuePaper(const QString& paper);
+
   // --- stock-out -------------------------------------------------------------
   QStringList NameSuggestions(const QString& keyword);
   StockSearchResult SearchStock(const QString& nameBoxText, const QString& place);

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -12,6 +13,9 @@
 #include <memory>
 
 #include "print/barcode.h"
+#include "print/pdf_text_layer.h"
+#include "print/print_window.h"
+#include "print/table_renderer.h"
 #include "ui/common/dialogs.h"
 
 namespace jxc {
@@ -35,10 +39,14 @@ Grid GridOf(LabelFormat format) {
   return {1, 1, 0, 0, 50, 30, 0, 0};
 }
 
-void DrawLabel(QPainter& p, const QRectF& box, double pxPerMm, const LabelItem& label, bool qr) {
+void DrawLabel(QPainter& p, const QRectF& box, double pxPerMm, const LabelItem& label, bool qr, DrawnText* drawn) {
   const double pad = 2 * pxPerMm;
   const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
-  QFont font(QStringLiteral("Noto Sans CJK SC"));
+  QFont font;
+  // The families the sheets use for 黑体: with them the PDF writer names every
+  // glyph it embeds (with the plain CJK face the digits and some Latin letters
+  // got shaped to glyphs it could not name, and copied text lost them).
+  font.setFamilies(FontFamiliesFor(QStringLiteral("黑体")));
   const double titleHeight = std::min(4.0, box.height() / 9) * pxPerMm;
   const double lineHeight = titleHeight * 0.8;
 
@@ -70,9 +78,16 @@ void DrawLabel(QPainter& p, const QRectF& box, double pxPerMm, const LabelItem& 
                 Symbology::QrCode);
     bars.setRight(symbols.right() - side - 1 * pxPerMm);
   }
-  const bool drawn = DrawBarcode(p, bars, label.num, Symbology::Code128);
+  const bool barsDrawn = DrawBarcode(p, bars, label.num, Symbology::Code128);
   const QRectF number(bars.left(), bars.bottom(), bars.width(), lineHeight);
-  p.drawText(drawn ? number : bars, Qt::AlignCenter, label.num);
+  p.drawText(barsDrawn ? number : bars, Qt::AlignCenter, label.num);
+  if (drawn) {
+    // Elided texts draw "…" besides what they keep.
+    drawn->AddText(label.name + label.num + details + QStringLiteral("…"));
+    drawn->AddFont(font);
+    font.setBold(true);
+    drawn->AddFont(font);
+  }
 }
 
 // Keeps the printer and the labels as long as the preview is open.
@@ -86,22 +101,38 @@ class LabelPreview : public QObject {
     preview_->setWindowTitle(QStringLiteral("打印预览"));
     preview_->setModal(false);
     setParent(preview_);
-    connect(preview_, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { RenderLabels(labels_, options_, *printer); });
+    connect(preview_, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PaintLabels(printer); });
     connect(preview_, &QDialog::finished, preview_, &QObject::deleteLater);
     auto* pdf = new QAction(QStringLiteral("导出PDF"), preview_);
     pdf->setObjectName(QStringLiteral("导出PDF"));
     connect(pdf, &QAction::triggered, this, [this] { ExportFromPreview(); });
+    auto* quit = new QAction(QStringLiteral("退出"), preview_);
+    quit->setObjectName(QStringLiteral("退出"));
+    connect(quit, &QAction::triggered, preview_, &QDialog::reject);
+    TranslatePreviewActions(preview_);
     if (QToolBar* bar = preview_->findChild<QToolBar*>()) {
       bar->addSeparator();
       bar->addAction(pdf);
+      bar->addAction(quit);
     } else {
       preview_->addAction(pdf);
+      preview_->addAction(quit);
     }
+    FitPreviewToScreen(preview_, parent);
     dialogs().ShowPreview(preview_);
   }
 
  private:
+  // The print dialog's "print to file" writes a PDF through Qt's writer: its
+  // text layer is repaired as the export's is.
+  void PaintLabels(QPrinter* printer) {
+    const bool toPdfFile = printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty() &&
+                           printer->paintEngine() && printer->paintEngine()->type() == QPaintEngine::Pdf;
+    DrawnText drawn;
+    const int pages = RenderLabels(labels_, options_, *printer, toPdfFile ? &drawn : nullptr);
+    if (toPdfFile && pages > 0) RepairPdfTextLayer(printer->outputFileName(), drawn);
+  }
+
   void ExportFromPreview() {
     const QString path = dialogs().SaveFile(preview_, QStringLiteral("导出PDF"), QStringLiteral("PDF文件|*.pdf"),
                                             QStringLiteral("pdf"), QString());
@@ -130,7 +161,8 @@ void ApplyLabelPage(LabelFormat format, QPrinter& printer) {
   printer.setFullPage(true);
 }
 
-int RenderLabels(const std::vector<LabelItem>& labels, const LabelOptions& options, QPrinter& printer) {
+int RenderLabels(const std::vector<LabelItem>& labels, const LabelOptions& options, QPrinter& printer,
+                 DrawnText* drawn) {
   if (labels.empty()) return 0;
   QPainter p;
   if (!p.begin(&printer)) return 0;
@@ -148,7 +180,7 @@ int RenderLabels(const std::vector<LabelItem>& labels, const LabelOptions& optio
     const int row = slot / g.columns;
     const QRectF box((g.left + column * (g.width + g.gapX)) * pxPerMm, (g.top + row * (g.height + g.gapY)) * pxPerMm,
                      g.width * pxPerMm, g.height * pxPerMm);
-    DrawLabel(p, box, pxPerMm, labels[i], options.qrCode);
+    DrawLabel(p, box, pxPerMm, labels[i], options.qrCode, drawn);
   }
   p.end();
   return pages;
@@ -159,7 +191,11 @@ int ExportLabelsPdf(const std::vector<LabelItem>& labels, const LabelOptions& op
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
   ApplyLabelPage(options.format, printer);
-  return RenderLabels(labels, options, printer);
+  DrawnText drawn;
+  const int pages = RenderLabels(labels, options, printer, &drawn);
+  // The painter has ended: the file is complete. Only copying text out of it would suffer without this.
+  if (pages > 0) RepairPdfTextLayer(path, drawn);
+  return pages;
 }
 
 void PreviewLabels(const std::vector<LabelItem>& labels, const LabelOptions& options, QWidget* parent) {

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace jxc {
 
+class DrawnText;
+
 struct LabelItem {
   QString num, name, model, unit;
 };
@@ -30,12 +32,16 @@ QStringList LabelFormatNames();
 void ApplyLabelPage(LabelFormat format, QPrinter& printer);
 
 // Draws every label onto the printer, page after page; returns the pages drawn.
-int RenderLabels(const std::vector<LabelItem>& labels, const LabelOptions& options, QPrinter& printer);
+// `drawn`, when given, learns the texts painted and their fonts.
+int RenderLabels(const std::vector<LabelItem>& labels, const LabelOptions& options, QPrinter& printer,
+                 DrawnText* drawn = nullptr);
 
-// Writes the labels to a PDF file; returns the pages written (0 on failure).
+// Writes the labels to a PDF file, its text layer naming the characters
+// printed; returns the pages written (0 on failure).
 int ExportLabelsPdf(const std::vector<LabelItem>& labels, const LabelOptions& options, const QString& path);
 
-// Opens the print preview "打印预览" of the labels (with "导出PDF"), modeless.
+// Opens the print preview "打印预览" of the labels (with "导出PDF" and "退出"),
+// modeless, over most of the screen as the sheets' preview.
 void PreviewLabels(const std::vector<LabelItem>& labels, const LabelOptions& options, QWidget* parent);
 
 }  // namespace jxc

@@ -29,8 +29,11 @@ class WaitCursor {
 
 }  // namespace
 
-bool PrintTable(const PrintRequest& request) {
+bool PrintTable(const PrintRequest& request) { return PrintTable(request, PaperChoice{}); }
+
+bool PrintTable(const PrintRequest& request, PaperChoice choice) {
   auto* window = new PrintWindow();
+  if (!choice.names.isEmpty()) window->SetPaperChoice(std::move(choice));
   WaitCursor wait;
   QCoreApplication::processEvents();
 

@@ -10,5 +10,9 @@ namespace jxc {
 // false; a source without rows returns false without a message. The
 // PrintWindow deletes itself when the preview closes.
 bool PrintTable(const PrintRequest& request);
+// The same with the papers the preview offers; `choice.choose` fills the
+// table for another one.
+struct PaperChoice;
+bool PrintTable(const PrintRequest& request, PaperChoice choice);
 
 }  // namespace jxc

@@ -1,6 +1,7 @@
 #include "print/print_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
@@ -52,8 +53,19 @@ void PrintWindow::OpenPrintPreview(QWidget* previewParent) {
   connect(preview_, &QDialog::finished, this, &QObject::deleteLater);
   connect(preview_, &QObject::destroyed, this, &QObject::deleteLater);
   AdaptPreviewActions();
-  FitPreviewToScreen(previewParent);
+  FitPreviewToScreen(preview_, previewParent);
   dialogs().ShowPreview(preview_);
+}
+
+void PrintWindow::ChoosePaper(int index) {
+  if (!paperChoice_ || !paperChoice_->choose) return;
+  std::optional<ReportTable> table = paperChoice_->choose(index);
+  if (!table) return;
+  paperChoice_->current = index;
+  SetTable(std::move(*table));
+  if (preview_) {
+    if (auto* widget = preview_->findChild<QPrintPreviewWidget*>()) widget->updatePreview();
+  }
 }
 
 int PrintWindow::ExportPdf(const QString& filePath) const { return RenderTableToPdf(table_, filePath); }
@@ -81,14 +93,14 @@ void PrintWindow::ExportPdfFromPreview() {
 // The preview opens over most of the screen it appears on, centred, with the
 // page as wide as the window: at Qt's default size and whole-page zoom the
 // sheet's 3 mm text was too small to read.
-void PrintWindow::FitPreviewToScreen(QWidget* previewParent) {
+void FitPreviewToScreen(QPrintPreviewDialog* preview_, QWidget* previewParent) {
   QScreen* screen = previewParent ? previewParent->screen() : nullptr;
   if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (screen) {
     const QRect available = screen->availableGeometry();
-    QRect geometry(0, 0, qRound(available.width() * kPreviewShareOfScreen),
-                   qRound(available.height() * kPreviewShareOfScreen));
+    QRect geometry(0, 0, qRound(available.width() * PrintWindow::kPreviewShareOfScreen),
+                   qRound(available.height() * PrintWindow::kPreviewShareOfScreen));
     geometry.moveCenter(available.center());
     preview_->setGeometry(geometry);
   }
@@ -106,7 +118,7 @@ void PrintWindow::FitPreviewToScreen(QWidget* previewParent) {
 
 // Gives the preview's tool buttons the captions operators know and adds
 // "导出PDF" and "退出".
-void PrintWindow::AdaptPreviewActions() {
+void TranslatePreviewActions(QPrintPreviewDialog* preview_) {
   static const QHash<QString, QString> captions{
       {QStringLiteral("Print"), QStringLiteral("打印")},
       {QStringLiteral("Page setup"), QStringLiteral("打印设置")},
@@ -139,6 +151,10 @@ void PrintWindow::AdaptPreviewActions() {
       a->setToolTip(caption);
     }
   }
+}
+
+void PrintWindow::AdaptPreviewActions() {
+  TranslatePreviewActions(preview_);
   QToolBar* bar = preview_->findChild<QToolBar*>();
   auto* pdf = new QAction(QStringLiteral("导出PDF"), preview_);
   pdf->setObjectName(QStringLiteral("导出PDF"));
@@ -146,6 +162,17 @@ void PrintWindow::AdaptPreviewActions() {
   auto* quit = new QAction(QStringLiteral("退出"), preview_);
   quit->setObjectName(QStringLiteral("退出"));
   connect(quit, &QAction::triggered, preview_, &QDialog::reject);
+  if (bar && paperChoice_) {
+    bar->addSeparator();
+    auto* paper = new QComboBox(bar);
+    paper->setObjectName(QStringLiteral("纸张"));
+    paper->setAccessibleName(QStringLiteral("纸张"));
+    paper->setToolTip(QStringLiteral("纸张"));
+    paper->addItems(paperChoice_->names);
+    paper->setCurrentIndex(paperChoice_->current);
+    connect(paper, &QComboBox::activated, this, &PrintWindow::ChoosePaper);
+    bar->addWidget(paper);
+  }
   if (bar) {
     bar->addSeparator();
     bar->addAction(pdf);

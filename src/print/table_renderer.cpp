@@ -553,6 +553,8 @@ QPageSize PaperSize(int code) {
       return QPageSize(QPageSize::Ledger);
     case 16:
       return QPageSize(QPageSize::Folio);
+    case kPaperContinuous241x140:
+      return QPageSize(QSizeF(241, 140), QPageSize::Millimeter, QStringLiteral("241x140mm"), QPageSize::ExactMatch);
     default:
       break;
   }

@@ -20,6 +20,10 @@ namespace jxc {
 // and for unknown codes. 4 and 5 are the JIS B sizes and 16K / 32K the sizes
 // of the Chinese trade (184 × 260 mm, 130 × 184 mm).
 QPageSize PaperSize(int paperCode);
+// The dot-matrix printers' continuous paper of the three-part issue forms,
+// 241 × 140 mm (9½ × 5½ in), fed sideways: a code of this program's own,
+// beyond those the table component knows (1 to 16, 1000 and above).
+inline constexpr int kPaperContinuous241x140 = 241;
 
 // Paper, orientation and margins of the settings. The printer-default code
 // keeps the device's current paper (A4 for a fresh PDF writer).

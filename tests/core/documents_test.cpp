@@ -135,8 +135,8 @@ TEST_P(DocumentsTest, EveryBookingIsOneNumberedDocumentTiedToItsLedgerRows) {
 
   // The issue sheet again, from the stored document.
   EXPECT_EQ(IssueSheetRows(read.document),
-            (QList<QStringList>{{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5", "北京", "国贸大厦", ""},
-                                {"2", "P2", "扳手", "世达", "M-P2", "把", "3", "北京", "机场T3", ""}}));
+            (QList<QStringList>{{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5", "", "国贸大厦", ""},
+                                {"2", "P2", "扳手", "世达", "M-P2", "把", "3", "", "机场T3", ""}}));
   EXPECT_EQ(DocumentTimeText(h), "2024年3月5日14时7分9秒");
 }
 

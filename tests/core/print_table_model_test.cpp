@@ -162,6 +162,7 @@ TEST(PrintTableModel, PaperCodes) {
   EXPECT_EQ(PaperSize(7).size(QPageSize::Millimeter), QSizeF(184, 260));
   EXPECT_EQ(PaperSize(8).size(QPageSize::Millimeter), QSizeF(130, 184));
   EXPECT_FALSE(PaperSize(17).isValid());
+  EXPECT_EQ(PaperSize(kPaperContinuous241x140).size(QPageSize::Millimeter), QSizeF(241, 140));
   EXPECT_FALSE(PaperSize(999 + 5000).isValid());
 }
 

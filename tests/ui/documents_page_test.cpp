@@ -3,7 +3,9 @@
 // and the return with their messages, and the database afterwards. The races
 // with a second client run on the embedded database and on PostgreSQL.
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
+#include <QRegularExpression>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,6 +24,7 @@
 
 #include "core/date_time.h"
 #include "print/print_window.h"
+#include "print/table_renderer.h"
 #include "support/scripted_dialogs.h"
 #include "support/statement_recorder.h"
 #include "support/test_workspace.h"
@@ -30,6 +33,7 @@
 #include "ui/documents/documents_page.h"
 #include "ui/documents/return_dialog.h"
 #include "ui/documents/reversal_dialog.h"
+#include "ui/stockout/issue_sheet.h"
 #include "ui/stockout/stock_out_page.h"
 
 // Readable QString values in failure messages.
@@ -427,7 +431,7 @@ TEST_P(DocumentsPageSqliteTest, ReprintPrintsTheIssueSheetWithItsNumber) {
   Select(kReceipt6);
   EXPECT_FALSE(Button("重打")->isEnabled());  // the issue sheet is a stock-out's
   Select(kIssue5);
-  QString heading, title;
+  QString heading, title, footer;
   QStringList first;
   dialogs.onPreview = [&](QDialog* preview) {
     PrintWindow* window = WindowOf(preview);
@@ -436,13 +440,45 @@ TEST_P(DocumentsPageSqliteTest, ReprintPrintsTheIssueSheetWithItsNumber) {
     heading = window->Table().CellText(2, 1);
     for (int c = 1; c <= window->Table().ColumnCount(); ++c)
       first << window->Table().CellText(window->Table().HeadRows() + 1, c);
+    footer = window->Table().CellText(window->Table().HeadRows() + 3, 1);  // below the document's two lines
   };
   Click("重打");
   ASSERT_EQ(dialogs.previews.size(), 1u);
   EXPECT_EQ(title, QStringLiteral("北京澜岳科技发展有限责任公司\r\n2024年3月5日14时7分9秒库房出库明细"));
-  EXPECT_EQ(heading, QStringLiteral("\r\n2024年3月5日14时7分9秒    单号: ") + kIssue5);
-  EXPECT_EQ(first, (QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5", "北京", "国贸大厦"}));
+  // As booked (备注 was empty on the out-list, it stays empty), with where, who
+  // and how much, and marked as a copy with the time it was printed again.
+  EXPECT_TRUE(heading.endsWith(QStringLiteral("\r\n2024年3月5日14时7分9秒    单号: ") + kIssue5))
+      << heading.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^补打 \\d{4}年\\d{1,2}月\\d{1,2}日\\d{1,2}时\\d{1,2}分\\d{1,2}秒\r\n"))
+                  .match(heading)
+                  .hasMatch())
+      << heading.toStdString();
+  EXPECT_TRUE(footer.startsWith(QStringLiteral("库房: 北京    经办人: bj    合计数量: 8\r\n"))) << footer.toStdString();
+  EXPECT_EQ(first, (QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5", "", "国贸大厦"}));
   EXPECT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
+
+  // The preview's paper box: 241 × 140 mm fills the sheet again for that
+  // paper, and this PC keeps the choice for the next sheet.
+  QPointer<QDialog> preview = dialogs.previews.front();
+  PrintWindow* window = WindowOf(preview);
+  ASSERT_NE(window, nullptr);
+  auto* paper = preview->findChild<QComboBox*>(QStringLiteral("纸张"));
+  ASSERT_NE(paper, nullptr);
+  EXPECT_EQ(paper->currentIndex(), int(IssuePaper::Form8Lines));
+  EXPECT_EQ(workspace->IssuePaper(), QString());
+  emit paper->activated(int(IssuePaper::Continuous241x140));
+  EXPECT_EQ(window->Table().GetPrintSettings().paper, kPaperContinuous241x140);
+  EXPECT_EQ(window->Table().CellText(window->Table().HeadRows() + 1, 2), QStringLiteral("P1"));  // the rows kept
+  EXPECT_EQ(workspace->IssuePaper(), QStringLiteral("241x140"));
+  preview->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  int shownPaper = -1;
+  dialogs.onPreview = [&](QDialog* next) {
+    shownPaper = WindowOf(next)->Table().GetPrintSettings().paper;
+    EXPECT_EQ(next->findChild<QComboBox*>(QStringLiteral("纸张"))->currentIndex(), int(IssuePaper::Continuous241x140));
+  };
+  Click("重打");
+  EXPECT_EQ(shownPaper, kPaperContinuous241x140);
 }
 
 TEST_P(DocumentsPageSqliteTest, ReversalNeedsAReasonAndAYes) {

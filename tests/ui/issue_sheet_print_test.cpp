@@ -124,5 +124,52 @@ TEST_F(IssueSheetPrint, PrinterAndExportGetTheSamePages) {
   EXPECT_TRUE(preview.isNull());
 }
 
+// The papers of the sheet: the 8-line form (7 rows and the signature) on A4
+// and on the 241 × 140 mm continuous paper, as many rows as fit on plain A4;
+// every page names the storeroom, the operator and the sum of the quantities.
+TEST_F(IssueSheetPrint, EachPaperTakesItsRowsAndNamesWhereWhoAndHowMuch) {
+  const int a4Rows = IssueSheetLinesPerPage(IssuePaper::A4);
+  EXPECT_GT(a4Rows, 30);  // a page of A4 holds far more than the form's 7
+  const struct {
+    IssuePaper paper;
+    QSizeF pageMm;
+    int rowsPerPage;
+  } cases[] = {
+      {IssuePaper::Form8Lines, {210, 297}, 7},
+      {IssuePaper::Continuous241x140, {241, 140}, 7},
+      {IssuePaper::A4, {210, 297}, a4Rows},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(IssuePaperKey(c.paper).toStdString());
+    EXPECT_EQ(IssuePaperFromKey(IssuePaperKey(c.paper)), c.paper);
+    const int lines = 2 * c.rowsPerPage + 1;  // three pages, the last with one row
+    const MemoryTableSource list = OutList(lines);
+    IssueSheetInfo info;
+    info.place = QStringLiteral("北京");
+    info.operatorName = QStringLiteral("wangfang");
+    info.paper = c.paper;
+    const PreparedPrint prepared = PreparePrintTable(IssueSheetRequest(list, kTime, "CK20240305-0007", info));
+    ASSERT_EQ(prepared.outcome, PrintOutcome::Ready);
+    const QString path = dir_.filePath(IssuePaperKey(c.paper) + QStringLiteral(".pdf"));
+    ASSERT_EQ(RenderTableToPdf(prepared.table, path), 3);
+    const auto size = QRegularExpression("Page size:\\s+([\\d.]+) x ([\\d.]+) pts").match(jxc::Run("pdfinfo", {path}));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_NEAR(size.captured(1).toDouble() * 25.4 / 72, c.pageMm.width(), 0.5);
+    EXPECT_NEAR(size.captured(2).toDouble() * 25.4 / 72, c.pageMm.height(), 0.5);
+    const QRegularExpression product(QStringLiteral("\\bP\\d+\\b"));
+    for (int n = 1; n <= 3; ++n) {
+      const QStringList page = PageLines(path, n);
+      SCOPED_TRACE(page.join('\n').toStdString());
+      EXPECT_EQ(page.filter(product).size(), n < 3 ? c.rowsPerPage : 1);
+      EXPECT_EQ(page.filter(QStringLiteral("领用人签字:")).size(), 1);
+      const QStringList who = page.filter(QStringLiteral("合计数量"));
+      ASSERT_EQ(who.size(), 1);
+      EXPECT_EQ(who[0].simplified(), QStringLiteral("库房: 北京 经办人: wangfang 合计数量: %1").arg(lines));
+      EXPECT_EQ(page.last(), QStringLiteral("第 %1 页 共 3 页").arg(n));
+    }
+  }
+  EXPECT_EQ(IssuePaperFromKey(QStringLiteral("letter")), std::nullopt);
+}
+
 }  // namespace
 }  // namespace jxc

@@ -3,9 +3,15 @@
 // must be the numbers printed, on every label format.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 // zxing-cpp 1.4 gives the text as UTF-8 with this set (2.x always does).
 #define ZX_USE_UTF8 1
@@ -14,10 +20,13 @@
 #include <string>
 
 #include "print/label_sheet.h"
+#include "print/print_window.h"
 #include "print/table_filler.h"
 #include "print/table_renderer.h"
 #include "print/table_source.h"
+#include "support/scripted_dialogs.h"
 #include "ui/stockout/issue_sheet.h"
+#include "ui/transfer/transfer_sheet.h"
 
 namespace jxc::test {
 namespace {
@@ -142,6 +151,79 @@ TEST(LabelsTest, EveryPageOfTheIssueSheetCarriesItsNumberAsCode128) {
       PreparePrintTable(IssueSheetRequest(list, QStringLiteral("2024-03-05 10:00:00"), QString()));
   ASSERT_EQ(RenderTableToPdf(without.table, dir.filePath(QStringLiteral("plain.pdf"))), 2);
   EXPECT_TRUE(DecodePdf(dir.filePath(QStringLiteral("plain.pdf")), corner).code128.empty());
+}
+
+// The transfer sheet carries its number as Code 128 beside the title, as
+// the issue sheet does: scanned into 单据查询 it opens the transfer.
+TEST(LabelsTest, TheTransferSheetCarriesItsNumberAsCode128) {
+  const MemoryTableSource lines({"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "数量"},
+                                {{"1", "P1005", "无线AP", "华为", "AP4050", "台", "2"}});
+  const QString number = QStringLiteral("DB20240305-0003");
+  const PreparedPrint prepared =
+      PreparePrintTable(TransferSheetRequest(lines, QStringLiteral("2024年3月5日10时0分0秒"), number, "北京", "宁波"));
+  ASSERT_EQ(prepared.outcome, PrintOutcome::Ready);
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("transfer.pdf"));
+  ASSERT_EQ(RenderTableToPdf(prepared.table, pdf), 1);
+  EXPECT_EQ(DecodePdf(pdf, {QRectF(140, 0, 70, 30)}).code128, (std::multiset<std::string>{number.toStdString()}));
+
+  // The three signatures on one line, evenly spaced (pdftotext's word boxes, in points).
+  QProcess p;
+  p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  const QString boxes = QString::fromUtf8(p.readAllStandardOutput());
+  std::vector<QPointF> at;
+  for (const char* who : {"调出人签字:", "调入人签字:", "经办人签字:"}) {
+    const auto m = QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>") +
+                                      QRegularExpression::escape(QString::fromUtf8(who)) + QStringLiteral("<"))
+                       .match(boxes);
+    ASSERT_TRUE(m.hasMatch()) << who << "\n" << boxes.toStdString();
+    at.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
+  }
+  EXPECT_NEAR(at[1].y(), at[0].y(), 1);
+  EXPECT_NEAR(at[2].y(), at[0].y(), 1);
+  EXPECT_GT(at[1].x() - at[0].x(), 100);  // apart, room to sign
+  EXPECT_NEAR(at[2].x() - at[1].x(), at[1].x() - at[0].x(), 3);
+}
+
+// Text copied out of a label PDF is the text printed: digits and Latin
+// letters of the numbers, and 无 rather than the radical that shares its glyph.
+TEST(LabelsTest, TheLabelsTextLayerNamesWhatWasPrinted) {
+  const std::vector<LabelItem> labels = {
+      {QStringLiteral("S5735-L24T4S"), QStringLiteral("交换机"), QStringLiteral("S5735"), QStringLiteral("台")},
+      {QStringLiteral("P1005"), QStringLiteral("无线AP"), QStringLiteral("AP4050DN"), QStringLiteral("个")},
+  };
+  for (const LabelFormat format : {LabelFormat::A4Grid3x8, LabelFormat::Single50x30}) {
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("labels.pdf"));
+    ASSERT_GT(ExportLabelsPdf(labels, {format, false}, pdf), 0);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    SCOPED_TRACE(text.toStdString());
+    for (const char* printed : {"S5735-L24T4S", "P1005", "无线AP", "交换机", "型号: AP4050DN"})
+      EXPECT_TRUE(text.contains(QString::fromUtf8(printed))) << printed;
+  }
+}
+
+// The labels' preview opens as the sheets' does: over 90 % of the screen,
+// with "退出" beside "导出PDF".
+TEST(LabelsTest, ThePreviewOpensLikeTheSheetsPreview) {
+  ScriptedDialogs dialogs;
+  PreviewLabels({{QStringLiteral("P1005"), QStringLiteral("无线AP"), QStringLiteral("AP4050DN"), QStringLiteral("个")}},
+                {LabelFormat::A4Grid3x8, false}, nullptr);
+  ASSERT_EQ(dialogs.previews.size(), 1u);
+  QPointer<QDialog> preview = dialogs.previews.front();
+  const QRect screen = preview->screen()->availableGeometry();
+  EXPECT_NEAR(preview->width(), screen.width() * PrintWindow::kPreviewShareOfScreen, 2);
+  EXPECT_NEAR(preview->height(), screen.height() * PrintWindow::kPreviewShareOfScreen, 2);
+  EXPECT_NE(preview->findChild<QAction*>(QStringLiteral("导出PDF")), nullptr);
+  auto* quit = preview->findChild<QAction*>(QStringLiteral("退出"));
+  ASSERT_NE(quit, nullptr);
+  quit->trigger();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(preview.isNull());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +22,8 @@
 #include <QtCharts/QBarSet>
 #include <QtCharts/QChartView>
 #include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 
 #include "core/db_engines.h"
@@ -222,6 +226,15 @@ TEST_P(ReportsPagesTest, ConsumptionTableChartAndExports) {
   EXPECT_EQ(page.List().ColumnTitle(0), "月份");
 }
 
+// The texts the chart view shows: legend entries and axis labels as laid out
+// (Qt elides them to the room they get).
+QStringList ShownTexts(QChartView& view) {
+  QStringList texts;
+  for (QGraphicsItem* item : view.scene()->items())
+    if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible()) texts << text->toPlainText();
+  return texts;
+}
+
 TEST_P(ReportsPagesTest, LongProjectNamesStayReadableAndApartBesideTheBars) {
   const QString a = "中关村办公楼综合布线一期工程";
   const QString b = "中关村办公楼综合布线二期工程";
@@ -257,6 +270,83 @@ TEST_P(ReportsPagesTest, LongProjectNamesStayReadableAndApartBesideTheBars) {
   auto* bars = qobject_cast<QHorizontalBarSeries*>(chart->series().first());
   ASSERT_TRUE(bars);
   EXPECT_EQ(bars->barSets().first()->at(2), 10.0);
+  // Shown as given, at the page's size and at a maximised window's (Qt cuts
+  // a label to the room its axis gets).
+  auto* view = page.findChild<QChartView*>("图表_报表");
+  page.show();
+  for (const QSize size : {view->size(), QSize(1111, 662)}) {
+    SCOPED_TRACE(size.width());
+    view->resize(size);
+    QCoreApplication::processEvents();
+    const QStringList shown = ShownTexts(*view);
+    const QStringList fitted = names->categories();
+    if (size.width() > 1000) {
+      EXPECT_EQ(fitted[0], b);  // room for the whole name
+    }
+    for (const QString& label : fitted)
+      EXPECT_TRUE(shown.contains(label)) << label.toStdString() << " in " << shown.join('|').toStdString();
+  }
+}
+
+// Nine projects over four months: every line in a colour of its own, named
+// in full under the chart, the months told apart, at the page's size and at
+// a maximised window's.
+TEST_P(ReportsPagesTest, MonthlyChartNamesEverySeriesAndMonthInFull) {
+  QStringList values;
+  QStringList projects;
+  for (int p = 0; p < 9; ++p) {
+    projects << QStringLiteral("中关村办公楼综合布线%1期工程").arg(p + 1);
+    for (int month = 1; month <= 4; ++month)
+      values << QStringLiteral("('A1', '螺丝', 'B', 'M6', '个', %1, '2025-0%2-15 10:00:00', '北京', '%3')")
+                    .arg(100 - p * 10 + month)
+                    .arg(month)
+                    .arg(projects.last());
+  }
+  Exec("INSERT INTO chu_ku (num, name, brand, unit, specs, quantity, time, place, log) VALUES " + values.join(','));
+  MainContext ctx{*workspace, nullptr};
+  ReportsPage page(ctx);
+  page.findChild<QComboBox*>("组合框_报表类型")->setCurrentText("月度出库(按项目)");
+  page.findChild<QDateTimeEdit*>("日期框_报表开始日期")->setDate(QDate(2025, 1, 1));
+  page.findChild<QDateTimeEdit*>("日期框_报表结束日期")->setDate(QDate(2025, 4, 30));
+  page.show();
+  page.RunQuery();
+  ASSERT_TRUE(dialogs.messages.empty()) << dialogs.MessageTexts().join('|').toStdString();
+  auto* view = page.findChild<QChartView*>("图表_报表");
+  QChart* chart = view->chart();
+  ASSERT_EQ(chart->series().size(), 9);  // the eight largest and 其他
+  QStringList names;
+  QSet<QRgb> colours;
+  for (QAbstractSeries* series : chart->series()) {
+    names << series->name();
+    colours.insert(qobject_cast<QLineSeries*>(series)->color().rgb());
+  }
+  EXPECT_EQ(colours.size(), 9);
+  EXPECT_EQ(names, projects.mid(0, 8) + QStringList{"其他"});
+  QStringList legend;
+  for (QLegendMarker* marker : chart->legend()->markers()) legend << marker->label();
+  EXPECT_EQ(legend, names);
+  auto* months = qobject_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+  ASSERT_TRUE(months);
+  EXPECT_EQ(months->categories(), (QStringList{"1月", "2月", "3月", "4月"}));
+  EXPECT_EQ(months->titleText(), "2025年");
+
+  for (const QSize size : {view->size(), QSize(1111, 662)}) {
+    SCOPED_TRACE(QStringLiteral("%1 × %2").arg(size.width()).arg(size.height()).toStdString());
+    view->resize(size);
+    QCoreApplication::processEvents();
+    const QStringList shown = ShownTexts(*view);
+    for (const QString& text : names + months->categories())
+      EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " in " << shown.join('|').toStdString();
+    // The exported picture has every line's colour in it.
+    const QString png = dir.filePath(QStringLiteral("monthly%1.png").arg(size.width()));
+    ASSERT_TRUE(page.SaveChart(png));
+    const QImage image = QImage(png).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(image.size(), size);
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) seen.insert(image.pixel(x, y) & 0xffffff);
+    for (const QRgb colour : colours) EXPECT_TRUE(seen.contains(colour & 0xffffff)) << std::hex << colour;
+  }
 }
 
 TEST_P(ReportsPagesTest, ReorderListNamesTheMissingUpgrade) {

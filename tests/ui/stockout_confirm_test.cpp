@@ -321,6 +321,9 @@ TEST_F(StockOutConfirmTest, IssueSheetOfAConfirmationReadsBackFromPdf) {
   EXPECT_TRUE(flat.contains(timeText + QStringLiteral("库房出库明细"))) << text.toStdString();
   EXPECT_TRUE(flat.contains(QStringLiteral("单号:") + number)) << text.toStdString();
   EXPECT_TRUE(flat.contains(QStringLiteral("领用人签字:"))) << text.toStdString();
+  // Where from and how much: the operator's storeroom and 10 + 3 + 5.
+  EXPECT_TRUE(flat.contains(QStringLiteral("库房:北京经办人:"))) << text.toStdString();
+  EXPECT_TRUE(flat.contains(QStringLiteral("合计数量:18"))) << text.toStdString();
   for (const char* cell : {"螺丝刀", "扳手", "电钻", "二号工程"})
     EXPECT_TRUE(flat.contains(QString::fromUtf8(cell))) << cell;
   EXPECT_FALSE(flat.contains(QStringLiteral("剩余库存")));

@@ -443,9 +443,8 @@ QList<QStringList> IssueSheetRows(const Document& document) {
   QList<QStringList> rows;
   int serial = 0;
   for (const DocumentLine& l : document.lines)
-    rows << QStringList{
-        QString::number(++serial), l.num,     l.name,   l.brand, l.model, l.unitOfMeasure, QString::number(l.quantity),
-        document.header.place,     l.project, QString()};
+    rows << QStringList{QString::number(++serial),   l.num,     l.name,    l.brand,  l.model, l.unitOfMeasure,
+                        QString::number(l.quantity), QString(), l.project, QString()};
   return rows;
 }
 

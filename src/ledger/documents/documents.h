@@ -151,7 +151,9 @@ DocumentRead ReadDocument(DbConnection& db, const QString& number);
 
 // Reprint: the issue sheet's out-list rows from a stored document, as the
 // stock-out page lists them: 序号, 商品编号, 商品名称, 品牌, 型号, 单位, 出库数量,
-// 备注 (the storeroom), 指定项目, and the hidden remaining stock (empty).
+// 备注 (empty: the stock-out page copies 库房位置 there, which it leaves
+// empty for everyone who may issue), 指定项目, and the hidden remaining stock
+// (empty).
 QList<QStringList> IssueSheetRows(const Document& document);
 // The sheet's time text of a stored document (2024年3月5日14时7分9秒).
 QString DocumentTimeText(const DocumentHeader& header);

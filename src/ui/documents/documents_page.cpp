@@ -14,6 +14,7 @@
 #include "ui/common/result_list.h"
 #include "ui/common/statement_error.h"
 #include "ui/documents/document_lines_dialog.h"
+#include "ui/documents/reprint.h"
 #include "ui/documents/return_dialog.h"
 #include "ui/documents/return_print.h"
 #include "ui/documents/reversal_dialog.h"
@@ -260,10 +261,7 @@ void DocumentsPage::ShowLines(int row) {
 void DocumentsPage::Reprint() {
   const std::optional<Document> document = ReadSelected();
   if (!document) return;
-  const DocumentKind* kind = FindDocumentKind(document->header.kind);
-  if (kind && kind->sheet == DocumentSheet::Issue) ReprintIssueSheet(*document);
-  if (kind && kind->sheet == DocumentSheet::Transfer) ReprintTransferSheet(*document);
-  if (kind && kind->sheet == DocumentSheet::Return) PrintReturnSheet(*document);
+  ReprintDocument(workspace_, *document);
 }
 
 DocumentOutcome DocumentsPage::Book(const std::function<DocumentOutcome(const BookingStamp&)>& book,

@@ -7,7 +7,7 @@
 
 namespace jxc {
 
-bool PrintReturnSheet(const Document& returned) {
+bool PrintReturnSheet(const Document& returned, const QString& reprintTime) {
   const DocumentHeader& h = returned.header;
   ReturnSheetHeading heading{h.number, DocumentTimeText(h), h.refNo, h.place, h.project, h.account, h.reason, 0};
   QList<QStringList> rows;
@@ -22,7 +22,10 @@ bool PrintReturnSheet(const Document& returned) {
       {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("品牌"),
        QStringLiteral("型号"), QStringLiteral("单位"), QStringLiteral("退库数量")},
       rows);
-  return PrintTable(ReturnSheetRequest(source, heading));
+  PrintRequest request = ReturnSheetRequest(source, heading);
+  if (!reprintTime.isEmpty() && request.pageHeader)
+    request.pageHeader = QStringLiteral("补打 ") + reprintTime + *request.pageHeader;
+  return PrintTable(request);
 }
 
 }  // namespace jxc

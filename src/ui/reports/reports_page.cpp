@@ -2,11 +2,13 @@
 
 #include <QComboBox>
 #include <QCursor>
+#include <QDate>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtCharts/QBarCategoryAxis>
@@ -14,6 +16,8 @@
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
@@ -84,7 +88,64 @@ QStringList BarLabels(const QStringList& names, const QFont& font, int width) {
   return labels;
 }
 
-constexpr int kBarLabelWidth = 110;
+// The room Qt gives the names beside the bars is about a third of the
+// chart's width: a name cut to a fixed width was cut again to a character or
+// two at the page's size, and wasted the room of a maximised window.
+int BarLabelWidth(double chartWidth) { return std::clamp(int(chartWidth / 3) - 12, 60, 300); }
+
+// The names, bottom first as the axis counts, for a chart `chartWidth` wide.
+QStringList BarAxisLabels(const QStringList& full, const QFont& font, double chartWidth) {
+  QStringList labels = BarLabels(full, font, BarLabelWidth(chartWidth));
+  std::reverse(labels.begin(), labels.end());
+  return labels;
+}
+
+// One colour per series, none twice: the theme's five repeat from the sixth
+// line on, and a line of the eighth project looked like the third's.
+const QList<QColor>& SeriesColours() {
+  static const QList<QColor> colours{QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c),
+                                     QColor(0xd6, 0x27, 0x28), QColor(0x94, 0x67, 0xbd), QColor(0x8c, 0x56, 0x4b),
+                                     QColor(0xe3, 0x77, 0xc2), QColor(0x17, 0xbe, 0xcf), QColor(0xbc, 0xbd, 0x22),
+                                     QColor(0x7f, 0x7f, 0x7f)};
+  return colours;
+}
+
+// The months ("2026-03") as the axis shows them: within one year "3月" with
+// the year as the axis title, else "26年3月". Qt elides a category label
+// wider than its share of the axis, and four "2026-0…" told nothing apart.
+QStringList MonthLabels(const QStringList& months, QString* title) {
+  QSet<QString> years;
+  for (const QString& m : months) years.insert(m.left(4));
+  QStringList labels;
+  for (const QString& m : months) {
+    const QDate d = QDate::fromString(m + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid()) {
+      labels << m;
+    } else if (years.size() == 1) {
+      labels << QStringLiteral("%1月").arg(d.month());
+    } else {
+      labels << QStringLiteral("%1年%2月").arg(d.year() % 100, 2, 10, QLatin1Char('0')).arg(d.month());
+    }
+  }
+  if (years.size() == 1 && !months.isEmpty() && labels.first() != months.first())
+    *title = QStringLiteral("%1年").arg(*years.begin());
+  return labels;
+}
+
+// The legend as a list under the plot, one series a line, each name whole:
+// laid out by the chart in one row beside each other, the names of many
+// series were cut to nothing and only the colour squares were left.
+void PlaceLegend(QChart* chart) {
+  QLegend* legend = chart->legend();
+  if (!legend->isVisible() || legend->isAttachedToChart()) return;
+  const QRectF area = chart->geometry();
+  const double line = QFontMetricsF(legend->font()).height() + 6;
+  const double height = std::min(area.height() / 2, line * double(legend->markers().size()) + 12);
+  const QMargins margins = chart->margins();
+  chart->setMargins(QMargins(margins.left(), margins.top(), margins.right(), int(height)));
+  legend->setGeometry(QRectF(area.left() + 8, area.bottom() - height, area.width() - 16, height));
+  legend->update();
+}
 }  // namespace
 
 ReportsPage::ReportsPage(MainContext& context, QWidget* parent)
@@ -227,6 +288,9 @@ void ReportsPage::ShowChart() {
     for (const ReportSeries& s : table_.series) {
       auto* line = new QLineSeries;
       line->setName(s.name);
+      QPen pen(SeriesColours()[int(chart->series().size()) % SeriesColours().size()]);
+      pen.setWidthF(2);
+      line->setPen(pen);
       line->setPointsVisible(true);
       for (int i = 0; i < categories; ++i) {
         line->append(i, double(s.values[i]));
@@ -235,8 +299,23 @@ void ReportsPage::ShowChart() {
       }
       chart->addSeries(line);
     }
-    names->append(table_.categories.mid(0, categories));
-    names->setLabelsAngle(categories > 4 ? -60 : 0);
+    QString year;
+    const QStringList months = MonthLabels(table_.categories.mid(0, categories), &year);
+    names->append(months);
+    if (!year.isEmpty()) {
+      names->setTitleText(year);
+      names->setTitleFont(ChartFont(8));
+    }
+    // Turned only when they would not fit side by side.
+    const QFontMetrics metrics(names->labelsFont());
+    int widest = 0;
+    for (const QString& m : months) widest = std::max(widest, metrics.horizontalAdvance(m));
+    const auto turn = [names, categories, widest](double chartWidth) {
+      const int angle = (widest + 12) * categories > chartWidth - 80 ? -60 : 0;
+      if (names->labelsAngle() != angle) names->setLabelsAngle(angle);
+    };
+    turn(chart_->width());
+    connect(chart, &QGraphicsWidget::geometryChanged, names, [chart, turn] { turn(chart->size().width()); });
     chart->addAxis(names, Qt::AlignBottom);
     chart->addAxis(values, Qt::AlignLeft);
   } else {
@@ -244,11 +323,11 @@ void ReportsPage::ShowChart() {
     // long and Chinese, turned labels under upright bars would be cut to a
     // character or two. The first category stands at the top.
     const QStringList full = table_.categories.mid(0, categories);
-    QStringList labels = BarLabels(full, names->labelsFont(), kBarLabelWidth);
-    std::reverse(labels.begin(), labels.end());
+    const QStringList labels = BarAxisLabels(full, names->labelsFont(), chart_->width());
     auto* bars = new QHorizontalBarSeries;
     for (const ReportSeries& s : table_.series) {
       auto* set = new QBarSet(s.name);
+      set->setColor(SeriesColours()[int(bars->count()) % SeriesColours().size()]);
       for (int i = categories - 1; i >= 0; --i) {
         *set << double(s.values[i]);
         top = std::max(top, s.values[i]);
@@ -265,6 +344,10 @@ void ReportsPage::ShowChart() {
     chart->addSeries(bars);
     names->append(labels);
     chart->addAxis(names, Qt::AlignLeft);
+    connect(chart, &QGraphicsWidget::geometryChanged, names, [chart, names, full] {
+      const QStringList fitting = BarAxisLabels(full, names->labelsFont(), chart->size().width());
+      if (fitting != names->categories()) names->setCategories(fitting);
+    });
     chart->addAxis(values, Qt::AlignBottom);
   }
   values->setRange(double(bottom) * 1.1, double(std::max<qint64>(top, 1)) * 1.1);
@@ -274,10 +357,16 @@ void ReportsPage::ShowChart() {
     s->attachAxis(values);
   }
   chart->legend()->setVisible(table_.series.size() > 1);
-  chart->legend()->setAlignment(Qt::AlignBottom);
   QChart* old = chart_->chart();
   chart_->setChart(chart);
   delete old;
+  if (chart->legend()->isVisible()) {
+    chart->legend()->detachFromChart();
+    chart->legend()->setAlignment(Qt::AlignLeft);  // a column of names
+    chart->legend()->setBackgroundVisible(false);
+    connect(chart, &QGraphicsWidget::geometryChanged, chart, [chart] { PlaceLegend(chart); });
+    PlaceLegend(chart);
+  }
 }
 
 void ReportsPage::ExportTable() {

@@ -503,7 +503,11 @@ void StockOutPage::PrintIssueSheet(const QString& timeText, const QString& docum
   // The engine copies the rows before it returns; the sheet's outcome does
   // not change the booking, which is already committed.
   const ResultListSource source(*outList_);
-  PrintTable(IssueSheetRequest(source, timeText, documentNumber));
+  Workspace& ws = ctx_.workspace;
+  IssueSheetInfo info;
+  info.place = ws.Me().storeroom;
+  info.operatorName = ws.Me().account;
+  jxc::PrintIssueSheet(ws, source, timeText, documentNumber, info);
 }
 
 // --- scanning ------------------------------------------------------------------

@@ -8,7 +8,7 @@
 namespace jxc {
 
 PrintRequest TransferSheetRequest(const TableSource& lines, const QString& timeText, const QString& documentNumber,
-                                  const QString& source, const QString& target) {
+                                  const QString& source, const QString& target, const QString& reprintTime) {
   const QString song = QStringLiteral("宋体");
   PrintRequest r;
   r.sourceList = &lines;
@@ -17,9 +17,16 @@ PrintRequest TransferSheetRequest(const TableSource& lines, const QString& timeT
   QString header = QStringLiteral("\r\n") + timeText;
   if (!documentNumber.isEmpty()) header += QStringLiteral("    单号: ") + documentNumber;
   header += QStringLiteral("    调出库房: %1    调入库房: %2").arg(source, target);
+  // A copy says so on the heading's first line, blank otherwise.
+  if (!reprintTime.isEmpty()) header.prepend(QStringLiteral("补打 ") + reprintTime);
   r.pageHeader = header;
-  r.pageFooter = QStringLiteral("\r\n") + QString(20, QLatin1Char(' ')) + QStringLiteral("调出人签字:") +
-                 QString(24, QLatin1Char(' ')) + QStringLiteral("调入人签字:") + QString(24, QLatin1Char(' ')) +
+  // Scanned into 单据查询's number field it opens the document.
+  r.pageBarcode = documentNumber;
+  // Three signatures on one line, 60 mm apart (a label of 22 mm and 18
+  // half-em blanks of 2 mm at the footer's size), within the table's width:
+  // wider, the line broke and 经办人 landed under 调出人.
+  const QString gap(18, QLatin1Char(' '));
+  r.pageFooter = QStringLiteral("\r\n") + QStringLiteral("调出人签字:") + gap + QStringLiteral("调入人签字:") + gap +
                  QStringLiteral("经办人签字:");
   r.rowsPerPage = 8;
   r.columns = {1, 2, 3, 4, 5, 6};
@@ -38,13 +45,13 @@ PrintRequest TransferSheetRequest(const TableSource& lines, const QString& timeT
   return r;
 }
 
-bool ReprintTransferSheet(const Document& document) {
+bool ReprintTransferSheet(const Document& document, const QString& reprintTime) {
   const MemoryTableSource source(
       {QStringLiteral("序号"), QStringLiteral("商品编号"), QStringLiteral("商品名称"), QStringLiteral("品牌"),
        QStringLiteral("型号"), QStringLiteral("单位"), QStringLiteral("数量")},
       TransferSheetRows(document));
   return PrintTable(TransferSheetRequest(source, DocumentTimeText(document.header), document.header.number,
-                                         document.header.place, TransferTarget(document.header)));
+                                         document.header.place, TransferTarget(document.header), reprintTime));
 }
 
 }  // namespace jxc

@@ -14,10 +14,12 @@ struct Document;
 // The print request of the sheet; `lines` lists 序号, 商品编号, 商品名称, 品牌,
 // 型号, 单位, 数量 (columns 0 to 6). `timeText` is the booking time in the
 // date-time text form (2024年3月5日14时7分9秒).
+// The number is printed as Code 128 too (top right of every page); a reprint
+// is marked "补打" with `reprintTime`.
 PrintRequest TransferSheetRequest(const TableSource& lines, const QString& timeText, const QString& documentNumber,
-                                  const QString& source, const QString& target);
+                                  const QString& source, const QString& target, const QString& reprintTime = QString());
 
 // Prints the sheet of a stored transfer again. False when the engine refused it.
-bool ReprintTransferSheet(const Document& document);
+bool ReprintTransferSheet(const Document& document, const QString& reprintTime);
 
 }  // namespace jxc

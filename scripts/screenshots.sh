@@ -2,11 +2,12 @@
 # Starts the client under Xvfb on a fresh demo database in a temporary folder,
 # logs in as the demo operator wangfang (remembered login, moved into a private
 # unlocked keyring) and saves pictures of the login window and the main window
-# to docs/screenshots/.
+# to docs/screenshots/, then every page at the default size and maximised
+# (page-*.png, page-*-max.png).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
-[ -x "$build/jxc" ] || bash "$root/scripts/build.sh"
+[ -x "$build/jxc" ] || BUILD_TARGETS=jxc bash "$root/scripts/build.sh"
 out=$root/docs/screenshots
 mkdir -p "$out"
 
@@ -23,12 +24,19 @@ mkdir -p "$XDG_DATA_HOME"
 export LANG=C.UTF-8 JXC_CLIENT="$build/jxc" JXC_WORK="$work" JXC_OUT="$out"
 dbus-run-session -- bash -c '
   echo -n screenshots | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
-  xvfb-run -a -s "-screen 0 1280x800x24" \
+  xvfb-run -a -s "-screen 0 1920x1080x24" \
     "$JXC_CLIENT" --config "$JXC_WORK/config.ini" --screenshots "$JXC_OUT"
 '
 for f in login.png main.png main-page2.png stock-overview.png documents.png stocktake.png transfer.png \
          stock-out-scan.png stock-card.png reports.png; do
   [ -s "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
+done
+# The operator wangfang has every page but 操作员管理 (administrators only).
+for p in stock-out out-ledger stock-in in-ledger projects stock-overview documents stocktake stock-card reports \
+         transfer; do
+  for f in "page-$p.png" "page-$p-max.png"; do
+    [ -s "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
+  done
 done
 # The clear-text password must be gone from config.ini.
 if iconv -f GBK -t UTF-8 "$work/config.ini" | grep -q '密码=123456'; then

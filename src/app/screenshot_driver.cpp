@@ -11,6 +11,9 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <iterator>
+#include <memory>
 
 #include "app/login_window.h"
 #include "ui/common/result_list.h"
@@ -18,7 +21,12 @@
 #include "ui/documents/documents_page.h"
 #include "ui/main/main_window.h"
 #include "ui/main/navigation_bar.h"
+#include "ui/main/navigation_table.h"
+#include "ui/operators/operators_page.h"
+#include "ui/projects/projects_page.h"
+#include "ui/queries/ledger_query_page.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_model.h"
 #include "ui/stocktake/stocktake_page.h"
@@ -31,6 +39,36 @@
 
 namespace jxc {
 namespace {
+
+QWidget* PageOf(MainWindow* main, PageId page) {
+  switch (page) {
+    case PageId::StockOut:
+      return main->StockOut();
+    case PageId::OutLedger:
+      return main->OutLedger();
+    case PageId::StockIn:
+      return main->StockIn();
+    case PageId::InLedger:
+      return main->InLedger();
+    case PageId::Projects:
+      return main->Projects();
+    case PageId::StockOverview:
+      return main->StockPage();
+    case PageId::Documents:
+      return main->Documents();
+    case PageId::Operators:
+      return main->Operators();
+    case PageId::Stocktake:
+      return main->Stocktake();
+    case PageId::StockCard:
+      return main->StockCard();
+    case PageId::Reports:
+      return main->Reports();
+    case PageId::Transfer:
+      return main->Transfer();
+  }
+  return nullptr;
+}
 
 void Save(QWidget* window, const QString& directory, const QString& name) {
   const QString file = QDir(directory).filePath(name);
@@ -56,8 +94,59 @@ void StartAnswering() {
   timer->start(400);
 }
 
+// Every page the operator has, at the window's default size and then at a
+// maximised one (1920 × 1040, a full-HD screen less its task bar): pictures
+// page-<name>.png and page-<name>-max.png. The ledger pages show the last
+// month, the project list is read; the other pages keep what the shots
+// before left on them. Closes the window after.
+void ShootEveryPage(QPointer<MainWindow> main, const QString& directory) {
+  struct Shot {
+    PageId page;
+    const char* file;
+  };
+  static const Shot kShots[] = {
+      {PageId::StockOut, "stock-out"},   {PageId::OutLedger, "out-ledger"}, {PageId::StockIn, "stock-in"},
+      {PageId::InLedger, "in-ledger"},   {PageId::Projects, "projects"},    {PageId::StockOverview, "stock-overview"},
+      {PageId::Documents, "documents"},  {PageId::Operators, "operators"},  {PageId::Stocktake, "stocktake"},
+      {PageId::StockCard, "stock-card"}, {PageId::Reports, "reports"},      {PageId::Transfer, "transfer"},
+  };
+  for (const Shot& shot : kShots) {
+    QWidget* page = PageOf(main, shot.page);
+    if (!page) continue;
+    if (auto* ledger = qobject_cast<LedgerQueryPage*>(page)) {
+      for (QPushButton* b : ledger->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("上 月")) b->click();
+      ledger->RunQuery();
+    }
+    if (auto* projects = qobject_cast<ProjectsPage*>(page)) projects->LoadProjectList();
+  }
+  auto shootAll = std::make_shared<std::function<void(size_t, bool)>>();
+  *shootAll = [main, directory, shootAll](size_t i, bool maximised) {
+    if (!main) return;
+    while (i < std::size(kShots) && !PageOf(main, kShots[i].page)) ++i;
+    if (i == std::size(kShots)) {
+      if (maximised) {
+        main->close();
+        return;
+      }
+      main->resize(QSize(1920, 1040) - (main->frameGeometry().size() - main->size()));
+      QTimer::singleShot(400, qApp, [shootAll] { (*shootAll)(0, true); });
+      return;
+    }
+    const NavigationEntry& entry = NavigationEntryOf(kShots[i].page);
+    main->ShowPage(main->Pages()->indexOf(PageOf(main, kShots[i].page)), QString::fromUtf8(entry.caption));
+    QTimer::singleShot(300, qApp, [main, directory, shootAll, i, maximised] {
+      if (!main) return;
+      Save(main, directory,
+           QStringLiteral("page-%1%2.png").arg(QString::fromUtf8(kShots[i].file), maximised ? "-max" : ""));
+      (*shootAll)(i + 1, maximised);
+    });
+  };
+  (*shootAll)(0, false);
+}
+
 // Reports: the stock card of the first product over the demo's 90 days, then
-// the consumption per project with its chart; closes the window after.
+// the consumption per project with its chart; then every page.
 void ShootReports(QPointer<MainWindow> main, const QString& directory) {
   main->Navigation()->setCurrentIndex(1);
   StockCardPage* card = main->StockCard();
@@ -76,7 +165,7 @@ void ShootReports(QPointer<MainWindow> main, const QString& directory) {
     QTimer::singleShot(600, qApp, [main, directory] {
       if (!main) return;
       Save(main, directory, QStringLiteral("reports.png"));
-      main->close();
+      ShootEveryPage(main, directory);
     });
   });
 }

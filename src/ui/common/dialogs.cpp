@@ -1,5 +1,7 @@
 #include "ui/common/dialogs.h"
 
+#include "ui/common/window_geometry.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -85,6 +87,7 @@ std::optional<QString> QtDialogs::Input(QWidget* parent, const QString& prompt, 
   dlg.setTextValue(initial);
   dlg.setOkButtonText(QStringLiteral("确定"));
   dlg.setCancelButtonText(QStringLiteral("取消"));
+  FitTitle(&dlg);  // a title naming a document shows its whole number
   if (auto* edit = dlg.findChild<QLineEdit*>()) {
     QString spoken = prompt.trimmed();
     if (spoken.endsWith(u':') || spoken.endsWith(u'：')) spoken.chop(1);

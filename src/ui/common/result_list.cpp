@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "ui/common/column_fit.h"
+
 namespace jxc {
 namespace {
 
@@ -402,6 +404,7 @@ ResultList::ResultList(QWidget* parent) : QTableView(parent), model_(new ResultL
   horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   horizontalHeader()->setHighlightSections(false);
   horizontalHeader()->setStretchLastSection(false);
+  fit_ = new ColumnFit(this, [this](int column) { return ColumnWidth(column); });
 }
 
 ResultList::~ResultList() = default;
@@ -413,6 +416,7 @@ int ResultList::AddColumn(const QString& title, int width, Qt::Alignment alignme
   } else {
     setColumnWidth(column, width);
   }
+  fit_->Schedule();
   return column;
 }
 

@@ -11,6 +11,7 @@
 
 namespace jxc {
 
+class ColumnFit;
 class ResultListModel;
 
 class ResultList : public QTableView {
@@ -20,7 +21,9 @@ class ResultList : public QTableView {
   ~ResultList() override;
 
   // Columns: a title, a pixel width (0 hides a column that still carries data)
-  // and an alignment. Returns the column index.
+  // and an alignment. Returns the column index. Shown, the columns share the
+  // list's width in proportion to these widths, each wide enough for its
+  // title and the texts in view (column_fit.h).
   int AddColumn(const QString& title, int width, Qt::Alignment alignment = Qt::AlignLeft);
   int ColumnCount() const;
   QString ColumnTitle(int column) const;
@@ -77,6 +80,7 @@ class ResultList : public QTableView {
 
  private:
   ResultListModel* model_;
+  ColumnFit* fit_ = nullptr;  // the columns take the list's width
   int serialColumn_ = -1;
 };
 

@@ -1,8 +1,12 @@
 #include "ui/common/window_geometry.h"
 
+#include <QApplication>
+#include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPointer>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -124,5 +128,47 @@ void CenterOver(QWidget* window, QWidget* anchor) {
   Center(window, anchor);
   window->installEventFilter(new CenterKeeper(window, anchor));
 }
+
+int TitleBarWidth(const QString& title, const QFont& font) {
+  QFont bold = font;
+  bold.setBold(true);
+  constexpr int kIconAndButtons = 140;
+  return QFontMetrics(bold).horizontalAdvance(title) + kIconAndButtons;
+}
+
+void FitTitle(QWidget* window) {
+  const int needed = TitleBarWidth(window->windowTitle(), QApplication::font());
+  // A dialog whose layout sets its size (an input box) gets a strut in it.
+  if (auto* box = qobject_cast<QBoxLayout*>(window->layout())) {
+    const QMargins m = box->contentsMargins();
+    box->addSpacerItem(new QSpacerItem(needed - m.left() - m.right(), 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+  } else if (window->minimumWidth() < needed) {
+    window->setMinimumWidth(needed);
+  }
+}
+
+namespace {
+class PopupWidener : public QObject {
+ public:
+  explicit PopupWidener(QAbstractItemView* popup) : QObject(popup), popup_(popup) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == popup_ && event->type() == QEvent::Show) {
+      const int frame = 2 * popup_->frameWidth();
+      // Room for the scroll bar whether it shows or not: the rows may not be laid out yet.
+      const int bar = popup_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, popup_);
+      const int wanted = popup_->sizeHintForColumn(0) + frame + bar + 4;
+      if (wanted > popup_->width()) popup_->resize(wanted, popup_->height());
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QAbstractItemView* popup_;
+};
+}  // namespace
+
+void FitPopupToTexts(QAbstractItemView* popup) { popup->installEventFilter(new PopupWidener(popup)); }
 
 }  // namespace jxc

@@ -3,6 +3,7 @@
 // frame the window manager adds is taken off the client area, so the whole
 // window covers the given size), dialogs centred over their window, and
 // controls named and placed at fixed positions of their parent.
+#include <QAbstractItemView>
 #include <QAnyStringView>
 #include <QRect>
 #include <QSize>
@@ -37,5 +38,16 @@ void CenterOnScreen(QWidget* window);
 // that screen's work area), now and again when it is shown, once its frame is
 // known. Without a visible anchor it goes to the middle of its screen.
 void CenterOver(QWidget* window, QWidget* anchor);
+
+// The width a title bar needs to show `title` whole: the text (window
+// managers draw it bold) and the room of the icon and the buttons beside it.
+int TitleBarWidth(const QString& title, const QFont& font);
+// Makes the dialog `window` at least as wide as its title bar needs, so that
+// a title naming a document shows the whole number.
+void FitTitle(QWidget* window);
+
+// Makes a popup list (a completer's) as wide as its longest entry whenever it
+// opens, never narrower than the field it drops from.
+void FitPopupToTexts(QAbstractItemView* popup);
 
 }  // namespace jxc

@@ -279,7 +279,18 @@ bool MainWindow::RunStateUpdate(bool online) {
 
 void MainWindow::ShowPage(int page, const QString& caption) {
   tabs_->setTabText(1, caption);
+  PlaceLinks();
   pages_->setCurrentIndex(page);
+}
+
+void MainWindow::PlaceLinks() {
+  // "回首页" and "修改密码" stand right of the location tab; a caption longer
+  // than the form's room pushes them along instead of lying under them.
+  constexpr int kHomeLinkX = 324, kPasswordX = 370, kGap = 4;
+  const int tabEnd = tabs_->x() + tabs_->tabRect(1).right() + 1 + kGap;
+  const int shift = std::max(0, tabEnd - kHomeLinkX);
+  backHome_->move(kHomeLinkX + shift, backHome_->y());
+  passwordButton_->move(kPasswordX + shift, passwordButton_->y());
 }
 
 int MainWindow::CurrentPage() const { return pages_->currentIndex(); }
@@ -334,6 +345,7 @@ void MainWindow::OnBackHome() {
   if (pages_->currentIndex() != 0) {
     pages_->setCurrentIndex(0);
     tabs_->setTabText(1, kHomeCaption);
+    PlaceLinks();
     return;
   }
   dialogs().Message(this, QStringLiteral("你当前已经处于首页位置！"), QString(), MsgIcon::Information, MsgButtons::Ok);

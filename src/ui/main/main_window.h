@@ -96,6 +96,7 @@ class MainWindow : public QMainWindow {
   bool RunStateUpdate(bool online);
   // Places the shell's controls and sizes every page for the window's size.
   void FitToWindow();
+  void PlaceLinks();
 
   std::unique_ptr<Workspace> workspace_;  // 数据库连接1 and the operator
   MainContext context_;

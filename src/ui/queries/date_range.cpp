@@ -10,7 +10,9 @@ namespace {
 QDateTimeEdit* MakePicker(QWidget* page, const char* name, QPoint at, const QString& spoken, const QDate& today) {
   auto* picker = new QDateTimeEdit(page);
   picker->setObjectName(QString::fromUtf8(name));
-  picker->setGeometry(at.x(), at.y(), 140, 21);
+  // Wider than the form's 140 and moved left by 11 (within the left
+  // column): "yyyy-MM-dd HH:mm:ss" and the calendar button fit.
+  picker->setGeometry(at.x() - 11, at.y(), 164, 21);
   picker->setAccessibleName(spoken);
   picker->setCalendarPopup(true);
   // Before any preset: today, shown as a plain date.

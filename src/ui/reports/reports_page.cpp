@@ -178,11 +178,13 @@ ReportsPage::ReportsPage(MainContext& context, QWidget* parent)
 
   // The list's columns follow the report: each query gets a list of its own
   // in this holder.
-  listHolder_ = Placed(new QWidget(this), "报表列表区", 172, 21, 400, 533);
+  // Wider than the form's 400: a report of six columns reads without
+  // scrolling sideways; the chart gives the room.
+  listHolder_ = Placed(new QWidget(this), "报表列表区", 172, 21, 470, 533);
   auto* holderLayout = new QVBoxLayout(listHolder_);
   holderLayout->setContentsMargins(0, 0, 0, 0);
   NewList({});
-  chart_ = Placed(new QChartView(this), "图表_报表", 578, 21, 331, 533);
+  chart_ = Placed(new QChartView(this), "图表_报表", 648, 21, 261, 533);
   chart_->setAccessibleName(QStringLiteral("图表"));
   chart_->setRenderHint(QPainter::Antialiasing);
   chart_->chart()->setTitleFont(ChartFont(10));

@@ -50,7 +50,8 @@ StockCardPage::StockCardPage(MainContext& context, QWidget* parent)
   name_ = Placed(new QLineEdit(this), "编辑框_明细账商品名称", 16, 26, 140, 22);
   name_->setAccessibleName(QStringLiteral("商品名称"));
   Placed(new QLabel(QStringLiteral("商品:"), this), "标签_明细账商品", 16, 56, 140, 16);
-  product_ = Placed(new QComboBox(this), "组合框_明细账商品", 16, 74, 140, 22);
+  // As wide as the date boxes below: "编号 名称 型号" reads whole.
+  product_ = Placed(new QComboBox(this), "组合框_明细账商品", 5, 74, 164, 22);
   product_->setAccessibleName(QStringLiteral("商品"));
   Placed(new QLabel(QStringLiteral("库房:"), this), "标签_明细账库房", 16, 108, 140, 16);
   place_ = Placed(new QComboBox(this), "组合框_明细账库房", 16, 126, 140, 22);

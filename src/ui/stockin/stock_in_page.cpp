@@ -54,7 +54,7 @@ QWidget* StockInPage::Owner() { return ctx_.window ? ctx_.window : this; }
 
 QLineEdit* StockInPage::AddField(const QString& name, const QString& label, int top, int labelTop) {
   auto* caption = new QLabel(label, this);
-  caption->setGeometry(6, labelTop, 47, 24);
+  caption->setGeometry(4, labelTop, 55, 24);  // wide enough for "产品编号:"
   caption->setAttribute(Qt::WA_TranslucentBackground);
   auto* edit = new QLineEdit(this);
   edit->setObjectName(name);
@@ -64,7 +64,9 @@ QLineEdit* StockInPage::AddField(const QString& name, const QString& label, int 
   if (spoken.endsWith(u':')) spoken.chop(1);
   edit->setAccessibleName(spoken.remove(u' '));
   caption->setBuddy(edit);
-  edit->setGeometry(60, top, 97, 21);
+  // Up to the list, for 13-digit codes and long models; the name keeps the
+  // form's width, its query button stands beside it.
+  edit->setGeometry(60, top, name == QStringLiteral("编辑框_入库_产品名称") ? 97 : 158, 21);
   return edit;
 }
 
@@ -91,7 +93,7 @@ void StockInPage::BuildLayout() {
                                 "②按产品名称:与按产品编号操作一致.两种操作方式,只能选其一."),
                  this);
   help1->setObjectName(QStringLiteral("透明标签12"));
-  help1->setGeometry(13, 411, 192, 96);
+  help1->setGeometry(13, 390, 206, 120);  // the whole text, below the buttons
   help1->setWordWrap(true);
   help1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   help1->setAttribute(Qt::WA_TranslucentBackground);
@@ -99,7 +101,7 @@ void StockInPage::BuildLayout() {
   auto* help2 = new QLabel(
       QStringLiteral("注:表格内产品必须点击确认按钮后,才能真正入库.如需删减.请再产品上点击右键-删除."), this);
   help2->setObjectName(QStringLiteral("透明标签13"));
-  help2->setGeometry(13, 512, 176, 50);
+  help2->setGeometry(13, 512, 206, 56);
   help2->setWordWrap(true);
   help2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   help2->setAttribute(Qt::WA_TranslucentBackground);

@@ -515,14 +515,16 @@ void StockOutPage::PrintIssueSheet(const QString& timeText, const QString& docum
 void StockOutPage::BuildScanControls() {
   const bool mayIssue = ctx_.workspace.MyRights().mayIssue;
   // The free strip left of the note under the out-list.
-  MakeScanField(this, {8, 556, 30, 20}, {38, 553, 128, 26}, {346, 549, 121, 36}, mayIssue);
-  MakeLabel(this, "标签_指定项目", QStringLiteral("指定项目:"), 170, 556, 56, 20);
-  scanProject_ = Placed(new QLineEdit(this), "编辑框_指定项目", 226, 553, 116, 26);
+  // Wide enough for the placeholder and a long project name; the status line gives way.
+  MakeScanField(this, {8, 556, 30, 20}, {38, 553, 140, 26}, {372, 549, 95, 36}, mayIssue);
+  MakeLabel(this, "标签_指定项目", QStringLiteral("指定项目:"), 182, 556, 56, 20);
+  scanProject_ = Placed(new QLineEdit(this), "编辑框_指定项目", 238, 553, 130, 26);
   scanProject_->setAccessibleName(QStringLiteral("指定项目"));
   projectCompleter_ = new QCompleter(this);
   projectCompleter_->setCaseSensitivity(Qt::CaseInsensitive);
   projectCompleter_->setFilterMode(Qt::MatchContains);
   scanProject_->setCompleter(projectCompleter_);
+  FitPopupToTexts(projectCompleter_->popup());
   // Once the project is chosen, the scanner takes over.
   connect(scanProject_, &QLineEdit::returnPressed, this, [this] { scanField()->TakeFocus(); });
   if (!mayIssue) scanProject_->setEnabled(false);

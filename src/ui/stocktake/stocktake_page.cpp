@@ -17,6 +17,7 @@
 #include "ledger/workspace.h"
 #include "print/print_table.h"
 #include "print/table_source.h"
+#include "ui/common/column_fit.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
 #include "ui/common/statement_error.h"
@@ -125,8 +126,9 @@ StocktakePage::StocktakePage(MainContext& context, QWidget* parent)
   // Fixed sizes: the view never measures the rows' texts (thousands of lines).
   grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  const int widths[] = {90, 170, 110, 50, 80, 80, 70};
-  for (int c = 0; c < StocktakeModel::kColumnCount; ++c) grid_->setColumnWidth(c, widths[c]);
+  static constexpr int kWidths[] = {90, 170, 110, 50, 80, 80, 70};
+  for (int c = 0; c < StocktakeModel::kColumnCount; ++c) grid_->setColumnWidth(c, kWidths[c]);
+  new ColumnFit(grid_, [](int c) { return c >= 0 && c < StocktakeModel::kColumnCount ? kWidths[c] : 0; });
   totals_ = Placed(new QLabel(this), "标签_盘点合计", 176, 560, 729, 22);
   // The free stretch of the left column between the print and post buttons.
   MakeScanField(this, {16, 306, 140, 18}, {16, 326, 140, 24}, {16, 352, 140, 62});

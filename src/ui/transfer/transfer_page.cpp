@@ -123,7 +123,7 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent)
   connect(confirmButton_, &QPushButton::clicked, this, [this] { ConfirmTransfer(); });
 
   // The free strip under the transfer list, left of the buttons.
-  MakeScanField(this, {8, 556, 30, 20}, {38, 553, 160, 26}, {206, 549, 516, 36}, ws.MyRights().mayIssue);
+  MakeScanField(this, {8, 556, 30, 20}, {38, 553, 160, 26}, {206, 549, 440, 36}, ws.MyRights().mayIssue);
   OnDocumentLink([this](const QString& number) { emit DocumentWanted(number); });
 
   auto* page = new ElasticLayout(this, kPageDesignSize);

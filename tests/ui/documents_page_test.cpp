@@ -643,12 +643,19 @@ TEST_P(DocumentsPageSqliteTest, AReturnSaysItsLimitAtTheLineKeepsItsReasonAndPri
     ASSERT_GE(at, 1) << line.join(' ').toStdString();
     EXPECT_EQ(cells.mid(at - 1, 7), line);
   }
-  // Printed again from the list, as the other sheets are.
-  const QStringList printed = cells;
+  // Printed again from the list, as the other sheets are: the same sheet,
+  // its heading marked "补打" with the time of the reprint.
+  QStringList printed = cells;
   cells.clear();
   Select(returns[0]);
   Click("重打");
   ASSERT_EQ(dialogs.previews.size(), 2u);
+  const qsizetype heading = printed.indexOf(printed.filter(QStringLiteral("单号: ") + returns[0]).value(0));
+  ASSERT_GE(heading, 0);
+  ASSERT_EQ(cells.size(), printed.size());
+  EXPECT_TRUE(cells[heading].startsWith(QStringLiteral("补打 "))) << cells[heading].toStdString();
+  EXPECT_TRUE(cells[heading].endsWith(printed[heading])) << cells[heading].toStdString();
+  cells[heading] = printed[heading];
   EXPECT_EQ(cells, printed);
 }
 

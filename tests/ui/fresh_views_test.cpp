@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextDocument>
@@ -11,6 +12,7 @@
 #include "stockout_fixture.h"
 #include "ui/common/scan_field.h"
 #include "ui/documents/documents_page.h"
+#include "ui/documents/reversal_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/reports/stock_card_page.h"
 #include "ui/stock/stock_overview_page.h"
@@ -136,7 +138,15 @@ TEST_F(FreshViewsTest, TheLinkOfABookingOpensItsDocumentIn单据查询) {
   EXPECT_EQ(documents->Listed()[0].number, numbers[0]);
 
   // 冲销 there tells the reversal on the page, its link selecting it.
-  dialogs.inputAnswers.push_back(QStringLiteral("录错"));
+  dialogs.modalScripts.push_back([](QDialog* d) {
+    auto* dialog = qobject_cast<ReversalDialog*>(d);
+    EXPECT_NE(dialog, nullptr);
+    if (!dialog) return int(QDialog::Rejected);
+    dialog->ReasonEdit()->setText(QStringLiteral("录错"));
+    dialog->findChild<QPushButton*>(QStringLiteral("按钮_确定"))->click();
+    return dialog->result();
+  });
+  dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
   documents->Reverse();
   const QStringList reversals = ws.Column(QStringLiteral("SELECT doc_no FROM danju WHERE kind = 'HC'"));
   ASSERT_EQ(reversals.size(), 1);

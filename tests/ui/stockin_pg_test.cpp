@@ -49,17 +49,17 @@ struct Client {
   explicit Client(const TestWorkspace& ws) : workspace(ws.SignIn(7, QStringLiteral("北京"))) {}
   QLineEdit* Field(const char* name) { return page.findChild<QLineEdit*>(QString::fromUtf8(name)); }
   void Click(const char* name) { page.findChild<QPushButton*>(QString::fromUtf8(name))->click(); }
+  // A name found opens the picker (its first row taken); a name not found
+  // asks whether to declare it (the test's yes/no answers), no picker.
   void Lookup(ScriptedDialogs& dialogs, const QString& name, bool declareNew) {
-    dialogs.modalScripts.push_back([declareNew](QDialog* d) {
-      if (declareNew) {
-        d->findChild<QPushButton*>(QStringLiteral("按钮1"))->click();
-      } else {
+    if (!declareNew) {
+      dialogs.modalScripts.push_back([](QDialog* d) {
         auto* list = d->findChild<ResultList*>(QStringLiteral("超级列表框1"));
         list->SelectRow(0);
         Q_EMIT list->RowDoubleClicked(0);
-      }
-      return d->result();
-    });
+        return d->result();
+      });
+    }
     Field("编辑框_入库_产品名称")->setText(name);
     Click("按钮_入库_名称查询");
   }

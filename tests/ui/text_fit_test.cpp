@@ -507,13 +507,16 @@ TEST_F(TextFitTest, DocumentDialogsReadWhole) {
   page->List()->SelectRow(0);
 
   bool measured = false;
-  dialogs.measure = [&](QDialog* d) {
+  dialogs.modalScripts.push_back([&](QDialog* d) {
     measured = true;
+    d->show();
+    QCoreApplication::processEvents();
     TextFit fit(QStringLiteral("冲销"));
     fit.CheckTitle(d);
     fit.CheckTree(d);
     misfits.insert(misfits.end(), fit.Misfits().begin(), fit.Misfits().end());
-  };
+    return int(QDialog::Rejected);
+  });
   page->Reverse();
   EXPECT_TRUE(measured);
 

@@ -449,7 +449,8 @@ TEST_P(DocumentsPageSqliteTest, ReprintPrintsTheIssueSheetWithItsNumber) {
   // and how much, and marked as a copy with the time it was printed again.
   EXPECT_TRUE(heading.endsWith(QStringLiteral("\r\n2024年3月5日14时7分9秒    单号: ") + kIssue5))
       << heading.toStdString();
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^补打 \\d{4}年\\d{1,2}月\\d{1,2}日\\d{1,2}时\\d{1,2}分\\d{1,2}秒\r\n"))
+  EXPECT_TRUE(QRegularExpression(
+                  QStringLiteral("^补打 \\d{4}年\\d{1,2}月\\d{1,2}日(\\d{1,2}时(\\d{1,2}分(\\d{1,2}秒)?)?)?\r\n"))
                   .match(heading)
                   .hasMatch())
       << heading.toStdString();

@@ -13,8 +13,8 @@
 namespace jxc {
 
 ColumnFit::ColumnFit(QTableView* view, std::function<int(int)> designWidth)
-    : QObject(view), view_(view), designWidth_(std::move(designWidth)) {
-  view_->viewport()->installEventFilter(this);
+    : QObject(view), view_(view), viewport_(view->viewport()), designWidth_(std::move(designWidth)) {
+  viewport_->installEventFilter(this);
   if (QAbstractItemModel* model = view_->model()) {
     connect(model, &QAbstractItemModel::rowsInserted, this, &ColumnFit::Schedule);
     connect(model, &QAbstractItemModel::modelReset, this, &ColumnFit::Schedule);
@@ -40,8 +40,10 @@ void ColumnFit::Schedule() {
 }
 
 bool ColumnFit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) FitNow();
-  if (watched == view_->viewport() && event->type() == QEvent::Show) Schedule();
+  // The viewport kept from the start: while the view is destroyed its
+  // viewport still sends events, and the view may no longer be asked.
+  if (watched == viewport_ && event->type() == QEvent::Resize) FitNow();
+  if (watched == viewport_ && event->type() == QEvent::Show) Schedule();
   return QObject::eventFilter(watched, event);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QTableView;
+class QWidget;
 
 namespace jxc {
 
@@ -35,6 +36,7 @@ class ColumnFit : public QObject {
   int Need(int column, int firstRow, int lastRow) const;
 
   QTableView* view_;
+  QWidget* viewport_;  // compared only, never called: see eventFilter
   std::function<int(int)> designWidth_;
   bool scheduled_ = false;
   bool applying_ = false;

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <deque>
+#include <memory>
 
 #include "stockout_fixture.h"
 #include "ui/common/scan_field.h"
@@ -39,12 +40,15 @@ class KeyboardDialogs : public ScriptedDialogs {
   // Waits for the modal box and its focus, then types; with nothing queued
   // the box is closed (a failure: the page asked more than expected).
   void TypeOnceUp(bool input) {
+    // The pending timer owns the poll; the poll holds itself weakly, so it is
+    // freed once the last timer has run.
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [this, input, poll](int tries) {
+    *poll = [this, input, self = std::weak_ptr(poll)](int tries) {
       QWidget* modal = QApplication::activeModalWidget();
       QWidget* focus = modal ? modal->focusWidget() : nullptr;
       if (!focus) {
-        if (tries > 0) QTimer::singleShot(5, [poll, tries] { (*poll)(tries - 1); });
+        if (const auto again = self.lock(); again && tries > 0)
+          QTimer::singleShot(5, [again, tries] { (*again)(tries - 1); });
         return;
       }
       if (typing.empty()) {

@@ -11,7 +11,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root} CCACHE_NOHASHDIR=${CCACHE_NOHASHD
 benches=(db_bench ledger_query_bench export_bench print_bench stockout_bench result_list_bench
          startup_bench confirm_wait_bench stock_overview_bench document_bench
          stocktake_bench transfer_bench scan_bench
-         reports_bench)
+         reports_bench stock_check_bench)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
 cmake --build "$build" --parallel "$(nproc)" --target "${benches[@]}" soak_worker || exit 1

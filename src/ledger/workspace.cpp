@@ -1,11 +1,16 @@
 #include "ledger/workspace.h"
 
+#include <QHash>
+#include <algorithm>
+
+#include "core/date_time.h"
 #include "db/db_access.h"
 #include "db/sqlite_locks.h"
 #include "ledger/accounts/projects.h"
 #include "ledger/accounts/storeroom_policy.h"
 #include "ledger/accounts/storerooms.h"
 #include "ledger/posting/network_clock.h"
+#include "ledger/posting/quantity.h"
 #include "settings/app_config.h"
 #include "settings/print_paper.h"
 
@@ -460,7 +465,36 @@ StocktakeOutcome Workspace::OpenStocktake(const QString& place) {
 StocktakeOutcome Workspace::StartStocktake(const QString& place, const QString& keyword, const BookingStamp& stamp) {
   if (const QString refusal = StocktakeRefusal(place); !refusal.isEmpty())
     return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
+  // That keyword marks a correction count, which posts no ledger rows.
+  if (Trim(keyword) == kBookCorrectionKeyword)
+    return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted,
+                            QStringLiteral("\"%1\"不能用作盘点关键字.").arg(kBookCorrectionKeyword));
   return jxc::StartStocktake(d->db, place, keyword, stamp, d->me.account);
+}
+
+StocktakeOutcome Workspace::StartBookCorrection(const QString& place, const std::vector<StockCheckRow>& rows,
+                                                const BookingStamp& stamp) {
+  if (const QString refusal = StocktakeRefusal(place); !refusal.isEmpty())
+    return StocktakeRefused(StocktakeOutcome::Kind::NotPermitted, refusal);
+  std::vector<StocktakeProduct> products;
+  QHash<QString, qint64> books;
+  for (const StockCheckRow& r : rows) {
+    if (r.place != place) continue;
+    products.push_back({r.num, r.name});
+    books.insert(r.num + QLatin1Char('\n') + r.name, r.book);
+  }
+  StocktakeOutcome o = jxc::StartStocktakeOf(d->db, place, products, stamp, d->me.account);
+  if (!o.Done()) return o;
+  // Each line counted at its book figure; one below zero stays for the operator.
+  std::vector<StocktakeCount> counts;
+  for (StocktakeLine& l : o.count.lines) {
+    const qint64 book = books.value(l.num + QLatin1Char('\n') + l.name, -1);
+    if (!QuantityInRange(book)) continue;
+    l.counted = book;
+    counts.push_back({l.lineNo, book});
+  }
+  if (StocktakeOutcome saved = jxc::SaveStocktakeCounts(d->db, o.count.header.id, counts); !saved.Done()) return saved;
+  return o;
 }
 
 namespace {
@@ -501,6 +535,35 @@ StocktakeOutcome Workspace::PostStocktake(int id, const BookingStamp& stamp) {
   StocktakeOutcome o = jxc::PostStocktake(d->db, id, stamp, d->me.account);
   const bool booked = o.Done();
   return d->Counted(std::move(o), booked);
+}
+
+// --- stock check -----------------------------------------------------------------
+
+namespace {
+QString CheckedPlace(const StoreroomPolicy& policy, const QString& place) {
+  return place.isEmpty() ? policy.ListingPlace(place) : place;
+}
+}  // namespace
+
+StockCheck Workspace::CheckStock(const QString& place, const StockCheckSink& row) {
+  const QString checked = CheckedPlace(d->Policy(), place);
+  if (const QString refusal = d->Policy().ReadRefusal(checked); !refusal.isEmpty()) {
+    StockCheck refused;
+    refused.error = refusal;
+    return refused;
+  }
+  return RunStockCheck(d->db, checked, row);
+}
+
+UndocumentedRows Workspace::ListUndocumentedRows(const QString& place, int days) {
+  const QString checked = CheckedPlace(d->Policy(), place);
+  if (const QString refusal = d->Policy().ReadRefusal(checked); !refusal.isEmpty()) {
+    UndocumentedRows refused;
+    refused.error = refusal;
+    return refused;
+  }
+  const QDateTime first(BeijingNow().date().addDays(1 - std::max(days, 1)), QTime(0, 0));
+  return jxc::ListUndocumentedRows(d->db, checked, FormatDateTime(first, 1, 1));
 }
 
 // --- reports -------------------------------------------------------------------

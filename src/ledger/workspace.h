@@ -26,6 +26,7 @@
 #include "ledger/receipt/receipt_lookup.h"
 #include "ledger/reports/ledger_query.h"
 #include "ledger/reports/reports.h"
+#include "ledger/reports/stock_check.h"
 #include "ledger/reports/stock_overview.h"
 #include "ledger/stocktake/stocktake.h"
 #include "ledger/transfer/transfers.h"
@@ -224,6 +225,20 @@ class Workspace {
   StocktakeOutcome SaveStocktakeCounts(int id, const std::vector<StocktakeCount>& counts);
   StocktakeOutcome VoidStocktake(int id);
   StocktakeOutcome PostStocktake(int id, const BookingStamp& stamp);
+  // --- stock check (库存核对) ------------------------------------------------------
+  // Every operator checks his own storeroom ("" stands for it); the operator
+  // who sees every storeroom names one, or "" for all of them. Another
+  // storeroom is refused without a statement, the refusal as the error.
+  StockCheck CheckStock(const QString& place, const StockCheckSink& row);
+  // The ledger rows of the last `days` days (today's included) that no
+  // document lists, under the same rule.
+  UndocumentedRows ListUndocumentedRows(const QString& place, int days);
+  // 按账面修正: a correction count (StartStocktakeOf) of the storeroom over the
+  // rows' products, each counted at its book figure, for the operator to
+  // post on the stocktake page. Under the rule of StartStocktake; AlreadyOpen
+  // when the storeroom has an open count.
+  StocktakeOutcome StartBookCorrection(const QString& place, const std::vector<StockCheckRow>& rows,
+                                       const BookingStamp& stamp);
   // --- transfers (库存调拨) ------------------------------------------------------
   // "" when the operator may transfer goods (the issue right), else what he is told.
   QString TransferRefusal() const;

@@ -67,8 +67,9 @@ TEST_F(OperatorsPageTest, OnlyManagersSeeTheSystemGroup) {
   NavigationBar* nav = admin->Navigation();
   ASSERT_EQ(nav->GroupCount(), 6);
   EXPECT_EQ(nav->GroupCaption(5), QStringLiteral("系统管理"));
-  ASSERT_EQ(nav->ItemCount(5), 1);
+  ASSERT_EQ(nav->ItemCount(5), 2);
   EXPECT_EQ(nav->ItemText(5, 0), QStringLiteral("操作员管理"));
+  EXPECT_EQ(nav->ItemText(5, 1), QStringLiteral("库存核对"));
   OperatorsPage* page = ShowPage(admin);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(admin->Pages()->currentWidget(), page);
@@ -77,7 +78,10 @@ TEST_F(OperatorsPageTest, OnlyManagersSeeTheSystemGroup) {
   delete admin.data();
 
   QPointer<MainWindow> ordinary = Open(QStringLiteral("wangfang"), QStringLiteral("Secret"));
-  EXPECT_EQ(ordinary->Navigation()->GroupCount(), 5);
+  // The group shows for 库存核对 alone.
+  ASSERT_EQ(ordinary->Navigation()->GroupCount(), 6);
+  ASSERT_EQ(ordinary->Navigation()->ItemCount(5), 1);
+  EXPECT_EQ(ordinary->Navigation()->ItemText(5, 0), QStringLiteral("库存核对"));
   EXPECT_EQ(ordinary->Operators(), nullptr);
   delete ordinary.data();
 

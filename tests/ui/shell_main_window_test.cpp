@@ -129,21 +129,20 @@ TEST_F(ShellMainWindowTest, WindowHasCaptionSizeAndTheShellControls) {
   EXPECT_GT(324, tabs->tabRect(1).right() + 184);
 
   auto* pages = w->findChild<QStackedWidget*>(QStringLiteral("高级选择夹1"));
-  ASSERT_EQ(pages->count(), 12);
-  const char* names[] = {"空白页",   "产品出库", "出库查询", "采购入库",   "入库查询", "项目设置",
-                         "库存查询", "单据查询", "库存盘点", "商品明细账", "统计报表", "库存调拨"};
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
+  ASSERT_EQ(pages->count(), 13);
+  const char* names[] = {"空白页",   "产品出库", "出库查询",   "采购入库", "入库查询", "项目设置", "库存查询",
+                         "单据查询", "库存盘点", "商品明细账", "统计报表", "库存调拨", "库存核对"};
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(pages->widget(i)->objectName(), QString::fromUtf8(names[i]));
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_EQ(pages->widget(1), w->StockOut());
 
   NavigationBar* nav = w->Navigation();
-  const std::pair<const char*, const char*> groups[] = {{"产品管理", "产品出库"},
-                                                        {"出库查询", "出库明细查询"},
-                                                        {"采购管理", "采购入库"},
-                                                        {"入库查询", "入库明细查询"},
-                                                        {"项目管理", "添加/删除项目"}};
-  ASSERT_EQ(nav->GroupCount(), 5);
-  for (int g = 0; g < 5; ++g) {
+  const std::pair<const char*, const char*> groups[] = {{"产品管理", "产品出库"},      {"出库查询", "出库明细查询"},
+                                                        {"采购管理", "采购入库"},      {"入库查询", "入库明细查询"},
+                                                        {"项目管理", "添加/删除项目"}, {"系统管理", "库存核对"}};
+  // "系统管理" shows with "库存核对" alone: "操作员管理" needs its right.
+  ASSERT_EQ(nav->GroupCount(), 6);
+  for (int g = 0; g < 6; ++g) {
     EXPECT_EQ(nav->GroupCaption(g), QString::fromUtf8(groups[g].first));
     // "产品管理" also holds "库存查询", "库存盘点" and "库存调拨", "出库查询" also "单据查询",
     // "商品明细账" and "统计报表".

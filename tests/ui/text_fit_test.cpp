@@ -46,6 +46,7 @@
 #include "ui/reports/reports_page.h"
 #include "ui/reports/stock_card_page.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockcheck/stock_check_page.h"
 #include "ui/stockin/product_picker.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
@@ -381,6 +382,8 @@ class TextFitTest : public ::testing::Test {
       p->RunQuery();
     } else if (auto* p = qobject_cast<StocktakePage*>(page)) {
       p->StartCount();
+    } else if (auto* p = qobject_cast<StockCheckPage*>(page)) {
+      p->RunCheck();
     } else if (auto* p = qobject_cast<StockCardPage*>(page)) {
       p->FindProducts();
       p->RunQuery();
@@ -445,6 +448,8 @@ class TextFitTest : public ::testing::Test {
         return w->Reports();
       case PageId::Transfer:
         return w->Transfer();
+      case PageId::StockCheck:
+        return w->StockCheck();
     }
     return nullptr;
   }

@@ -127,6 +127,13 @@ SqlStatement StockCardStockStatement(const StockCardQuery& query) {
   return {text, values};
 }
 
+QString StockCardLedgerDocument(bool issueLedger, Dialect::Kind engine, QVariantList* values) {
+  if (issueLedger) return DocumentOf(QStringLiteral("c"), true);
+  *values << kTransferLogPrefix;
+  return QStringLiteral("coalesce(") + DocumentOf(QStringLiteral("r"), false) + QStringLiteral(", ") +
+         TransferDocumentOf(engine) + QLatin1Char(')');
+}
+
 QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, const QString& documentNo) {
   // Rows of older clients have no document: a count's and a transfer's issue
   // rows are known by their log.

@@ -61,6 +61,12 @@ SqlStatement StockCardStockStatement(const StockCardQuery& query);
 
 StockCard ReadStockCard(DbConnection& db, const StockCardQuery& query);
 
+// The expression giving the document number of a ledger row as the stock
+// card finds it, NULL when no document lists the row: for a row of ru_ku
+// aliased r (issueLedger false) or of chu_ku aliased c. The values it binds
+// are appended to `values`.
+QString StockCardLedgerDocument(bool issueLedger, Dialect::Kind engine, QVariantList* values);
+
 // 摘要 of a ledger row: from its document's kind when it has one, else from
 // the row (the log of an issue, the sign of the quantity).
 QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, const QString& documentNo);

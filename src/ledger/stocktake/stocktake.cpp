@@ -1,6 +1,7 @@
 #include "ledger/stocktake/stocktake.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 #include "core/text_rules.h"
@@ -232,8 +233,11 @@ StocktakeOutcome OpenStocktake(DbConnection& db, const QString& place) {
   return o;
 }
 
-StocktakeOutcome StartStocktake(DbConnection& db, const QString& place, const QString& keyword,
-                                const BookingStamp& stamp, const QString& account) {
+namespace {
+// StartStocktake; with `only`, of those products ("num\nname") under the
+// correction keyword.
+StocktakeOutcome StartCount(DbConnection& db, const QString& place, const QString& keyword, const QSet<QString>* only,
+                            const BookingStamp& stamp, const QString& account) {
   if (place.isEmpty()) return Outcome(Kind::NoStoreroom, QStringLiteral("请先选择要盘点的库房."));
   if (!StocktakesAvailable(db)) return Outcome(Kind::NoTables, StocktakeTablesMissingText());
   const QString failed = QStringLiteral("盘点没能开始.\n");
@@ -265,19 +269,20 @@ StocktakeOutcome StartStocktake(DbConnection& db, const QString& place, const QS
       if (!h) return Outcome(Kind::Failed, failed + error);
       o.count.header = *h;
       std::vector<StocktakeLine>& lines = o.count.lines;
-      const bool read =
-          rs.ForEachRow(StocktakeStockStatement(place, word, db.dialect().kind()), [&](const QStringList&, QString* c) {
-            StocktakeLine l;
-            l.lineNo = int(lines.size()) + 1;
-            l.num = std::move(c[0]);
-            l.name = std::move(c[1]);
-            l.brand = std::move(c[2]);
-            l.model = std::move(c[3]);
-            l.unitOfMeasure = std::move(c[4]);
-            // A figure no reader can take counts as 0; posting names it.
-            l.book = StrictQuantity(c[5]).value_or(0);
-            lines.push_back(std::move(l));
-          });
+      const bool read = rs.ForEachRow(StocktakeStockStatement(place, only ? QString() : word, db.dialect().kind()),
+                                      [&](const QStringList&, QString* c) {
+                                        if (only && !only->contains(c[0] + QLatin1Char('\n') + c[1])) return;
+                                        StocktakeLine l;
+                                        l.lineNo = int(lines.size()) + 1;
+                                        l.num = std::move(c[0]);
+                                        l.name = std::move(c[1]);
+                                        l.brand = std::move(c[2]);
+                                        l.model = std::move(c[3]);
+                                        l.unitOfMeasure = std::move(c[4]);
+                                        // A figure no reader can take counts as 0; posting names it.
+                                        l.book = StrictQuantity(c[5]).value_or(0);
+                                        lines.push_back(std::move(l));
+                                      });
       if (!read) return Outcome(Kind::Failed, failed + rs.LastError());
       for (size_t first = 0; first < lines.size(); first += kStocktakeLinesPerInsert)
         if (!Send(rs, InsertStocktakeLinesStatement(o.count.header.id, lines, first), &error))
@@ -289,6 +294,19 @@ StocktakeOutcome StartStocktake(DbConnection& db, const QString& place, const QS
   // Two clients starting at once: the unique key let the other one in.
   if (std::optional<StocktakeOutcome> open = alreadyOpen()) return *open;
   return Outcome(Kind::Failed, error);
+}
+}  // namespace
+
+StocktakeOutcome StartStocktake(DbConnection& db, const QString& place, const QString& keyword,
+                                const BookingStamp& stamp, const QString& account) {
+  return StartCount(db, place, keyword, nullptr, stamp, account);
+}
+
+StocktakeOutcome StartStocktakeOf(DbConnection& db, const QString& place, const std::vector<StocktakeProduct>& products,
+                                  const BookingStamp& stamp, const QString& account) {
+  QSet<QString> only;
+  for (const StocktakeProduct& p : products) only.insert(p.num + QLatin1Char('\n') + p.name);
+  return StartCount(db, place, kBookCorrectionKeyword, &only, stamp, account);
 }
 
 StocktakeOutcome SaveStocktakeCounts(DbConnection& db, int id, const std::vector<StocktakeCount>& counts) {
@@ -364,7 +382,10 @@ StocktakeOutcome PostStocktake(DbConnection& db, int id, const BookingStamp& sta
       PostingLine m = LineOf(l.num, l.name, l.brand, l.model, l.unitOfMeasure, h.place);
       m.guard = StockGuard::Apply;
       m.delta = d;
-      m.ledger = d > 0 ? LedgerWrite::Receipt : LedgerWrite::Issue;
+      // A correction count moves the stock rows only (kBookCorrectionKeyword).
+      m.ledger = h.keyword == kBookCorrectionKeyword ? LedgerWrite::None
+                 : d > 0                             ? LedgerWrite::Receipt
+                                                     : LedgerWrite::Issue;
       m.ledgerQuantity = qAbs(d);
       if (d < 0) m.log = kStocktakeLog;
       p.lines.push_back(std::move(m));

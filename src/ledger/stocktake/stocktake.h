@@ -95,6 +95,19 @@ std::optional<StocktakeHeader> ReadStocktakeHeader(DbConnection& db, int id, QSt
 // each with its stock now. AlreadyOpen when the storeroom has an open count.
 StocktakeOutcome StartStocktake(DbConnection& db, const QString& place, const QString& keyword,
                                 const BookingStamp& stamp, const QString& account);
+// The keyword of a count started by StartStocktakeOf: its lines correct the
+// stock rows to what the ledgers say (库存核对 → 按账面修正), so posting moves
+// the stock rows by the differences and writes no ledger rows (those already
+// hold the movements the stock rows lost); the PD document records it.
+inline const QString kBookCorrectionKeyword = QStringLiteral("按账面修正");
+struct StocktakeProduct {
+  QString num, name;
+};
+// Starts a correction count (kBookCorrectionKeyword) of the storeroom over
+// the listed products that have a stock row there, each with its stock now;
+// AlreadyOpen as StartStocktake.
+StocktakeOutcome StartStocktakeOf(DbConnection& db, const QString& place, const std::vector<StocktakeProduct>& products,
+                                  const BookingStamp& stamp, const QString& account);
 // Writes the counted quantities of an open count in one transaction.
 StocktakeOutcome SaveStocktakeCounts(DbConnection& db, int id, const std::vector<StocktakeCount>& counts);
 // Closes an open count without booking anything.

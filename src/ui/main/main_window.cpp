@@ -29,6 +29,7 @@
 #include "ui/reports/reports_page.h"
 #include "ui/reports/stock_card_page.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockcheck/stock_check_page.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
@@ -213,6 +214,11 @@ void MainWindow::BuildControls() {
   connect(StockOut(), &StockOutPage::DocumentWanted, this, &MainWindow::ShowDocument);
   if (StockInPage* in = StockIn()) connect(in, &StockInPage::DocumentWanted, this, &MainWindow::ShowDocument);
   connect(Stocktake(), &StocktakePage::DocumentWanted, this, &MainWindow::ShowDocument);
+  // 按账面修正 leaves the count to the stocktake page.
+  connect(StockCheck(), &StockCheckPage::CountWanted, this, [this](const QString& place) {
+    ShowEntry(NavigationEntryOf(PageId::Stocktake));
+    Stocktake()->ContinueCountIn(place);
+  });
   if (TransferPage* transfer = Transfer())
     connect(transfer, &TransferPage::DocumentWanted, this, &MainWindow::ShowDocument);
 
@@ -340,6 +346,7 @@ StocktakePage* MainWindow::Stocktake() const { return PageAs<StocktakePage>(Page
 StockCardPage* MainWindow::StockCard() const { return PageAs<StockCardPage>(PageId::StockCard); }
 ReportsPage* MainWindow::Reports() const { return PageAs<ReportsPage>(PageId::Reports); }
 TransferPage* MainWindow::Transfer() const { return PageAs<TransferPage>(PageId::Transfer); }
+StockCheckPage* MainWindow::StockCheck() const { return PageAs<StockCheckPage>(PageId::StockCheck); }
 
 void MainWindow::OnBackHome() {
   if (pages_->currentIndex() != 0) {

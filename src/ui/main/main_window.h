@@ -31,6 +31,7 @@ class StocktakePage;
 class StockCardPage;
 class ReportsPage;
 class TransferPage;
+class StockCheckPage;
 class Workspace;
 
 class MainWindow : public QMainWindow {
@@ -69,6 +70,7 @@ class MainWindow : public QMainWindow {
   ReportsPage* Reports() const;
   // Page "库存调拨", made only for an operator who may issue goods.
   TransferPage* Transfer() const;
+  StockCheckPage* StockCheck() const;
   QToolButton* PasswordButton() const { return passwordButton_; }  // "修改密码"
   // Status-bar label "低库存: N" of the operator's storeroom; clicking it
   // lists those rows. Hidden while the count cannot be read.

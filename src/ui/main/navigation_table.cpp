@@ -7,6 +7,7 @@
 #include "ui/reports/reports_page.h"
 #include "ui/reports/stock_card_page.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockcheck/stock_check_page.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_page.h"
@@ -46,6 +47,8 @@ constexpr NavigationEntry kTable[] = {
     {PageId::StockCard, "出库查询", "商品明细账", " 商品明细账 ", nullptr, nullptr, Make<StockCardPage>, nullptr},
     {PageId::Reports, "出库查询", "统计报表", " 统计报表 ", nullptr, nullptr, Make<ReportsPage>, nullptr},
     {PageId::Transfer, "产品管理", "库存调拨", " 库存调拨 ", &Rights::mayIssue, nullptr, Make<TransferPage>, nullptr},
+    // Every operator checks his own storeroom; the group shows with this item alone.
+    {PageId::StockCheck, "系统管理", "库存核对", " 库存核对 ", nullptr, nullptr, Make<StockCheckPage>, nullptr},
 };
 
 constexpr bool OneRowPerPageInOrder() {

@@ -26,8 +26,9 @@ enum class PageId {
   StockCard,
   Reports,
   Transfer,
+  StockCheck,
 };
-inline constexpr int kPageIdCount = int(PageId::Transfer) + 1;
+inline constexpr int kPageIdCount = int(PageId::StockCheck) + 1;
 
 struct NavigationEntry {
   PageId page;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -222,7 +223,9 @@ void StocktakePage::UpdateState() {
   keyword_->setEnabled(!open);
   if (open) {
     const QString range = count_->keyword.isEmpty() ? QStringLiteral("全部商品")
-                                                    : QStringLiteral("名称或编号含\"%1\"").arg(count_->keyword);
+                          : count_->keyword == kBookCorrectionKeyword
+                              ? kBookCorrectionKeyword
+                              : QStringLiteral("名称或编号含\"%1\"").arg(count_->keyword);
     header_->setText(QStringLiteral("盘点库房: %1    开始时间: %2    开始人: %3    范围: %4")
                          .arg(count_->place, count_->started, count_->account, range));
   }
@@ -270,6 +273,17 @@ void StocktakePage::ContinueCount() {
       dialogs().Message(window_, o.message, kNotice, MsgIcon::Stop);
       break;
   }
+}
+
+void StocktakePage::ContinueCountIn(const QString& place) {
+  if (workspace_.MyRights().seesEveryStoreroom) {
+    if (!storeroomsLoaded_) LoadStorerooms();
+    if (place_->findText(place, Qt::MatchExactly) < 0) place_->addItem(place);
+    const QSignalBlocker quiet(place_);
+    place_->setCurrentIndex(place_->findText(place, Qt::MatchExactly));
+  }
+  entered_ = true;
+  ContinueCount();
 }
 
 void StocktakePage::StartCount() {

@@ -49,6 +49,8 @@ class StocktakePage : public QWidget, public ScanController {
   // "新建盘点", "继续", "保存", "打印盘点表", "过账", "作废".
   void StartCount();
   void ContinueCount();
+  // Turns to the storeroom (the super administrator's box) and continues its open count.
+  void ContinueCountIn(const QString& place);
   bool SaveCounts();
   void PrintSheet();
   void Post();

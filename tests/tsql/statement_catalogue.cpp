@@ -34,6 +34,7 @@
 #include "ledger/receipt/receipt_statements.h"
 #include "ledger/reports/ledger_query.h"
 #include "ledger/reports/reports.h"
+#include "ledger/reports/stock_check.h"
 #include "ledger/reports/stock_overview.h"
 #include "ledger/stocktake/stocktake.h"
 
@@ -228,6 +229,11 @@ const std::vector<Entry>& Catalogue() {
       {"DeleteProjectStatement", STATEMENTS(DeleteProjectStatement(kName, kPlace))},
       // Stock overview and minimums.
       {"StockOverviewStatement", EveryStockOverview},
+      // The stock check.
+      {"StockCheckStatement", STATEMENTS(StockCheckStatement(QString()), StockCheckStatement(kPlace))},
+      {"UndocumentedRowsStatement",
+       STATEMENTS(UndocumentedRowsStatement(QString(), QStringLiteral("2024-03-01"), kSqlServer),
+                  UndocumentedRowsStatement(kPlace, QStringLiteral("2024-03-01"), kSqlServer))},
       {"SetMinimumStatement", STATEMENTS(SetMinimumStatement(kNum, kName, kPlace, 5, kSqlServer),
                                          SetMinimumStatement(kNum, kName, kPlace, std::nullopt, kSqlServer))},
       // Documents.

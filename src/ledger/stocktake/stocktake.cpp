@@ -241,7 +241,9 @@ StocktakeOutcome StartCount(DbConnection& db, const QString& place, const QStrin
   if (place.isEmpty()) return Outcome(Kind::NoStoreroom, QStringLiteral("请先选择要盘点的库房."));
   if (!StocktakesAvailable(db)) return Outcome(Kind::NoTables, StocktakeTablesMissingText());
   const QString failed = QStringLiteral("盘点没能开始.\n");
-  const QString word = Trim(keyword);
+  const QString stored = Trim(keyword);
+  // The products of a correction count are listed, not searched.
+  const QString word = only ? QString() : stored;
   const auto alreadyOpen = [&]() -> std::optional<StocktakeOutcome> {
     QString error;
     RecordSet rs;
@@ -260,7 +262,7 @@ StocktakeOutcome StartCount(DbConnection& db, const QString& place, const QStrin
     if (!transaction.Active()) return Outcome(Kind::Failed, failed + db.LastError());
     RecordSet rs;
     rs.AttachConnection(db);
-    if (!Send(rs, InsertStocktakeStatement(place, word, stamp.ledgerText, account), &error)) {
+    if (!Send(rs, InsertStocktakeStatement(place, stored, stamp.ledgerText, account), &error)) {
       rs.Close();
       // Leaving the block rolls back; another client's count may be the reason.
       error = failed + error;
@@ -269,20 +271,20 @@ StocktakeOutcome StartCount(DbConnection& db, const QString& place, const QStrin
       if (!h) return Outcome(Kind::Failed, failed + error);
       o.count.header = *h;
       std::vector<StocktakeLine>& lines = o.count.lines;
-      const bool read = rs.ForEachRow(StocktakeStockStatement(place, only ? QString() : word, db.dialect().kind()),
-                                      [&](const QStringList&, QString* c) {
-                                        if (only && !only->contains(c[0] + QLatin1Char('\n') + c[1])) return;
-                                        StocktakeLine l;
-                                        l.lineNo = int(lines.size()) + 1;
-                                        l.num = std::move(c[0]);
-                                        l.name = std::move(c[1]);
-                                        l.brand = std::move(c[2]);
-                                        l.model = std::move(c[3]);
-                                        l.unitOfMeasure = std::move(c[4]);
-                                        // A figure no reader can take counts as 0; posting names it.
-                                        l.book = StrictQuantity(c[5]).value_or(0);
-                                        lines.push_back(std::move(l));
-                                      });
+      const bool read =
+          rs.ForEachRow(StocktakeStockStatement(place, word, db.dialect().kind()), [&](const QStringList&, QString* c) {
+            if (only && !only->contains(c[0] + QLatin1Char('\n') + c[1])) return;
+            StocktakeLine l;
+            l.lineNo = int(lines.size()) + 1;
+            l.num = std::move(c[0]);
+            l.name = std::move(c[1]);
+            l.brand = std::move(c[2]);
+            l.model = std::move(c[3]);
+            l.unitOfMeasure = std::move(c[4]);
+            // A figure no reader can take counts as 0; posting names it.
+            l.book = StrictQuantity(c[5]).value_or(0);
+            lines.push_back(std::move(l));
+          });
       if (!read) return Outcome(Kind::Failed, failed + rs.LastError());
       for (size_t first = 0; first < lines.size(); first += kStocktakeLinesPerInsert)
         if (!Send(rs, InsertStocktakeLinesStatement(o.count.header.id, lines, first), &error))

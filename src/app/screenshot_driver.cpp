@@ -26,6 +26,7 @@
 #include "ui/projects/projects_page.h"
 #include "ui/queries/ledger_query_page.h"
 #include "ui/stock/stock_overview_page.h"
+#include "ui/stockcheck/stock_check_page.h"
 #include "ui/stockin/stock_in_page.h"
 #include "ui/stockout/stock_out_page.h"
 #include "ui/stocktake/stocktake_model.h"
@@ -66,6 +67,8 @@ QWidget* PageOf(MainWindow* main, PageId page) {
       return main->Reports();
     case PageId::Transfer:
       return main->Transfer();
+    case PageId::StockCheck:
+      return main->StockCheck();
   }
   return nullptr;
 }

@@ -29,10 +29,11 @@ PrintWindow* WindowOf(QDialog* preview) {
   return nullptr;
 }
 
-// What a preview of the transfer sheet shows: its heading line and first row.
+// What a preview of the transfer sheet shows: its heading line, column
+// titles, first row and every cell (the footer among them).
 struct Sheet {
   QString title, heading;
-  QStringList first;
+  QStringList titles, first, cells;
 };
 
 class TransferPageTest : public ::testing::Test {
@@ -57,8 +58,15 @@ class TransferPageTest : public ::testing::Test {
       const ReportTable& t = window->Table();
       sheet.title = t.CellText(1, 1);
       sheet.heading = t.CellText(2, 1);
+      sheet.titles.clear();
       sheet.first.clear();
-      for (int c = 1; c <= t.ColumnCount(); ++c) sheet.first << t.CellText(t.HeadRows() + 1, c);
+      sheet.cells.clear();
+      for (int c = 1; c <= t.ColumnCount(); ++c) {
+        sheet.titles << t.CellText(t.HeadRows(), c);
+        sheet.first << t.CellText(t.HeadRows() + 1, c);
+      }
+      for (int r = 1; r <= t.RowCount(); ++r)
+        for (int c = 1; c <= t.ColumnCount(); ++c) sheet.cells << t.CellText(r, c);
     };
   }
   void TearDown() override {
@@ -143,7 +151,13 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("单号: ") + number)) << sheet.heading.toStdString();
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("调出库房: 北京    调入库房: 上海")))
       << sheet.heading.toStdString();
-  EXPECT_EQ(sheet.first, (QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5"}));
+  // It travels with the goods: a blank 实收数量 and the receiver's signature and date.
+  EXPECT_EQ(sheet.titles, (QStringList{"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "数量", "实收数量"}));
+  EXPECT_EQ(sheet.first, (QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5", ""}));
+  const QStringList footer = sheet.cells.filter(QStringLiteral("签收人:"));
+  ASSERT_EQ(footer.size(), 1) << sheet.cells.join('|').toStdString();
+  for (const char* field : {"调出人签字:", "调入人签字:", "经办人签字:", "签收日期:"})
+    EXPECT_TRUE(footer[0].contains(QString::fromUtf8(field))) << field;
 
   // 单据查询 lists the transfer and prints its sheet again, with both storerooms.
   Sheet printed = sheet;
@@ -158,7 +172,9 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   documents.findChild<QPushButton*>(QStringLiteral("按钮_单据重打"))->click();
   ASSERT_EQ(dialogs.previews.size(), 2u);
   EXPECT_EQ(sheet.title, printed.title);
+  EXPECT_EQ(sheet.titles, printed.titles);
   EXPECT_EQ(sheet.first, printed.first);
+  EXPECT_EQ(sheet.cells.filter(QStringLiteral("签收人:")), footer);
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("单号: ") + number));
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("调出库房: 北京    调入库房: 上海")));
 }

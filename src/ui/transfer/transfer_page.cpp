@@ -19,7 +19,6 @@
 #include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
-#include "print/result_list_source.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
@@ -317,7 +316,9 @@ bool TransferPage::ConfirmTransfer() {
   dialogs().Message(DialogParent(), outcome.number.isEmpty() ? QStringLiteral("调拨成功")
                                                              : QStringLiteral("调拨成功,单号: ") + outcome.number);
   // The sheet's outcome does not change the booking, which is committed.
-  const ResultListSource sheetLines(*lineList_);
+  QList<QStringList> sheetRows;
+  for (int row = 0; row < lineList_->RowCount(); ++row) sheetRows << lineList_->Row(row);
+  const MemoryTableSource sheetLines = TransferSheetSource(std::move(sheetRows));
   PrintTable(TransferSheetRequest(sheetLines, time->text, outcome.number, source_, target));
 
   ClearLines();

@@ -137,12 +137,13 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   ASSERT_EQ(numbers.size(), 1);
   const QString number = numbers.first();
   EXPECT_TRUE(number.startsWith(QStringLiteral("DB"))) << number.toStdString();
-  EXPECT_EQ(dialogs.MessageTexts(),
-            (QStringList{"确定把调拨栏内的 2 种产品从北京调拨至上海吗?", QStringLiteral("调拨成功,单号: ") + number}));
+  // Dispatched: the goods left 北京 and wait for 上海's 签收.
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{"确定把调拨栏内的 2 种产品从北京调拨至上海吗?",
+                                                 QStringLiteral("调拨单 %1 已发出,等待上海签收.").arg(number)}));
   EXPECT_EQ(Stock("P1", "北京"), QStringLiteral("20"));
-  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("8"));
+  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("3"));
   EXPECT_EQ(Stock("P2", "北京"), QStringLiteral("0"));
-  EXPECT_EQ(Stock("P2", "上海"), QStringLiteral("10"));
+  EXPECT_EQ(Stock("P2", "上海"), QString());
   EXPECT_TRUE(page->Lines().empty());
   EXPECT_EQ(page->transferList()->RowCount(), 0);
 

@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kStateColumn = 8;
 
-class TransferTransitTest : public ::testing::TestWithParam<bool> {
+class TransitWindowsTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (GetParam()) {
@@ -154,7 +154,7 @@ class TransferTransitTest : public ::testing::TestWithParam<bool> {
   std::unique_ptr<DocumentsPage> documents;
 };
 
-TEST_P(TransferTransitTest, DispatchedThenReceivedInFullByKeyboardAtTheTarget) {
+TEST_P(TransitWindowsTest, DispatchedThenReceivedInFullByKeyboardAtTheTarget) {
   const QString number = Dispatch();
   ASSERT_TRUE(number.startsWith(QStringLiteral("DB"))) << number.toStdString();
   const QString dispatched = QStringLiteral("调拨单 %1 已发出,等待宁波签收.").arg(number);
@@ -231,7 +231,7 @@ TEST_P(TransferTransitTest, DispatchedThenReceivedInFullByKeyboardAtTheTarget) {
   EXPECT_EQ(transfer->pendingButton()->text(), QStringLiteral("待签收 0"));
 }
 
-TEST_P(TransferTransitTest, PartReceivedThenTheSenderTakesTheRestBack) {
+TEST_P(TransitWindowsTest, PartReceivedThenTheSenderTakesTheRestBack) {
   const QString number = Dispatch();
   LogIn(6, QStringLiteral("宁波"));
   ASSERT_EQ(Listed("全部").count(number), 1);
@@ -289,7 +289,7 @@ TEST_P(TransferTransitTest, PartReceivedThenTheSenderTakesTheRestBack) {
   EXPECT_FALSE(Button("按钮_单据签收")->isEnabled());
 }
 
-TEST_P(TransferTransitTest, TheDirectionFilterAndTheRefusalsOfWhoMayNotAct) {
+TEST_P(TransitWindowsTest, TheDirectionFilterAndTheRefusalsOfWhoMayNotAct) {
   Exec("INSERT INTO user_tab (id, username, password, address) VALUES (2, 'nb2', 'x', '宁波')");
   const QString number = Dispatch();
   // 北京's transfer is outgoing there and incoming at 宁波 only.
@@ -340,7 +340,7 @@ TEST_P(TransferTransitTest, TheDirectionFilterAndTheRefusalsOfWhoMayNotAct) {
   EXPECT_EQ(documents->findChild<QComboBox*>(QStringLiteral("组合框_单据方向"))->currentText(), QStringLiteral("调入"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TransferTransitTest, ::testing::Values(false, true),
+INSTANTIATE_TEST_SUITE_P(Engines, TransitWindowsTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "PostgreSQL" : "Sqlite");
                          });

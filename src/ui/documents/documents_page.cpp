@@ -404,10 +404,6 @@ void DocumentsPage::Return() {
     ReportStatementError(window_, QStringLiteral("读取单据时"), returned.error);
 }
 
-}  // namespace jxc
-
-namespace jxc {
-
 void DocumentsPage::Receive() { MoveTransit(true); }
 
 void DocumentsPage::TakeBack() { MoveTransit(false); }

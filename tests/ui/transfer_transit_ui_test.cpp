@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableWidget>
 #include <QTest>
 
@@ -23,6 +24,7 @@
 #include "ui/common/result_list.h"
 #include "ui/documents/documents_page.h"
 #include "ui/documents/transit_dialog.h"
+#include "ui/main/main_window.h"
 #include "ui/transfer/transfer_page.h"
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -172,12 +174,22 @@ TEST_P(TransitWindowsTest, DispatchedThenReceivedInFullByKeyboardAtTheTarget) {
   EXPECT_EQ(transfer->pendingButton()->text(), QStringLiteral("待签收 0"));
   EXPECT_FALSE(transfer->pendingButton()->isEnabled());
 
+  // At 宁波 "待签收 1" leads from 库存调拨 to 单据查询 listing the transfer.
+  {
+    const std::unique_ptr<MainWindow> w(new MainWindow(ws.SignIn(6, QStringLiteral("宁波"), QStringLiteral("u6"))));
+    w->show();
+    TransferPage* page = w->Transfer();
+    ASSERT_NE(page, nullptr);
+    w->ShowPage(w->Pages()->indexOf(page), QStringLiteral(" 库存调拨 "));
+    ASSERT_TRUE(page->pendingButton()->isVisible());
+    EXPECT_EQ(page->pendingButton()->text(), QStringLiteral("待签收 1"));
+    ASSERT_TRUE(page->pendingButton()->isEnabled());
+    page->pendingButton()->click();
+    EXPECT_EQ(w->CurrentPage(), w->Pages()->indexOf(w->Documents()));
+    ASSERT_EQ(w->Documents()->Listed().size(), 1);
+    EXPECT_EQ(w->Documents()->Listed()[0].number, number);
+  }
   LogIn(6, QStringLiteral("宁波"));
-  transfer->show();
-  ASSERT_TRUE(transfer->pendingButton()->isVisible());
-  EXPECT_EQ(transfer->pendingButton()->text(), QStringLiteral("待签收 1"));
-  EXPECT_TRUE(transfer->pendingButton()->isEnabled());
-  transfer->hide();
 
   // The sheet's barcode scanned into the number field: 签收 then takes Enter.
   documents->show();

@@ -102,6 +102,8 @@ TransitDialog::TransitDialog(const TransferState& transfer, Mode mode, QWidget* 
     boxes_.push_back(box);
   }
   lines_->resizeColumnsToContents();
+  // Room for a figure of several digits beside the box's arrows.
+  lines_->setColumnWidth(kQuantityColumn, std::max(lines_->columnWidth(kQuantityColumn), 80));
   lines_->horizontalHeader()->setStretchLastSection(true);
 
   auto* ok = new QPushButton(QStringLiteral("确定"), this);

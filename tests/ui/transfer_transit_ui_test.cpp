@@ -301,6 +301,31 @@ TEST_P(TransitWindowsTest, PartReceivedThenTheSenderTakesTheRestBack) {
   EXPECT_FALSE(Button("按钮_单据签收")->isEnabled());
 }
 
+TEST_P(TransitWindowsTest, AnotherReceiverFirstIsToldAsTheDomainWordsItAndBooksNothing) {
+  const QString number = Dispatch();
+  LogIn(6, QStringLiteral("宁波"));
+  ASSERT_EQ(Listed("调入"), QStringList{number});
+  Select(number);
+  // A second client of 宁波 signs for 3 of P1 while the dialog is open.
+  ScriptDialog(TransitDialog::Mode::Receive, [&](TransitDialog* d) {
+    const std::unique_ptr<Workspace> other = ws.SignIn(6, QStringLiteral("宁波"), QStringLiteral("nb"));
+    const std::optional<BookingStamp> stamp = other->BookingTime();
+    ASSERT_TRUE(stamp.has_value());
+    ASSERT_TRUE(other->ReceiveTransfer(number, {{1, 3}}, *stamp).Booked());
+    EXPECT_EQ(d->QuantityBox(0)->value(), 5);  // as read when it opened
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  Button("按钮_单据签收")->click();
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ(dialogs.LastMessage().text, QStringLiteral("螺丝刀(编号 P1)在途只有 2,最多还能签收 2."));
+  EXPECT_EQ(dialogs.LastMessage().icon, MsgIcon::Stop);
+  EXPECT_EQ(Documents("DR").size(), 1);  // the other client's only
+  EXPECT_EQ(Stock("P1", "宁波"), QStringLiteral("10"));
+  EXPECT_EQ(Stock("P2", "宁波"), QString());
+  // The list shows what the other client left.
+  EXPECT_EQ(StateOf(number), QStringLiteral("部分签收"));
+}
+
 TEST_P(TransitWindowsTest, TheDirectionFilterAndTheRefusalsOfWhoMayNotAct) {
   Exec("INSERT INTO user_tab (id, username, password, address) VALUES (2, 'nb2', 'x', '宁波')");
   const QString number = Dispatch();

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_workspace.h"
 #include "ui/common/result_list.h"
+#include "ui/common/scan_field.h"
 #include "ui/documents/documents_page.h"
 #include "ui/transfer/transfer_page.h"
 
@@ -178,6 +180,40 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   EXPECT_EQ(sheet.cells.filter(QStringLiteral("签收人:")), footer);
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("单号: ") + number));
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("调出库房: 北京    调入库房: 上海")));
+}
+
+// A database not yet upgraded for transfers in transit books them in one
+// step, as before: told as booked, the target's stock raised at once, and
+// nothing to sign for.
+TEST_F(TransferPageTest, WithoutTheTransitTableATransferIsBookedInOneStep) {
+  page.reset();
+  workspace = ws.SignIn(5, QStringLiteral("北京"), QStringLiteral("bj"));
+  // Gone behind the new login's back, before it asked for it (the embedded
+  // database gets it back at sign-in).
+  ws.Exec("DROP TABLE diaobo_zt");
+  ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
+  page = std::make_unique<TransferPage>(*ctx);
+  page->show();
+  EXPECT_EQ(page->pendingButton()->text(), QStringLiteral("待签收 0"));
+  page->targetBox()->setCurrentText(QStringLiteral("上海"));
+  Add(QStringLiteral("螺丝刀"), "P1", "5");
+  dialogs.ClearShown();
+  ASSERT_TRUE(page->ConfirmTransfer());
+  const QString number = ws.Column("SELECT doc_no FROM danju WHERE kind = 'DB'").value(0);
+  EXPECT_EQ(dialogs.MessageTexts().value(1), QStringLiteral("调拨成功,单号: ") + number);
+  EXPECT_EQ(Stock("P1", "北京"), QStringLiteral("20"));
+  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("8"));
+  EXPECT_TRUE(page->scanField()->StatusLine()->text().startsWith(QStringLiteral("调拨单 %1 已记账 ").arg(number)));
+
+  DocumentsPage documents(*ctx);
+  documents.OpenDocument(number);
+  auto* receive = documents.findChild<QPushButton*>(QStringLiteral("按钮_单据签收"));
+  auto* takeBack = documents.findChild<QPushButton*>(QStringLiteral("按钮_单据退回"));
+  ASSERT_TRUE(receive && takeBack);
+  EXPECT_FALSE(receive->isEnabled());
+  EXPECT_FALSE(takeBack->isEnabled());
+  EXPECT_EQ(takeBack->toolTip(), NoTransitText());
+  EXPECT_EQ(receive->toolTip(), NoTransitText());
 }
 
 TEST_F(TransferPageTest, ARefusalIsShownAsTheDomainWordsItAndBooksNothing) {

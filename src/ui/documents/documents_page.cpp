@@ -59,9 +59,13 @@ W* Captioned(QWidget* page, W* input, const char* name, const char* caption, int
   return Named(input, name, 16, y + 18, 140, 22);
 }
 
-// Why nothing of the transfer can arrive or go back; "" while something is in transit.
-QString TransitRefusal(const TransferState& transfer) {
+// Why the operator cannot receive (or take back) the transfer now; "" when
+// he can. An unreadable transfer says why first: its storerooms are unknown.
+QString TransitRefusal(const Workspace& workspace, const TransferState& transfer, bool receive) {
   if (transfer.status != TransferState::Status::Ok) return transfer.error;
+  if (const QString refusal = receive ? workspace.ReceiveRefusal(transfer) : workspace.TakeBackRefusal(transfer);
+      !refusal.isEmpty())
+    return refusal;
   if (!transfer.twoStep || transfer.Closed()) return QStringLiteral("该调拨已没有在途的产品.");
   return QString();
 }
@@ -289,11 +293,8 @@ void DocumentsPage::UpdateActions() {
   QString receive, takeBack;
   if (s && s->kind == doc::kTransfer) {
     transfer_ = workspace_.ReadTransfer(s->number);
-    receive = workspace_.ReceiveRefusal(*transfer_);
-    takeBack = workspace_.TakeBackRefusal(*transfer_);
-    const QString state = TransitRefusal(*transfer_);
-    if (receive.isEmpty()) receive = state;
-    if (takeBack.isEmpty()) takeBack = state;
+    receive = TransitRefusal(workspace_, *transfer_, true);
+    takeBack = TransitRefusal(workspace_, *transfer_, false);
   }
   receive_->setEnabled(transfer_ && receive.isEmpty());
   receive_->setToolTip(receive);
@@ -417,9 +418,7 @@ void DocumentsPage::MoveTransit(bool receive) {
   // which the domain finds again under the transfer's lock.
   UpdateActions();
   if (!transfer_) return;
-  QString refusal = receive ? workspace_.ReceiveRefusal(*transfer_) : workspace_.TakeBackRefusal(*transfer_);
-  if (refusal.isEmpty()) refusal = TransitRefusal(*transfer_);
-  if (!refusal.isEmpty()) {
+  if (const QString refusal = TransitRefusal(workspace_, *transfer_, receive); !refusal.isEmpty()) {
     dialogs().Message(window_, refusal, kNotice, MsgIcon::Exclamation);
     return;
   }

@@ -239,7 +239,7 @@ TEST_P(DocumentsPageSqliteTest, ColumnsCaptionsAndAccessibleNames) {
   auto* kind = Find<QComboBox>("组合框_单据类型");
   QStringList kinds;
   for (int i = 0; i < kind->count(); ++i) kinds << kind->itemText(i);
-  EXPECT_EQ(kinds, (QStringList{"全部", "出库", "入库", "冲销", "退库", "调拨", "盘点"}));
+  EXPECT_EQ(kinds, (QStringList{"全部", "出库", "入库", "冲销", "退库", "调拨", "盘点", "调拨签收", "调拨退回"}));
 
   // Each input once under its caption, for screen readers and the accessibility bus.
   const std::pair<const char*, const char*> inputs[] = {{"开始日期", "QDateTimeEdit"}, {"结束日期", "QDateTimeEdit"},

@@ -131,10 +131,11 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   EXPECT_TRUE(number.startsWith(QStringLiteral("DB"))) << number.toStdString();
   EXPECT_EQ(dialogs.MessageTexts(),
             (QStringList{"确定把调拨栏内的 2 种产品从北京调拨至上海吗?", QStringLiteral("调拨成功,单号: ") + number}));
+  // Dispatched: out of 北京, on its way until 上海 receives it.
   EXPECT_EQ(Stock("P1", "北京"), QStringLiteral("20"));
-  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("8"));
+  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("3"));
   EXPECT_EQ(Stock("P2", "北京"), QStringLiteral("0"));
-  EXPECT_EQ(Stock("P2", "上海"), QStringLiteral("10"));
+  EXPECT_EQ(Stock("P2", "上海"), QString());
   EXPECT_TRUE(page->Lines().empty());
   EXPECT_EQ(page->transferList()->RowCount(), 0);
 

@@ -198,7 +198,7 @@ void TransferPage::FillTargets() {
 void TransferPage::RefreshPending() {
   QString error;
   const std::optional<int> pending = ctx_.workspace.PendingTransfers(&error);
-  // Unknown (no transit table, a failed statement): nothing to show or to lead to.
+  // Unknown (the statement failed): nothing to show or to lead to.
   pending_->setVisible(pending.has_value());
   if (!pending) return;
   pending_->setText(QStringLiteral("待签收 %1").arg(*pending));

@@ -5,9 +5,9 @@
 // booked to the target storeroom in one go; the transfer sheet follows.
 // "扫码" adds scanned products to the list a piece at a time. Once the
 // database has the transit table a booked transfer is dispatched: the goods
-// travel until the target signs for them
-// (签收 in 单据查询); "待签收 N" counts the transfers waiting for the
-// operator's own storeroom and leads to them.
+// travel until the target signs for them (签收 in 单据查询); "待签收 N"
+// counts the transfers waiting for the operator's own storeroom and leads
+// to them.
 #include <QString>
 #include <QWidget>
 #include <vector>

@@ -30,21 +30,32 @@ Invariants, each on what the run added:
     CK +q issue row (log: the project)        RK +q receipt row
     HC the original's ledger, -q               TK -q issue row (the project)
     PD +d receipt row / |d| issue row (log 盘点)
-    DB +q issue row in the source (log 调拨至<target>), +q receipt row in the target;
+    DB +q issue row in the source (log 调拨至<target>), and when booked in one
+       step (no transit rows) +q receipt row in the target;
+    DR +q receipt row in the target            DT -q issue row in the source (log 调拨至<target>)
+- transfers in transit: a two-step transfer has one transit row per line,
+  sent as its line; received / taken back are what its DR / DT documents
+  booked against the line, never more than was sent; a DR stands in the
+  target, a DT in the source, each line its transfer's product;
 - stocks: one row per product and storeroom, never below zero; each moved as
-  its ledgers did (receipts - issues) and as the bookings told say.
+  its ledgers did (receipts - issues) and as the bookings told say; over all
+  storerooms, the stock plus what is in transit moved as the receipts less
+  the issues outside transfers.
 """
 import collections, json, os, subprocess, sys
 
 STOCKTAKE_LOG = "盘点"
 TRANSFER_LOG = "调拨至"
 KIND_OF = {"issue": "CK", "receipt": "RK", "transfer": "DB", "reverse": "HC", "return": "TK",
-           "stocktake-post": "PD"}
+           "stocktake-post": "PD", "transfer-receive": "DR", "transfer-takeback": "DT"}
+TRANSFER_KINDS = ("DB", "DR", "DT")
 # Refusals another client can cause; anything else a client is told is a fault.
 LEGITIMATE = {
     "issue": {"conflict"},
     "receipt": {"conflict", "already-in-stock"},
     "transfer": {"conflict"},
+    "transfer-receive": {"over-transit", "nothing-in-transit"},
+    "transfer-takeback": {"over-transit", "nothing-in-transit"},
     "reverse": {"already-reversed", "nothing-left", "stock-short"},
     "return": {"already-reversed", "over-return"},
     "stocktake-start": {"already-open"},
@@ -115,14 +126,20 @@ def state(engine):
                     "order by pandian_id, line_no"):
         counts[i]["lines"].append({"line": int(line), "product": [num, name, brand, unit, specs], "book": int(book),
                                    "counted": int(counted) if counted != "" else None})
-    return {"stock": stock, "ledger": [[list(k), n] for k, n in ledger.items()], "docs": docs, "counts": counts}
+    transit = {}
+    for number, line, source, target, sent, received, back in query(
+            engine, "select doc_no, line_no, source, target, sent, received, taken_back from diaobo_zt"):
+        transit.setdefault(number, {})[line] = {"source": source, "target": target, "sent": int(sent),
+                                                "received": int(received), "back": int(back)}
+    return {"stock": stock, "ledger": [[list(k), n] for k, n in ledger.items()], "docs": docs, "counts": counts,
+            "transit": transit}
 
 
 def ledger_of(s):
     return collections.Counter({tuple(k): n for k, n in s["ledger"]})
 
 
-def doc_rows(docs, number):
+def doc_rows(docs, number, transit):
     """The ledger rows a document's lines stand for."""
     d = docs[number]
     kind, rows = d["kind"], []
@@ -139,7 +156,11 @@ def doc_rows(docs, number):
             rows.append(into if q > 0 else ("out",) + p + (-q, d["time"], d["place"], STOCKTAKE_LOG))
         elif kind == "DB":
             target = l["project"][len(TRANSFER_LOG):] if l["project"].startswith(TRANSFER_LOG) else None
-            rows += [out, ("in",) + p + (q, d["time"], target, "")]
+            rows += [out] if number in transit else [out, ("in",) + p + (q, d["time"], target, "")]
+        elif kind == "DR":
+            rows.append(into)
+        elif kind == "DT":
+            rows.append(out)
         else:
             rows.append(("unknown", kind, number))
     return rows
@@ -193,7 +214,7 @@ def check(before, after, ops):
                 bad(f"{number}: lines {[line_key(l) for l in d['lines']]}, sent {sent}")
             if log is not None and d["project"] != log:
                 bad(f"{number}: transfer project {d['project']!r}, expected {log!r}")
-        if e["op"] in ("reverse", "return") and d["ref"] != e["target"]:
+        if e["op"] in ("reverse", "return", "transfer-receive", "transfer-takeback") and d["ref"] != e["target"]:
             bad(f"{number}: booked against {d['ref']!r}, told for {e['target']}")
         if e["op"] == "return" and [(l["ref_line"], l["q"]) for l in d["lines"]] != [(1, -1)]:
             bad(f"{number}: return lines {d['lines']}, one piece of line 1 asked")
@@ -253,6 +274,50 @@ def check(before, after, ops):
                     if o is None or o["product"] != l["product"] or o["project"] != l["project"] or l["q"] >= 0:
                         bad(f"{number}: return line {l} does not match {d['ref']}")
 
+    # Transfers in transit.
+    transit, transit_was = after.get("transit", {}), before.get("transit", {})
+    settled = collections.Counter()
+    for number, d in docs.items():
+        if d["kind"] not in ("DR", "DT"):
+            continue
+        original = docs.get(d["ref"])
+        rows = transit.get(d["ref"])
+        if original is None or original["kind"] != "DB" or rows is None:
+            bad(f"{number}: booked against {d['ref']!r}, no transfer in transit")
+            continue
+        target = original["project"][len(TRANSFER_LOG):]
+        if d["place"] != (target if d["kind"] == "DR" else original["place"]):
+            bad(f"{number}: in {d['place']}, its transfer from {original['place']} to {target}")
+        by_line = {l["line"]: l for l in original["lines"]}
+        for l in d["lines"]:
+            o = by_line.get(l["ref_line"])
+            if o is None or o["product"] != l["product"] or (l["q"] > 0) != (d["kind"] == "DR"):
+                bad(f"{number}: line {l} does not match {d['ref']}")
+            settled[(d["ref"], str(l["ref_line"]), d["kind"])] += abs(l["q"])
+    for number, rows in transit.items():
+        d = docs.get(number)
+        if d is None or d["kind"] != "DB":
+            bad(f"transit rows of {number}, which is no transfer")
+            continue
+        if number not in transit_was and number not in new_docs:
+            bad(f"{number}: transit rows added to a transfer from before the run")
+        if sorted(int(k) for k in rows) != [l["line"] for l in d["lines"]]:
+            bad(f"{number}: transit rows of lines {sorted(rows)}, the transfer has {len(d['lines'])}")
+        for line, z in rows.items():
+            l = next((x for x in d["lines"] if str(x["line"]) == line), None)
+            if l is not None and z["sent"] != l["q"]:
+                bad(f"{number} line {line}: sent {z['sent']}, the transfer moved {l['q']}")
+            if z["source"] != d["place"] or TRANSFER_LOG + z["target"] != d["project"]:
+                bad(f"{number} line {line}: in transit from {z['source']} to {z['target']}")
+            if (z["received"], z["back"]) != (settled[(number, line, "DR")], settled[(number, line, "DT")]):
+                bad(f"{number} line {line}: received {z['received']}, taken back {z['back']}; "
+                    f"its documents booked {settled[(number, line, 'DR')]} and {settled[(number, line, 'DT')]}")
+            if z["received"] + z["back"] > z["sent"] or min(z["received"], z["back"]) < 0:
+                bad(f"{number} line {line}: sent {z['sent']}, received {z['received']}, taken back {z['back']}")
+    for e in done:
+        if e["op"] == "transfer" and e.get("doc") in new_docs and "transit" in after and e["doc"] not in transit:
+            bad(f"{e['doc']}: dispatched without transit rows")
+
     # Stocktakes.
     started = {str(e["count"]): e for e in done if e["op"] == "stocktake-start"}
     counts, counts_was = after["counts"], before["counts"]
@@ -297,7 +362,7 @@ def check(before, after, ops):
     if l0 - l1:
         bad(f"{sum((l0 - l1).values())} ledger rows from before the run gone or changed")
     added = l1 - l0
-    expected_rows = collections.Counter(r for number in new_docs for r in doc_rows(docs, number))
+    expected_rows = collections.Counter(r for number in new_docs for r in doc_rows(docs, number, transit))
     for row, n in sorted((expected_rows - added).items()):
         bad(f"document line without its ledger row ({n}x): {row}")
     for row, n in sorted((added - expected_rows).items()):
@@ -313,8 +378,11 @@ def check(before, after, ops):
             for l in e["lines"]:
                 key = "\x1f".join((l["num"], l["name"], e["place"]))
                 told_moves[key] += l["q"] if e["op"] == "receipt" else -l["q"]
-                if e["op"] == "transfer":
+                if e["op"] == "transfer" and e.get("doc") not in transit:
                     told_moves["\x1f".join((l["num"], l["name"], e["target"]))] += l["q"]
+        elif e["op"] in ("transfer-receive", "transfer-takeback"):
+            for l in e["lines"]:
+                told_moves["\x1f".join((l["num"], l["name"], e["place"]))] += l["q"]
         elif e.get("doc") in new_docs and e["op"] in ("reverse", "return", "stocktake-post"):
             # The quantities the checks above found right for the document.
             d = new_docs[e["doc"]]
@@ -334,6 +402,30 @@ def check(before, after, ops):
             bad(f"{key!r}: stock moved {now - start}, its ledgers {moved[key]}")
         if now - start != told_moves[key]:
             bad(f"{key!r}: stock moved {now - start}, the bookings told {told_moves[key]}")
+
+    # Over all storerooms: the stock plus what is in transit moved as the
+    # receipts less the issues outside transfers (dispatches, receipts of
+    # transfers, take-backs).
+    transfer_rows = collections.Counter(r for number, d in new_docs.items() if d["kind"] in TRANSFER_KINDS
+                                        for r in doc_rows(docs, number, transit))
+    outside = collections.Counter()
+    for row, n in (added - transfer_rows).items():
+        outside["\x1f".join(row[1:3])] += n * row[6] * (1 if row[0] == "in" else -1)
+    stock_total = collections.Counter()
+    for key in set(before["stock"]) | set(after["stock"]):
+        product = "\x1f".join(key.split("\x1f")[:2])
+        stock_total[product] += sum(v or 0 for v in after["stock"].get(key, []))
+        stock_total[product] -= sum(v or 0 for v in before["stock"].get(key, []))
+    for zt, sign in ((transit, 1), (transit_was, -1)):
+        for number, rows in zt.items():
+            for line, z in rows.items():
+                l = next((x for x in docs.get(number, {"lines": []})["lines"] if str(x["line"]) == line), None)
+                if l is not None:
+                    stock_total["\x1f".join(l["product"][:2])] += sign * (z["sent"] - z["received"] - z["back"])
+    for product in sorted(set(stock_total) | set(outside)):
+        if stock_total[product] != outside[product]:
+            bad(f"{product!r}: stock and transit moved {stock_total[product]}, "
+                f"receipts less issues outside transfers {outside[product]}")
 
     # A run whose bookings of a kind were all refused shows nothing of that kind.
     tries = collections.Counter(e["op"] for e in ops)
@@ -356,12 +448,14 @@ FAULTS = [
      "insert into chu_ku (num, name, brand, unit, specs, quantity, time, place, log) select num, name, brand, "
      "unit, specs, quantity, time, place, '盘点' from ru_ku where rowid = (select id from f); "
      "delete from ru_ku where rowid = (select id from f)"),
-    ("a transfer's receipt in the source storeroom",
-     "update ru_ku set place = (select d.place from danju d join danju_mx l on l.doc_no = d.doc_no "
-     "where d.kind = 'DB' and d.time = ru_ku.time and l.num = ru_ku.num and l.name = ru_ku.name "
-     "and substr(l.project, 4) = ru_ku.place) where rowid = (select max(r.rowid) from ru_ku r "
-     "join danju d on d.kind = 'DB' and d.time = r.time join danju_mx l on l.doc_no = d.doc_no "
-     "and l.num = r.num and l.name = r.name and l.quantity = r.quantity and substr(l.project, 4) = r.place)"),
+    ("a transfer's receipt booked into its source storeroom",
+     "update ru_ku set place = (select o.place from danju d join danju o on o.doc_no = d.ref_no "
+     "where d.kind = 'DR' and d.time = ru_ku.time and d.place = ru_ku.place) "
+     "where rowid = (select max(r.rowid) from ru_ku r join danju d on d.kind = 'DR' and d.time = r.time "
+     "and d.place = r.place)"),
+    ("a transit row received beyond what its documents booked",
+     "update diaobo_zt set received = received + 1 where rowid = (select max(rowid) from diaobo_zt "
+     "where sent - received - taken_back > 0)"),
     ("a stock-out booked twice in the ledger",
      "insert into chu_ku select * from chu_ku where rowid = (select max(rowid) from chu_ku where log like 'c%-%' "
      "and quantity > 0)"),

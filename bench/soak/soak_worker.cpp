@@ -3,7 +3,8 @@
 // receipts of shared products (single lines, and two-line bookings of the
 // same two products in the order that differs between neighbouring clients),
 // new products declared by every client of the storeroom at the same moment,
-// transfers to the other storeroom, stocktakes (started, counted, posted or
+// transfers to the other storeroom (dispatched, then received by the other
+// storeroom's clients or taken back by its own), stocktakes (started, counted, posted or
 // voided, continued when another client has one open), and reversals and
 // returns of the storeroom's latest documents (so that clients meet on the
 // same documents). Every outcome is logged for the checker.
@@ -17,8 +18,9 @@
 // never from the command line.
 //
 // The log holds one JSON object a line, one per operation:
-//   op       issue, receipt, transfer, reverse, return, stocktake-start,
-//            stocktake-count, stocktake-post, stocktake-void
+//   op       issue, receipt, transfer, transfer-receive, transfer-takeback,
+//            reverse, return, stocktake-start, stocktake-count,
+//            stocktake-post, stocktake-void
 //   id       "c<K>-<i>", the operation's id (stock-outs book it as project)
 //   account, place   the operator and his storeroom
 //   outcome  "booked"/"done" or the kind of refusal; "deadlock" when the
@@ -26,8 +28,10 @@
 //   message  what the operator was told (refusals)
 //   doc      the document number the booking reported ("" for none)
 //   lines    issue, receipt, transfer: [{num, name, brand, model, unit, q,
-//            project}] as sent; stocktake-count: [{line, counted}]
-//   target   transfer: the target storeroom; reverse, return: the document
+//            project}] as sent; stocktake-count: [{line, counted}];
+//            transfer-receive, transfer-takeback: [{line, num, name, q}]
+//   target   transfer: the target storeroom; reverse, return,
+//            transfer-receive, transfer-takeback: the document
 //   count    stocktake-*: the count's id
 //   new      receipt: the product was declared new
 #include <QCoreApplication>
@@ -172,6 +176,33 @@ QString TransferKind(TransferOutcome::Kind kind) {
   return QStringLiteral("unknown");
 }
 
+QString TransitKind(TransitOutcome::Kind kind) {
+  using K = TransitOutcome::Kind;
+  switch (kind) {
+    case K::Booked:
+      return QStringLiteral("booked");
+    case K::NoTransit:
+      return QStringLiteral("no-transit");
+    case K::NotFound:
+      return QStringLiteral("not-found");
+    case K::NotATransfer:
+      return QStringLiteral("not-a-transfer");
+    case K::NotPermitted:
+      return QStringLiteral("not-permitted");
+    case K::NothingInTransit:
+      return QStringLiteral("nothing-in-transit");
+    case K::BadQuantity:
+      return QStringLiteral("bad-quantity");
+    case K::OverTransit:
+      return QStringLiteral("over-transit");
+    case K::StockProblem:
+      return QStringLiteral("stock-problem");
+    case K::Failed:
+      return QStringLiteral("failed");
+  }
+  return QStringLiteral("unknown");
+}
+
 QString StocktakeKind(StocktakeOutcome::Kind kind) {
   using K = StocktakeOutcome::Kind;
   switch (kind) {
@@ -238,11 +269,15 @@ class Client {
         BookSingle(true);
       } else if (what < 63) {
         BookSingle(false);
-      } else if (what < 72) {
+      } else if (what < 70) {
         Transfer();
-      } else if (what < 80) {
+      } else if (what < 76) {
+        Arrive(true);
+      } else if (what < 78) {
+        Arrive(false);
+      } else if (what < 84) {
         TakeStock();
-      } else if (what < 90) {
+      } else if (what < 92) {
         Reverse();
       } else {
         Return();
@@ -391,6 +426,42 @@ class Client {
     QJsonObject e = Entry("transfer", Told(TransferKind(o.kind), o.message), o.message);
     e["lines"] = QJsonArray{Line(s->num, s->name, s->brand, s->model, s->unit, q)};
     e["target"] = other_;
+    e["doc"] = o.number;
+    Write(e);
+  }
+
+  // A transfer still in transit, as the document page lists it: to this
+  // storeroom to receive it, from it to take it back. Of the latest few, so
+  // that clients meet on the same transfers; part of one line or all of it.
+  void Arrive(bool receipt) {
+    DocumentQuery query;
+    query.kind = doc::kTransfer;
+    query.direction = receipt ? DocumentDirection::Incoming : DocumentDirection::Outgoing;
+    const DocumentListing listing = ws_.SearchDocuments(query);
+    QStringList open;
+    for (const DocumentSummary& d : listing.rows)
+      if (d.transit > 0 && open.size() < 4) open << d.number;
+    if (open.isEmpty()) return;
+    const QString number = open[random_.bounded(int(open.size()))];
+    const TransferState st = ws_.ReadTransfer(number);
+    if (st.status != TransferState::Status::Ok) return;
+    std::vector<TransitQuantity> quantities;
+    QJsonArray lines;
+    for (const TransitLine& l : st.lines) {
+      if (l.InTransit() <= 0) continue;
+      const qint64 q = random_.bounded(2) ? l.InTransit() : 1;
+      quantities.push_back({l.lineNo, q});
+      lines.append(QJsonObject{{"line", l.lineNo}, {"num", l.num}, {"name", l.name}, {"q", q}});
+    }
+    if (quantities.empty()) return;
+    const char* op = receipt ? "transfer-receive" : "transfer-takeback";
+    const std::optional<BookingStamp> stamp = Stamp(op);
+    if (!stamp) return;
+    const TransitOutcome o =
+        receipt ? ws_.ReceiveTransfer(number, quantities, *stamp) : ws_.TakeBackTransfer(number, quantities, *stamp);
+    QJsonObject e = Entry(op, Told(TransitKind(o.kind), o.message), o.message);
+    e["target"] = number;
+    e["lines"] = lines;
     e["doc"] = o.number;
     Write(e);
   }

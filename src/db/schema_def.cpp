@@ -154,6 +154,12 @@ everything else works as before.)"},
        .pronoun = "it",
        .whileMissing = R"(Older clients never read the table; until it exists the product numbers
 still work as codes and the 条码 dialog says that the table is missing.)"},
+      {.name = "upgrade-transfers",
+       .adds = "the transit table of transfers (调拨在途)",
+       .pronoun = "it",
+       .whileMissing = R"(Older clients never read the table and the ledgers keep their columns.
+Until it exists a transfer is booked in one step as before: the goods leave
+the source and arrive in the target at once.)"},
   };
 
   // ---- The tables older clients use --------------------------------------
@@ -385,6 +391,28 @@ works as a code without a row. Older clients never read it.
       .indexes = {{"ux_product_code_code", {"code"}, true},
                   {.name = "ix_product_code_num", .columns = {"num", "name"}, .engines = kSqlite | kPostgres},
                   {.name = "ix_product_code_num", .columns = {"num"}, .engines = kSqlServer}},
+  });
+
+  s.tables.push_back({
+      .name = "diaobo_zt",
+      .since = "upgrade-transfers",
+      .note = R"(Transfers in transit (调拨在途): one row per line of a transfer document (DB)
+booked in two steps. The goods left `source` when the transfer was
+dispatched (its issue rows are written then) and are in nobody's stock
+until the target receives them (签收: `received`, receipt rows and a DR
+document) or the source takes them back (退回: `taken_back`, red-ink issue
+rows and a DT document). `sent - received - taken_back` is in transit. A
+transfer document without rows here was booked in one step. Older clients
+never read it.)",
+      .columns = {{"doc_no", Text("nvarchar(20)"), kNotNull},
+                  {"line_no", kInteger, kNotNull},
+                  {"source", Text("nvarchar(100)"), kNotNull},
+                  {"target", Text("nvarchar(100)"), kNotNull},
+                  {"sent", kInteger, kNotNull},
+                  {"received", kInteger, kNotNull, "0"},
+                  {"taken_back", kInteger, kNotNull, "0"}},
+      .indexes = {{"ux_diaobo_zt_doc_line", {"doc_no", "line_no"}, true},
+                  {"ix_diaobo_zt_target", {"target", "doc_no"}}},
   });
 
   s.rows.push_back({.table = "banben",

@@ -353,6 +353,7 @@ OperatorChange Workspace::ChangeMyPassword(const QString& oldPassword, const QSt
 }
 
 DocumentListing Workspace::SearchDocuments(DocumentQuery query) {
+  // His own storeroom's documents and the transfers to it (the direction says which).
   query.place = d->Policy().ListingPlace(query.place);
   return jxc::SearchDocuments(d->db, query);
 }
@@ -360,8 +361,11 @@ DocumentListing Workspace::SearchDocuments(DocumentQuery query) {
 DocumentRead Workspace::ReadDocument(const QString& number) {
   DocumentRead read = jxc::ReadDocument(d->db, number);
   // The storeroom rule of the search: another storeroom's document is not
-  // there for an operator who does not see every storeroom.
-  if (read.status == DocumentStatus::Ok && !d->Policy().Allows(read.document.header.place)) {
+  // there for an operator who does not see every storeroom, unless it is a
+  // transfer to his own.
+  const DocumentHeader& h = read.document.header;
+  if (read.status == DocumentStatus::Ok && !d->Policy().Allows(h.place) &&
+      !(h.kind == doc::kTransfer && d->Policy().Allows(TransferTarget(h)))) {
     read.status = DocumentStatus::NotFound;
     read.document = Document();
   }
@@ -598,6 +602,98 @@ TransferOutcome Workspace::BookTransfer(const QString& source, const QString& ta
     return refused;
   }
   TransferOutcome o = jxc::BookTransfer(d->db, source, target, lines, stamp, d->me.account);
+  const bool booked = o.Booked();
+  return d->Counted(std::move(o), booked);
+}
+
+namespace {
+
+TransitOutcome TransitRefused(TransitOutcome::Kind kind, const QString& message) {
+  TransitOutcome o;
+  o.kind = kind;
+  o.message = message;
+  return o;
+}
+
+// A transfer that could not be read, as the booking would have told it.
+std::optional<TransitOutcome> Unreadable(const TransferState& st) {
+  using Status = TransferState::Status;
+  using Kind = TransitOutcome::Kind;
+  switch (st.status) {
+    case Status::Ok:
+      return std::nullopt;
+    case Status::NoTransit:
+      return TransitRefused(Kind::NoTransit, st.error);
+    case Status::NotFound:
+      return TransitRefused(Kind::NotFound, st.error);
+    case Status::NotATransfer:
+      return TransitRefused(Kind::NotATransfer, st.error);
+    case Status::Failed:
+      break;
+  }
+  return TransitRefused(Kind::Failed, st.error);
+}
+
+const QString kNoReceiveRight = QStringLiteral("当前登陆ID没有入库权限,不能签收调拨.");
+const QString kNoTakeBackRight = QStringLiteral("当前登陆ID没有出库权限,不能退回调拨.");
+
+}  // namespace
+
+TransferState Workspace::ReadTransfer(const QString& number) {
+  TransferState st = jxc::ReadTransfer(d->db, number);
+  if (st.status == TransferState::Status::Ok && !d->Policy().Allows(st.source) && !d->Policy().Allows(st.target)) {
+    TransferState hidden;
+    hidden.status = TransferState::Status::NotFound;
+    hidden.number = st.number;
+    hidden.error = QStringLiteral("单据 %1 不存在.").arg(st.number);
+    return hidden;
+  }
+  return st;
+}
+
+std::optional<int> Workspace::PendingTransfers(QString* error) {
+  // An operator without a storeroom of his own has nothing to receive.
+  if (!d->me.rights.seesEveryStoreroom && d->me.storeroom.isEmpty()) return 0;
+  return PendingTransferCount(d->db, d->Policy().ListingPlace(QString()), error);
+}
+
+QString Workspace::ReceiveRefusal(const TransferState& transfer) const {
+  const Rights& r = d->me.rights;
+  if (r.seesEveryStoreroom) return QString();
+  if (!r.mayReceive) return kNoReceiveRight;
+  return transfer.target == d->me.storeroom ? QString() : QStringLiteral("只能签收调入本库房的调拨.");
+}
+
+QString Workspace::TakeBackRefusal(const TransferState& transfer) const {
+  const Rights& r = d->me.rights;
+  if (r.seesEveryStoreroom) return QString();
+  if (!r.mayIssue) return kNoTakeBackRight;
+  return transfer.source == d->me.storeroom ? QString() : QStringLiteral("只能退回本库房调出的调拨.");
+}
+
+TransitOutcome Workspace::ReceiveTransfer(const QString& number, const std::vector<TransitQuantity>& quantities,
+                                          const BookingStamp& stamp) {
+  const Rights& r = d->me.rights;
+  if (!r.seesEveryStoreroom && !r.mayReceive)
+    return TransitRefused(TransitOutcome::Kind::NotPermitted, kNoReceiveRight);
+  const TransferState st = jxc::ReadTransfer(d->db, number);
+  if (std::optional<TransitOutcome> no = Unreadable(st)) return *no;
+  if (const QString refusal = ReceiveRefusal(st); !refusal.isEmpty())
+    return TransitRefused(TransitOutcome::Kind::NotPermitted, refusal);
+  TransitOutcome o = jxc::ReceiveTransfer(d->db, number, quantities, stamp, d->me.account);
+  const bool booked = o.Booked();
+  return d->Counted(std::move(o), booked);
+}
+
+TransitOutcome Workspace::TakeBackTransfer(const QString& number, const std::vector<TransitQuantity>& quantities,
+                                           const BookingStamp& stamp) {
+  const Rights& r = d->me.rights;
+  if (!r.seesEveryStoreroom && !r.mayIssue) return TransitRefused(TransitOutcome::Kind::NotPermitted, kNoTakeBackRight);
+  const TransferState st = jxc::ReadTransfer(d->db, number);
+  if (std::optional<TransitOutcome> no = Unreadable(st)) return *no;
+  if (const QString refusal = TakeBackRefusal(st); !refusal.isEmpty())
+    return TransitRefused(TransitOutcome::Kind::NotPermitted, refusal);
+  TransitOutcome o = jxc::TakeBackTransfer(d->db, number, quantities, stamp, d->me.account);
   const bool booked = o.Booked();
   return d->Counted(std::move(o), booked);
 }

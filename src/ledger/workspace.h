@@ -118,8 +118,8 @@ class Workspace {
   // The one stamp of a confirmation (BookingClock); nullopt when no trusted
   // time could be had.
   std::optional<BookingStamp> BookingTime();
-  // How many bookings (stock-out, stock-in, transfer, stocktake, reversal,
-  // return) this login has committed: a page that shows stock figures reads
+  // How many bookings (stock-out, stock-in, transfer, its receipt and
+  // take-back, stocktake, reversal, return) this login has committed: a page that shows stock figures reads
   // them again when the count moved since it last did.
   int BookingsMade() const;
   // Beijing time for what the operator sees (BeijingNow of the time server).
@@ -184,13 +184,14 @@ class Workspace {
 
   // --- documents (单据) --------------------------------------------------------
   // The documents the filters give, newest first. An operator who does not
-  // see every storeroom gets his own storeroom's, whatever query.place says.
+  // see every storeroom gets his own storeroom's and the transfers to it
+  // (query.direction picks either), whatever query.place says.
   // NoDocuments (NoDocumentsText()) while the database lacks the tables.
   DocumentListing SearchDocuments(DocumentQuery query);
   // One document with its lines (the page's lines and the reprint:
   // IssueSheetRows, DocumentTimeText). Under the rule of SearchDocuments: an
   // operator who does not see every storeroom gets NotFound for another
-  // storeroom's document.
+  // storeroom's document that is no transfer to his own.
   DocumentRead ReadDocument(const QString& number);
   // "" when the operator may reverse the document / book a return on it,
   // else what he is told (the pages disable the action with it).
@@ -247,6 +248,26 @@ class Workspace {
   // his own storeroom and he does not see every storeroom.
   TransferOutcome BookTransfer(const QString& source, const QString& target, const std::vector<TransferLine>& lines,
                                const BookingStamp& stamp);
+  // The transfer and what of it is in transit, for who may read its source
+  // or its target (NotFound for anybody else).
+  TransferState ReadTransfer(const QString& number);
+  // How many transfers to his own storeroom have something in transit; to
+  // any storeroom for the operator who sees every storeroom. 0 without the
+  // transit table; nullopt with `error` set when the statement failed.
+  std::optional<int> PendingTransfers(QString* error);
+  // "" when the operator may receive the transfer (签收: the receive right
+  // and the target his own storeroom) / take it back (退回: the issue right
+  // and the source his own storeroom); who sees every storeroom may both.
+  QString ReceiveRefusal(const TransferState& transfer) const;
+  QString TakeBackRefusal(const TransferState& transfer) const;
+  // ReceiveTransfer / TakeBackTransfer for the operator: NotPermitted (the
+  // refusal in `message`) when he may not, before any statement when he
+  // lacks the right altogether; NoTransit, NotFound and NotATransfer
+  // likewise before anything is written.
+  TransitOutcome ReceiveTransfer(const QString& number, const std::vector<TransitQuantity>& quantities,
+                                 const BookingStamp& stamp);
+  TransitOutcome TakeBackTransfer(const QString& number, const std::vector<TransitQuantity>& quantities,
+                                  const BookingStamp& stamp);
   // --- product codes (条码) ------------------------------------------------------
   // The product behind a scanned code, with its stock row in `place`.
   ScannedProduct LookUpCode(const QString& code, const QString& place);

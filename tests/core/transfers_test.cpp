@@ -1,8 +1,10 @@
-// Transfers between storerooms on the embedded database and on PostgreSQL:
-// both ledgers and both stocks in one transaction, the sum over the
-// storerooms unchanged, a product new to the target, the refusals with their
-// messages, the rights, the document with both storerooms, a connection cut
-// anywhere inside the transaction and two clients after the last pieces.
+// Transfers between storerooms on the embedded database and on PostgreSQL,
+// booked in one step as on a database without the transit table: both
+// ledgers and both stocks in one transaction, the sum over the storerooms
+// unchanged, a product new to the target, the refusals with their messages,
+// the rights, the document with both storerooms and two clients after the
+// last pieces; and a dispatch cut anywhere inside its transaction. The
+// two-step path is in transfer_transit_test.cpp.
 #include <QDateTime>
 #include <atomic>
 
@@ -52,6 +54,9 @@ class TransfersTest : public EngineTest {
         "('P2','产品P2','世达','M-P2','把',5,'2024-01-02 08:00:00','北京'),"
         "('P3','产品P3','世达','M-P3','把',6,'2024-01-02 08:00:00','北京')");
     Connect();
+    // Dropped behind the open connection's back, before it asked: a database
+    // the transfer upgrade has not reached books in one step.
+    Exec("DROP TABLE diaobo_zt");
   }
   qint64 Stock(const QString& num, const QString& place) {
     const QStringList q =
@@ -148,6 +153,18 @@ TEST_P(TransfersTest, RefusalsNameTheirReasonAndBookNothing) {
        "调入库房\"南京\"不是已有的库房."},
       {"no target", kBeijing, QString(), {Line("P1", 1, 10)}, Kind::UnknownTarget, "请选择调入库房."},
       {"no lines", kBeijing, kShanghai, {}, Kind::NoLines, "调拨栏内没有产品."},
+      {"nothing",
+       kBeijing,
+       kShanghai,
+       {Line("P1", 1, 10), Line("P2", 0, 5)},
+       Kind::Refused,
+       "调拨失败,本次调拨没有记账.\n商品编号 P2(产品P2): 调拨数量必须是大于 0 的整数,不能调拨."},
+      {"a negative quantity",
+       kBeijing,
+       kShanghai,
+       {Line("P1", -2, 10)},
+       Kind::Refused,
+       "调拨失败,本次调拨没有记账.\n商品编号 P1(产品P1): 调拨数量必须是大于 0 的整数,不能调拨."},
   };
   // A target row an older client left behind: on the server two rows of the
   // product, in the embedded file (one row per key) a figure no reader takes.
@@ -226,16 +243,21 @@ TEST_P(TransfersTest, TwoClientsAfterTheLastPiecesOneWins) {
   EXPECT_EQ(booked, 1);
   EXPECT_EQ(conflicts, 1);
   EXPECT_EQ(Stock("P2", kBeijing), 0);
-  EXPECT_EQ(Column("SELECT sum(quantity) FROM tab_total WHERE num = 'P2'"), QStringList{"5"});
+  // The clients' own connections may have given the embedded file its
+  // transit table again (it gets its tables whenever it is opened): in one
+  // step the pieces arrived, in two they are on their way; never twice.
+  EXPECT_EQ(Column("SELECT sum(quantity) FROM tab_total WHERE num = 'P2'"),
+            Column("SELECT coalesce(sum(quantity), 0) FROM ru_ku WHERE num = 'P2'"));
   EXPECT_EQ(Column("SELECT count(*) FROM chu_ku"), QStringList{"1"});
-  EXPECT_EQ(Column("SELECT count(*) FROM ru_ku"), QStringList{"1"});
+  EXPECT_LE(Column("SELECT count(*) FROM ru_ku").value(0).toInt(), 1);
   EXPECT_EQ(Column("SELECT count(*) FROM danju"), QStringList{"1"});
 }
 
 JXC_ON_BOTH_ENGINES(TransfersTest);
 
-// A transfer while the server goes away, cut after every statement in turn:
-// whatever point the cut hits, the server holds the whole transfer or nothing.
+// A dispatch while the server goes away, cut after every statement in turn:
+// whatever point the cut hits, the server holds the whole dispatch (the
+// source's rows, the document and its transit rows) or nothing.
 TEST(TransferOutageTest, ACutAnywhereInsideTheTransactionBooksNothing) {
   TestWorkspace ws;
   if (!ws.UsePostgres()) GTEST_SKIP() << "no PostgreSQL server for this run";
@@ -255,10 +277,11 @@ TEST(TransferOutageTest, ACutAnywhereInsideTheTransactionBooksNothing) {
            ws.ServerColumn("SELECT 'out ' || count(*) FROM chu_ku") +
            ws.ServerColumn("SELECT 'in ' || count(*) FROM ru_ku") +
            ws.ServerColumn("SELECT 'doc ' || count(*) FROM danju") +
-           ws.ServerColumn("SELECT 'lines ' || count(*) FROM danju_mx");
+           ws.ServerColumn("SELECT 'lines ' || count(*) FROM danju_mx") +
+           ws.ServerColumn("SELECT 'transit ' || count(*) || ' ' || coalesce(sum(sent), 0) FROM diaobo_zt");
   };
   const QStringList before = state();
-  const QStringList after{"P1@上海=7", "P1@北京=7", "P2@上海=5", "P2@北京=0", "out 2", "in 2", "doc 1", "lines 2"};
+  const QStringList after{"P1@上海=4", "P1@北京=7", "P2@北京=0", "out 2", "in 0", "doc 1", "lines 2", "transit 2 8"};
   DbConnection db(ws.Config());
   ASSERT_TRUE(db.ConnectDefault()) << db.LastError().toStdString();
   const std::vector<TransferLine> lines{Line("P1", 3, 10), Line("P2", 5, 5)};

@@ -309,6 +309,9 @@ TEST_P(WorkspaceStoreroomTest, TheOwnStoreroomStillWorksAndTheSuperAdministrator
   // Goods leave his own storeroom for any other.
   const TransferOutcome moved = me->BookTransfer(kBeijing, kNingbo, {{"P1", "螺丝", "B", "M6", "个", 5, 25}}, Stamp());
   ASSERT_TRUE(moved.Booked()) << moved.message.toStdString();
+  // On its way until 宁波 receives it.
+  const TransitOutcome arrived = ws.SignIn(4, kNingbo)->ReceiveTransfer(moved.number, {{1, 5}}, Stamp());
+  ASSERT_TRUE(arrived.Booked()) << arrived.message.toStdString();
   const IssueOutcome issued = me->BookIssue({Out(kBeijing, 20)}, Stamp());
   ASSERT_TRUE(issued.Booked()) << issued.error.toStdString();
   EXPECT_EQ(Column("SELECT place||'|'||quantity FROM tab_total ORDER BY place DESC"),

@@ -37,6 +37,7 @@
 #include "ledger/reports/stock_check.h"
 #include "ledger/reports/stock_overview.h"
 #include "ledger/stocktake/stocktake.h"
+#include "ledger/transfer/transfers.h"
 
 namespace jxc {
 namespace {
@@ -74,6 +75,13 @@ Statements EveryLedgerQuery() {
           {book, c, kName, QStringLiteral("2024-03-01"), QStringLiteral("2024-03-06"), kPlace}, kSqlServer));
     }
   return out;
+}
+
+DocumentQuery Toward(const QString& place, DocumentDirection direction) {
+  DocumentQuery q;
+  q.place = place;
+  q.direction = direction;
+  return q;
 }
 
 DocumentDraft DocumentDraftForCatalogue() {
@@ -255,6 +263,19 @@ const std::vector<Entry>& Catalogue() {
                   DocumentSearchStatement({QStringLiteral("2024-03-01"), QStringLiteral("2024-03-06"), doc::kIssue,
                                            kPlace, kName, QStringLiteral("op"), QStringLiteral("CK")},
                                           kSqlServer))},
+      {"DocumentSearchStatement (transfers)",
+       STATEMENTS(DocumentSearchStatement(Toward(kPlace, DocumentDirection::All), kSqlServer, true),
+                  DocumentSearchStatement(Toward(kPlace, DocumentDirection::Incoming), kSqlServer, true),
+                  DocumentSearchStatement(Toward(QString(), DocumentDirection::Incoming), kSqlServer, true))},
+      // Transfers in transit.
+      {"TransitProbeStatement", STATEMENTS(TransitProbeStatement())},
+      {"TransitRowsStatement", STATEMENTS(TransitRowsStatement(QStringLiteral("DB20240305-0001")))},
+      {"InsertTransitRowsStatement",
+       STATEMENTS(InsertTransitRowsStatement(QStringLiteral("DB20240305-0001"), kPlace, QStringLiteral("上海"),
+                                             DocumentDraftForCatalogue().lines, 0))},
+      {"AddTransitStatement", STATEMENTS(AddTransitStatement(true, QStringLiteral("DB20240305-0001"), 1, 2),
+                                         AddTransitStatement(false, QStringLiteral("DB20240305-0001"), 1, 2))},
+      {"PendingTransfersStatement", STATEMENTS(PendingTransfersStatement(kPlace), PendingTransfersStatement({}))},
       // Stocktakes.
       {"StocktakeProbeStatement", STATEMENTS(StocktakeProbeStatement())},
       {"StocktakeHeaderStatement",

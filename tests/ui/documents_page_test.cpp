@@ -239,12 +239,16 @@ TEST_P(DocumentsPageSqliteTest, ColumnsCaptionsAndAccessibleNames) {
   auto* kind = Find<QComboBox>("组合框_单据类型");
   QStringList kinds;
   for (int i = 0; i < kind->count(); ++i) kinds << kind->itemText(i);
-  EXPECT_EQ(kinds, (QStringList{"全部", "出库", "入库", "冲销", "退库", "调拨", "盘点"}));
+  EXPECT_EQ(kinds, (QStringList{"全部", "出库", "入库", "冲销", "退库", "调拨", "盘点", "调拨签收", "调拨退回"}));
+  auto* direction = Find<QComboBox>("组合框_单据方向");
+  QStringList directions;
+  for (int i = 0; i < direction->count(); ++i) directions << direction->itemText(i);
+  EXPECT_EQ(directions, (QStringList{"全部", "调出", "调入"}));
 
   // Each input once under its caption, for screen readers and the accessibility bus.
-  const std::pair<const char*, const char*> inputs[] = {{"开始日期", "QDateTimeEdit"}, {"结束日期", "QDateTimeEdit"},
-                                                        {"类型", "QComboBox"},         {"项目", "QLineEdit"},
-                                                        {"操作员", "QLineEdit"},       {"单号", "QLineEdit"}};
+  const std::pair<const char*, const char*> inputs[] = {
+      {"开始日期", "QDateTimeEdit"}, {"结束日期", "QDateTimeEdit"}, {"类型", "QComboBox"}, {"方向", "QComboBox"},
+      {"项目", "QLineEdit"},         {"操作员", "QLineEdit"},       {"单号", "QLineEdit"}};
   for (const auto& [caption, type] : inputs) {
     QList<QWidget*> named;
     for (QWidget* w : page->findChildren<QWidget*>())
@@ -253,7 +257,7 @@ TEST_P(DocumentsPageSqliteTest, ColumnsCaptionsAndAccessibleNames) {
     EXPECT_TRUE(named[0]->inherits(type)) << caption;
   }
   // Nothing listed, nothing selected: only the search.
-  for (const char* caption : {"查看", "重打", "冲销", "退库", "导出"})
+  for (const char* caption : {"查看", "重打", "冲销", "退库", "签收", "退回", "导出"})
     EXPECT_FALSE(Button(caption)->isEnabled()) << caption;
   EXPECT_TRUE(Button("查询")->isEnabled());
 }

@@ -94,7 +94,7 @@ TEST_F(FreshViewsTest, PagesShowingStockReadItAgainAfterABookingOfThisLogin) {
   const QStringList transfers = ws.Column(QStringLiteral("SELECT doc_no FROM danju WHERE kind = 'DB'"));
   ASSERT_EQ(transfers.size(), 1);
   EXPECT_EQ(Shown(w->Transfer()->findChild<QLabel*>(QStringLiteral("标签_扫码状态"))),
-            QStringLiteral("调拨单 %1 已记账 查看").arg(transfers[0]));
+            QStringLiteral("调拨单 %1 已发出,等待宁波签收. 查看").arg(transfers[0]));
   // A page shown again without a booking in between reads nothing.
   Open(overview);
   EXPECT_EQ(overview->List()->Cell(p1, kOverviewStock), QStringLiteral("23"));

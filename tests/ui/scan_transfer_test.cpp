@@ -109,10 +109,11 @@ TEST_F(ScanTransferTest, ScansFillTheTransferListAndAreBookedAsTyped) {
 
   dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
   ASSERT_TRUE(page->ConfirmTransfer());
+  // Dispatched: 上海's stock waits for its 签收.
   EXPECT_EQ(Stock("P1", "北京"), QStringLiteral("22"));
-  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("6"));
+  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("3"));
   EXPECT_EQ(Stock("P2", "北京"), QStringLiteral("5"));
-  EXPECT_EQ(Stock("P2", "上海"), QStringLiteral("5"));
+  EXPECT_EQ(Stock("P2", "上海"), QString());
 
   // The list was emptied: "*n" has no line left to set.
   Scan(Field(), QStringLiteral("*2"));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/test_workspace.h"
 #include "ui/common/result_list.h"
+#include "ui/common/scan_field.h"
 #include "ui/documents/documents_page.h"
 #include "ui/transfer/transfer_page.h"
 
@@ -29,10 +31,11 @@ PrintWindow* WindowOf(QDialog* preview) {
   return nullptr;
 }
 
-// What a preview of the transfer sheet shows: its heading line and first row.
+// What a preview of the transfer sheet shows: its heading line, column
+// titles, first row and every cell (the footer among them).
 struct Sheet {
   QString title, heading;
-  QStringList first;
+  QStringList titles, first, cells;
 };
 
 class TransferPageTest : public ::testing::Test {
@@ -57,8 +60,15 @@ class TransferPageTest : public ::testing::Test {
       const ReportTable& t = window->Table();
       sheet.title = t.CellText(1, 1);
       sheet.heading = t.CellText(2, 1);
+      sheet.titles.clear();
       sheet.first.clear();
-      for (int c = 1; c <= t.ColumnCount(); ++c) sheet.first << t.CellText(t.HeadRows() + 1, c);
+      sheet.cells.clear();
+      for (int c = 1; c <= t.ColumnCount(); ++c) {
+        sheet.titles << t.CellText(t.HeadRows(), c);
+        sheet.first << t.CellText(t.HeadRows() + 1, c);
+      }
+      for (int r = 1; r <= t.RowCount(); ++r)
+        for (int c = 1; c <= t.ColumnCount(); ++c) sheet.cells << t.CellText(r, c);
     };
   }
   void TearDown() override {
@@ -129,12 +139,13 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   ASSERT_EQ(numbers.size(), 1);
   const QString number = numbers.first();
   EXPECT_TRUE(number.startsWith(QStringLiteral("DB"))) << number.toStdString();
-  EXPECT_EQ(dialogs.MessageTexts(),
-            (QStringList{"确定把调拨栏内的 2 种产品从北京调拨至上海吗?", QStringLiteral("调拨成功,单号: ") + number}));
+  // Dispatched: the goods left 北京 and wait for 上海's 签收.
+  EXPECT_EQ(dialogs.MessageTexts(), (QStringList{"确定把调拨栏内的 2 种产品从北京调拨至上海吗?",
+                                                 QStringLiteral("调拨单 %1 已发出,等待上海签收.").arg(number)}));
   EXPECT_EQ(Stock("P1", "北京"), QStringLiteral("20"));
-  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("8"));
+  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("3"));
   EXPECT_EQ(Stock("P2", "北京"), QStringLiteral("0"));
-  EXPECT_EQ(Stock("P2", "上海"), QStringLiteral("10"));
+  EXPECT_EQ(Stock("P2", "上海"), QString());
   EXPECT_TRUE(page->Lines().empty());
   EXPECT_EQ(page->transferList()->RowCount(), 0);
 
@@ -143,7 +154,13 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("单号: ") + number)) << sheet.heading.toStdString();
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("调出库房: 北京    调入库房: 上海")))
       << sheet.heading.toStdString();
-  EXPECT_EQ(sheet.first, (QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5"}));
+  // It travels with the goods: a blank 实收数量 and the receiver's signature and date.
+  EXPECT_EQ(sheet.titles, (QStringList{"序号", "商品编号", "商品名称", "品牌", "型号", "单位", "数量", "实收数量"}));
+  EXPECT_EQ(sheet.first, (QStringList{"1", "P1", "螺丝刀", "世达", "M-P1", "把", "5", ""}));
+  const QStringList footer = sheet.cells.filter(QStringLiteral("签收人:"));
+  ASSERT_EQ(footer.size(), 1) << sheet.cells.join('|').toStdString();
+  for (const char* field : {"调出人签字:", "调入人签字:", "经办人签字:", "签收日期:"})
+    EXPECT_TRUE(footer[0].contains(QString::fromUtf8(field))) << field;
 
   // 单据查询 lists the transfer and prints its sheet again, with both storerooms.
   Sheet printed = sheet;
@@ -158,9 +175,45 @@ TEST_F(TransferPageTest, BooksTheLinesAndPrintsTheSheetWithBothStorerooms) {
   documents.findChild<QPushButton*>(QStringLiteral("按钮_单据重打"))->click();
   ASSERT_EQ(dialogs.previews.size(), 2u);
   EXPECT_EQ(sheet.title, printed.title);
+  EXPECT_EQ(sheet.titles, printed.titles);
   EXPECT_EQ(sheet.first, printed.first);
+  EXPECT_EQ(sheet.cells.filter(QStringLiteral("签收人:")), footer);
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("单号: ") + number));
   EXPECT_TRUE(sheet.heading.contains(QStringLiteral("调出库房: 北京    调入库房: 上海")));
+}
+
+// A database not yet upgraded for transfers in transit books them in one
+// step, as before: told as booked, the target's stock raised at once, and
+// nothing to sign for.
+TEST_F(TransferPageTest, WithoutTheTransitTableATransferIsBookedInOneStep) {
+  page.reset();
+  workspace = ws.SignIn(5, QStringLiteral("北京"), QStringLiteral("bj"));
+  // Gone behind the new login's back, before it asked for it (the embedded
+  // database gets it back at sign-in).
+  ws.Exec("DROP TABLE diaobo_zt");
+  ctx = std::make_unique<MainContext>(MainContext{*workspace, nullptr});
+  page = std::make_unique<TransferPage>(*ctx);
+  page->show();
+  EXPECT_EQ(page->pendingButton()->text(), QStringLiteral("待签收 0"));
+  page->targetBox()->setCurrentText(QStringLiteral("上海"));
+  Add(QStringLiteral("螺丝刀"), "P1", "5");
+  dialogs.ClearShown();
+  ASSERT_TRUE(page->ConfirmTransfer());
+  const QString number = ws.Column("SELECT doc_no FROM danju WHERE kind = 'DB'").value(0);
+  EXPECT_EQ(dialogs.MessageTexts().value(1), QStringLiteral("调拨成功,单号: ") + number);
+  EXPECT_EQ(Stock("P1", "北京"), QStringLiteral("20"));
+  EXPECT_EQ(Stock("P1", "上海"), QStringLiteral("8"));
+  EXPECT_TRUE(page->scanField()->StatusLine()->text().startsWith(QStringLiteral("调拨单 %1 已记账 ").arg(number)));
+
+  DocumentsPage documents(*ctx);
+  documents.OpenDocument(number);
+  auto* receive = documents.findChild<QPushButton*>(QStringLiteral("按钮_单据签收"));
+  auto* takeBack = documents.findChild<QPushButton*>(QStringLiteral("按钮_单据退回"));
+  ASSERT_TRUE(receive && takeBack);
+  EXPECT_FALSE(receive->isEnabled());
+  EXPECT_FALSE(takeBack->isEnabled());
+  EXPECT_EQ(takeBack->toolTip(), NoTransitText());
+  EXPECT_EQ(receive->toolTip(), NoTransitText());
 }
 
 TEST_F(TransferPageTest, ARefusalIsShownAsTheDomainWordsItAndBooksNothing) {

@@ -198,3 +198,24 @@ CREATE TABLE product_code (
 );
 CREATE UNIQUE INDEX ux_product_code_code ON product_code (code);
 CREATE INDEX ix_product_code_num ON product_code (num, name);
+
+-- Transfers in transit (调拨在途): one row per line of a transfer document
+-- (DB) booked in two steps. The goods left `source` when the transfer was
+-- dispatched (its issue rows are written then) and are in nobody's stock until
+-- the target receives them (签收: `received`, receipt rows and a DR document)
+-- or the source takes them back (退回: `taken_back`, red-ink issue rows and a
+-- DT document). `sent - received - taken_back` is in transit. A transfer
+-- document without rows here was booked in one step. Older clients never read
+-- it. A file made before the transit table of transfers (调拨在途) existed
+-- gets it when the client opens it.
+CREATE TABLE diaobo_zt (
+  doc_no     TEXT    NOT NULL,
+  line_no    INTEGER NOT NULL,
+  source     TEXT    NOT NULL,
+  target     TEXT    NOT NULL,
+  sent       INTEGER NOT NULL,
+  received   INTEGER NOT NULL DEFAULT 0,
+  taken_back INTEGER NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX ux_diaobo_zt_doc_line ON diaobo_zt (doc_no, line_no);
+CREATE INDEX ix_diaobo_zt_target ON diaobo_zt (target, doc_no);

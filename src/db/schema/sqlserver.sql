@@ -246,6 +246,28 @@ CREATE UNIQUE INDEX ux_product_code_code ON dbo.product_code (code);
 CREATE INDEX ix_product_code_num ON dbo.product_code (num);
 GO
 
+-- Transfers in transit (调拨在途): one row per line of a transfer document
+-- (DB) booked in two steps. The goods left `source` when the transfer was
+-- dispatched (its issue rows are written then) and are in nobody's stock until
+-- the target receives them (签收: `received`, receipt rows and a DR document)
+-- or the source takes them back (退回: `taken_back`, red-ink issue rows and a
+-- DT document). `sent - received - taken_back` is in transit. A transfer
+-- document without rows here was booked in one step. Older clients never read
+-- it. An existing database gets it from sqlserver-upgrade-transfers.sql. Key
+-- widths (bytes): ux_diaobo_zt_doc_line 44, ix_diaobo_zt_target 240.
+CREATE TABLE dbo.diaobo_zt (
+  doc_no     nvarchar(20)  NOT NULL,
+  line_no    int           NOT NULL,
+  source     nvarchar(100) NOT NULL,
+  target     nvarchar(100) NOT NULL,
+  sent       int           NOT NULL,
+  received   int           NOT NULL DEFAULT 0,
+  taken_back int           NOT NULL DEFAULT 0
+);
+CREATE UNIQUE INDEX ux_diaobo_zt_doc_line ON dbo.diaobo_zt (doc_no, line_no);
+CREATE INDEX ix_diaobo_zt_target ON dbo.diaobo_zt (target, doc_no);
+GO
+
 -- The release the clients compare their own version with.
 INSERT INTO dbo.banben (version) VALUES (N'2.9');
 GO

@@ -58,6 +58,22 @@ const std::vector<DocumentKind>& DocumentKinds() {
        .issueLogIsProject = false,
        .issueSummary = QStringLiteral("盘点"),
        .receiptSummary = QStringLiteral("盘点")},
+      // A transfer's arrival in its target: receipt rows, but goods moved
+      // between storerooms, not goods received.
+      {.code = doc::kTransferReceipt,
+       .name = QStringLiteral("调拨签收单"),
+       .filterCaption = QStringLiteral("调拨签收"),
+       .writesReceipts = true,
+       .receiptSummary = QStringLiteral("调拨签收")},
+      // What the source took back of a transfer still in transit: red-ink
+      // issue rows under the transfer's log, neither consumption nor reversible.
+      {.code = doc::kTransferTakeBack,
+       .name = QStringLiteral("调拨退回单"),
+       .filterCaption = QStringLiteral("调拨退回"),
+       .writesIssues = true,
+       .issueLogIsProject = false,
+       .counterEntry = true,
+       .issueSummary = QStringLiteral("调拨退回")},
   };
   return kinds;
 }

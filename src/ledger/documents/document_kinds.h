@@ -14,12 +14,14 @@ namespace jxc {
 
 // The kinds, as their numbers begin.
 namespace doc {
-inline const QString kIssue = QStringLiteral("CK");      // 出库单
-inline const QString kReceipt = QStringLiteral("RK");    // 入库单
-inline const QString kReversal = QStringLiteral("HC");   // 冲销单
-inline const QString kReturn = QStringLiteral("TK");     // 退库单
-inline const QString kTransfer = QStringLiteral("DB");   // 调拨单 (transfers.h)
-inline const QString kStocktake = QStringLiteral("PD");  // 盘点单 (stocktake.h)
+inline const QString kIssue = QStringLiteral("CK");             // 出库单
+inline const QString kReceipt = QStringLiteral("RK");           // 入库单
+inline const QString kReversal = QStringLiteral("HC");          // 冲销单
+inline const QString kReturn = QStringLiteral("TK");            // 退库单
+inline const QString kTransfer = QStringLiteral("DB");          // 调拨单 (transfers.h)
+inline const QString kStocktake = QStringLiteral("PD");         // 盘点单 (stocktake.h)
+inline const QString kTransferReceipt = QStringLiteral("DR");   // 调拨签收单 (transfers.h)
+inline const QString kTransferTakeBack = QStringLiteral("DT");  // 调拨退回单 (transfers.h)
 }  // namespace doc
 
 enum class DocumentSheet { None, Issue, Transfer, Return };

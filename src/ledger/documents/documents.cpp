@@ -10,8 +10,12 @@
 namespace jxc {
 namespace {
 
-// The fact DbConnection keeps for DocumentsAvailable.
+// The facts DbConnection keeps for DocumentsAvailable and TransitAvailable.
 const QString kDocumentsFact = QStringLiteral("documents");
+const QString kTransitFact = QStringLiteral("transit");
+
+// A transfer's project names its target (TransferLog in transfers.h).
+const QString kTransferLogPrefix = QStringLiteral("调拨至");
 
 // Columns of a document row as the statements read them.
 const QString kHeaderColumns =
@@ -48,9 +52,9 @@ DocumentHeader ReadHeader(const RecordSet& rs) {
   return h;
 }
 
-// The document and its lines; with `lock` its row stays locked until the
-// transaction ends.
-DocumentStatus Load(RecordSet& rs, const QString& number, bool lock, Document* out, QString* error) {
+}  // namespace
+
+DocumentStatus LoadDocument(RecordSet& rs, const QString& number, bool lock, Document* out, QString* error) {
   DbConnection* db = rs.Connection();
   if (!rs.OpenStatement(DocumentHeaderStatement(number, db->dialect().kind(), lock))) {
     *error = rs.LastError();
@@ -84,6 +88,8 @@ DocumentStatus Load(RecordSet& rs, const QString& number, bool lock, Document* o
   rs.Close();
   return DocumentStatus::Ok;
 }
+
+namespace {
 
 QString Product(const QString& num, const QString& name) { return QStringLiteral("%1(编号 %2)").arg(name, num); }
 
@@ -162,7 +168,7 @@ bool LoadLocked(RecordSet& rs, const QString& number, const QString& failed, Doc
                 DocumentOutcome* told) {
   using Kind = DocumentOutcome::Kind;
   QString error;
-  switch (Load(rs, Trim(number), true, original, &error)) {
+  switch (LoadDocument(rs, Trim(number), true, original, &error)) {
     case DocumentStatus::Ok:
       return true;
     case DocumentStatus::NotFound:
@@ -216,6 +222,12 @@ QString DocumentStateText(DocumentState state) {
       return QStringLiteral("冲销记录");
     case DocumentState::Return:
       return QStringLiteral("退库记录");
+    case DocumentState::InTransit:
+      return QStringLiteral("在途");
+    case DocumentState::PartlyReceived:
+      return QStringLiteral("部分签收");
+    case DocumentState::Received:
+      return QStringLiteral("已签收");
   }
   return QString();
 }
@@ -228,6 +240,16 @@ DocumentState StateOf(const DocumentHeader& header, qint64 issued, qint64 return
   return DocumentState::Normal;
 }
 
+DocumentState TransferStateOf(qint64 transit, qint64 settled) {
+  if (transit <= 0) return DocumentState::Received;
+  return settled > 0 ? DocumentState::PartlyReceived : DocumentState::InTransit;
+}
+
+QString NoTransitText() {
+  return QStringLiteral(
+      "数据库中还没有调拨在途表,请管理员先执行调拨的升级脚本.\n在此之前的调拨照常一次记账(调出即调入).");
+}
+
 QString NoDocumentsText() {
   return QStringLiteral("数据库中还没有单据表,请管理员先执行单据的升级脚本.\n在此之前的出入库照常记账,但不生成单据.");
 }
@@ -235,6 +257,8 @@ QString NoDocumentsText() {
 // --- statements ----------------------------------------------------------------
 
 SqlStatement DocumentsProbeStatement() { return {QStringLiteral("select doc_no from danju where 1 = 0")}; }
+
+SqlStatement TransitProbeStatement() { return {QStringLiteral("select doc_no from diaobo_zt where 1 = 0")}; }
 
 SqlStatement LastSerialStatement(const QString& kind, const QDate& day) {
   // The day's stamps lie from its date up to the next one ("yyyy-MM-dd HH:mm:ss" text).
@@ -289,7 +313,7 @@ SqlStatement AddReturnedStatement(const QString& number, int lineNo, qint64 quan
           {quantity, number, lineNo, quantity}};
 }
 
-SqlStatement DocumentSearchStatement(const DocumentQuery& query, Dialect::Kind engine) {
+SqlStatement DocumentSearchStatement(const DocumentQuery& query, Dialect::Kind engine, bool withTransit) {
   const Dialect& dialect = Dialect::For(engine);
   QStringList where;
   QVariantList values;
@@ -305,9 +329,25 @@ SqlStatement DocumentSearchStatement(const DocumentQuery& query, Dialect::Kind e
     where << QStringLiteral("d.kind = ?");
     values << query.kind;
   }
+  // A transfer to the storeroom stands in its source; its project names the target.
+  const QString incoming = QStringLiteral("(d.kind = '%1' and d.project = ?)").arg(doc::kTransfer);
   if (!query.place.isEmpty()) {
-    where << QStringLiteral("d.place = ?");
-    values << query.place;
+    switch (query.direction) {
+      case DocumentDirection::All:
+        where << QStringLiteral("(d.place = ? or ") + incoming + QLatin1Char(')');
+        values << query.place << kTransferLogPrefix + query.place;
+        break;
+      case DocumentDirection::Outgoing:
+        where << QStringLiteral("d.place = ?");
+        values << query.place;
+        break;
+      case DocumentDirection::Incoming:
+        where << incoming;
+        values << kTransferLogPrefix + query.place;
+        break;
+    }
+  } else if (query.direction == DocumentDirection::Incoming) {
+    where << QStringLiteral("d.kind = '%1'").arg(doc::kTransfer);
   }
   if (!query.project.isEmpty()) {
     where << QStringLiteral("d.project like ?");
@@ -324,8 +364,15 @@ SqlStatement DocumentSearchStatement(const DocumentQuery& query, Dialect::Kind e
   QString text = QStringLiteral(
       "select d.doc_no as doc_no, d.kind as kind, d.time as time, d.place as place, d.project as project, "
       "d.account as account, d.ref_no as ref_no, d.reversed_by as reversed_by, count(l.line_no) as line_count, "
-      "sum(cast(l.quantity as bigint)) as total, sum(cast(l.returned as bigint)) as returned "
-      "from danju d left join danju_mx l on l.doc_no = d.doc_no");
+      "sum(cast(l.quantity as bigint)) as total, sum(cast(l.returned as bigint)) as returned");
+  // One transit row per line at most (its unique key): the sums stay per line.
+  if (withTransit)
+    text += QStringLiteral(
+        ", count(z.line_no) as transit_lines, sum(cast(z.sent - z.received - z.taken_back as bigint)) as transit, "
+        "sum(cast(z.received + z.taken_back as bigint)) as settled from danju d left join danju_mx l on l.doc_no = "
+        "d.doc_no left join diaobo_zt z on z.doc_no = l.doc_no and z.line_no = l.line_no");
+  else
+    text += QStringLiteral(" from danju d left join danju_mx l on l.doc_no = d.doc_no");
   if (!where.isEmpty()) text += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
   text += QStringLiteral(
       " group by d.doc_no, d.kind, d.time, d.place, d.project, d.account, d.ref_no, d.reversed_by"
@@ -353,6 +400,28 @@ bool DocumentsAvailable(DbConnection& db) {
     return false;
   }
   return true;
+}
+
+bool TransitAvailable(DbConnection& db) {
+  if (const std::optional<bool> known = db.KnownFact(kTransitFact)) return *known;
+  if (!DocumentsAvailable(db)) return false;
+  RecordSet rs;
+  rs.AttachConnection(db);
+  if (rs.OpenStatement(TransitProbeStatement())) {
+    rs.Close();
+    db.SetKnownFact(kTransitFact, true);
+    return true;
+  }
+  // Inside a transaction the failure has aborted it (PostgreSQL): nothing
+  // more is asked, and nothing is booked in two steps.
+  if (db.InTransaction()) return false;
+  if (rs.OpenStatement(SqlStatement(db.dialect().ProbeStatement()))) {
+    rs.Close();
+    db.SetKnownFact(kTransitFact, false);
+    return false;
+  }
+  // The connection itself failed: the booking reports it.
+  return false;
 }
 
 bool WriteDocument(RecordSet& rs, const DocumentDraft& draft, const BookingStamp& stamp, QString* number,
@@ -400,7 +469,9 @@ DocumentListing SearchDocuments(DbConnection& db, const DocumentQuery& query) {
   }
   RecordSet rs;
   rs.AttachConnection(db);
-  if (!rs.OpenStatement(DocumentSearchStatement(query, db.dialect().kind()))) {
+  // Asked before the search: a failed probe would spoil nothing then.
+  const bool withTransit = TransitAvailable(db);
+  if (!rs.OpenStatement(DocumentSearchStatement(query, db.dialect().kind(), withTransit))) {
     listing.error = rs.LastError();
     return listing;
   }
@@ -419,6 +490,10 @@ DocumentListing SearchDocuments(DbConnection& db, const DocumentQuery& query) {
     s.total = Number(rs, "total");
     s.returned = Number(rs, "returned");
     s.state = StateOf(h, s.total, s.returned);
+    if (h.kind == doc::kTransfer && withTransit && Number(rs, "transit_lines") > 0) {
+      s.transit = Number(rs, "transit");
+      s.state = TransferStateOf(s.transit, Number(rs, "settled"));
+    }
     listing.rows << std::move(s);
   }
   rs.Close();
@@ -435,7 +510,7 @@ DocumentRead ReadDocument(DbConnection& db, const QString& number) {
   }
   RecordSet rs;
   rs.AttachConnection(db);
-  read.status = Load(rs, Trim(number), false, &read.document, &read.error);
+  read.status = LoadDocument(rs, Trim(number), false, &read.document, &read.error);
   return read;
 }
 

@@ -61,9 +61,15 @@ enum class DocumentState {
   Returned,        // 已退库: every issued piece came back
   Reversal,        // a reversal document itself
   Return,          // a return document itself
+  InTransit,       // 在途: a transfer of which nothing arrived or went back yet
+  PartlyReceived,  // 部分签收: a transfer partly received or taken back, the rest in transit
+  Received,        // 已签收: a transfer with nothing in transit any more
 };
 QString DocumentStateText(DocumentState state);
 DocumentState StateOf(const DocumentHeader& header, qint64 issued, qint64 returned);
+// A transfer's state from its transit rows: `transit` in transit, `settled`
+// received or taken back; transit -1: booked in one step (received at once).
+DocumentState TransferStateOf(qint64 transit, qint64 settled);
 
 // --- storage -----------------------------------------------------------------
 
@@ -74,6 +80,12 @@ DocumentState StateOf(const DocumentHeader& header, qint64 issued, qint64 return
 // would abort PostgreSQL's. A probe that fails with the connection counts as
 // "available": the booking then reports the connection itself.
 bool DocumentsAvailable(DbConnection& db);
+// Whether the database has the transit table of transfers (diaobo_zt), asked
+// likewise once per connection and never inside a transaction; false
+// without the document tables.
+bool TransitAvailable(DbConnection& db);
+// What a page says while the transit table is missing.
+QString NoTransitText();
 
 // What a booking hands over to be written as its document.
 struct DocumentDraft {
@@ -95,6 +107,7 @@ bool WriteDocument(RecordSet& rs, const DocumentDraft& draft, const BookingStamp
 
 // The statements (one line each in the T-SQL catalogue).
 SqlStatement DocumentsProbeStatement();
+SqlStatement TransitProbeStatement();
 SqlStatement LastSerialStatement(const QString& kind, const QDate& day);
 SqlStatement InsertDocumentStatement(const QString& number, int serial, const DocumentDraft& draft,
                                      const QString& time);
@@ -112,6 +125,15 @@ enum class DocumentStatus { Ok, NoDocuments, NotFound, Failed };
 // What the page says for NoDocuments.
 QString NoDocumentsText();
 
+// The document and its lines in line order; with `lock` its row stays locked
+// until the transaction ends.
+DocumentStatus LoadDocument(RecordSet& rs, const QString& number, bool lock, Document* out, QString* error);
+
+// Which documents of the storeroom a listing shows: all of them (its own and
+// the transfers to it), its own (place = the storeroom), or the transfers
+// to it (DB documents whose target it is).
+enum class DocumentDirection { All, Outgoing, Incoming };
+
 // The filters of the document page; an empty one does not filter.
 struct DocumentQuery {
   QString from, to;  // "yyyy-MM-dd": from the first day up to (not including) `to`, as TimeRangeBounds gives
@@ -120,8 +142,11 @@ struct DocumentQuery {
   QString project;   // contained in the document's project
   QString account;   // the operator's user name, equal
   QString number;    // contained in the number
+  DocumentDirection direction = DocumentDirection::All;  // of `place`; Incoming without it: every transfer
 };
-SqlStatement DocumentSearchStatement(const DocumentQuery& query, Dialect::Kind engine);
+// `withTransit`: the database has the transit table, whose figures the
+// transfers' rows carry.
+SqlStatement DocumentSearchStatement(const DocumentQuery& query, Dialect::Kind engine, bool withTransit = false);
 
 // One row of the document list: 单号, 类型, 日期, 库房, 项目, 操作员, 行数, 数量合计, 状态.
 struct DocumentSummary {
@@ -129,6 +154,7 @@ struct DocumentSummary {
   int lineCount = 0;
   qint64 total = 0;     // the lines' quantities, signed as booked
   qint64 returned = 0;  // issued lines: what came back
+  qint64 transit = -1;  // transfers: what is in transit; -1 unknown or booked in one step
   DocumentState state = DocumentState::Normal;
   QString KindName() const { return DocumentKindName(kind); }
   QString StateText() const { return DocumentStateText(state); }

@@ -138,7 +138,8 @@ QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, 
   // Rows of older clients have no document: a count's and a transfer's issue
   // rows are known by their log.
   if (issueLedger && log == kStocktakeLog) return kStocktakeLog;
-  if (issueLedger && log.startsWith(kTransferLogPrefix)) return log;
+  // A take-back's red ink carries its transfer's log too: its document names it.
+  if (issueLedger && log.startsWith(kTransferLogPrefix) && !documentNo.startsWith(doc::kTransferTakeBack)) return log;
   if (const DocumentKind* kind = FindDocumentKind(documentNo.left(2))) {
     const QString summary = issueLedger ? kind->issueSummary : kind->receiptSummary;
     if (!summary.isEmpty()) return summary.contains(QLatin1String("%1")) ? summary.arg(log) : summary;
@@ -275,9 +276,10 @@ QString LedgerFilters(const QString& alias, const ReportQuery& query, Dialect::K
 }
 
 // A receipt row is a transfer's when the transfer's document (in the source
-// storeroom) has its line with "调拨至<this storeroom>", a stocktake's surplus
-// when the count's document of this storeroom has it; both by content, as
-// the ledgers carry no document number.
+// storeroom) has its line with "调拨至<this storeroom>" (booked in one step)
+// or a receipt of a transfer (签收) of this storeroom has it, a stocktake's
+// surplus when the count's document of this storeroom has it; all by
+// content, as the ledgers carry no document number.
 QString NotMovedOrCounted(Dialect::Kind engine, QVariantList* values) {
   const QString target =
       engine == Dialect::Kind::SqlServer ? QStringLiteral("? + r.place") : QStringLiteral("? || r.place");
@@ -286,9 +288,9 @@ QString NotMovedOrCounted(Dialect::Kind engine, QVariantList* values) {
              " and not exists (select 1 from danju d join danju_mx x on x.doc_no = d.doc_no"
              " where d.kind in (%2) and d.time = r.time and x.num = r.num and x.name = r.name"
              " and x.quantity = r.quantity and ((d.kind = '%3' and x.project = %1)"
-             " or (d.kind = '%4' and d.place = r.place)))")
+             " or (d.kind in ('%4', '%5') and d.place = r.place)))")
       .arg(target, KindList([](const DocumentKind& k) { return k.writesReceipts && !k.receipt; }), doc::kTransfer,
-           doc::kStocktake);
+           doc::kStocktake, doc::kTransferReceipt);
 }
 
 QString Month(const QString& column, Dialect::Kind engine) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <string>
 
 #include "ledger/workspace.h"
@@ -18,6 +19,7 @@
 #include "ui/documents/return_dialog.h"
 #include "ui/documents/return_print.h"
 #include "ui/documents/reversal_dialog.h"
+#include "ui/documents/transit_dialog.h"
 #include "ui/queries/date_range.h"
 #include "ui/queries/list_export.h"
 #include "ui/stockout/issue_sheet.h"
@@ -57,6 +59,17 @@ W* Captioned(QWidget* page, W* input, const char* name, const char* caption, int
   return Named(input, name, 16, y + 18, 140, 22);
 }
 
+// Why the operator cannot receive (or take back) the transfer now; "" when
+// he can. An unreadable transfer says why first: its storerooms are unknown.
+QString TransitRefusal(const Workspace& workspace, const TransferState& transfer, bool receive) {
+  if (transfer.status != TransferState::Status::Ok) return transfer.error;
+  if (const QString refusal = receive ? workspace.ReceiveRefusal(transfer) : workspace.TakeBackRefusal(transfer);
+      !refusal.isEmpty())
+    return refusal;
+  if (!transfer.twoStep || transfer.Closed()) return QStringLiteral("该调拨已没有在途的产品.");
+  return QString();
+}
+
 }  // namespace
 
 DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
@@ -93,10 +106,29 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
                                                  {"行数", 40},  {"数量合计", 65}, {"状态", 70}};
   for (const auto& [title, width] : columns) list_->AddColumn(QString::fromUtf8(title), width, Qt::AlignCenter);
   count_ = Named(new QLabel(this), "标签_单据合计", 176, 560, 729, 22);
+
+  // Over the list: which way the documents went (a transfer is the source's
+  // outgoing and the target's incoming document), and what the target and
+  // the sender do with a transfer in transit.
+  Named(new QLabel(QStringLiteral("方向:"), this), "标签_单据方向", 176, 2, 34, 16);
+  direction_ = Named(new QComboBox(this), "组合框_单据方向", 212, 0, 76, 20);
+  direction_->setAccessibleName(QStringLiteral("方向"));
+  direction_->addItem(QStringLiteral("全部"), int(DocumentDirection::All));
+  direction_->addItem(QStringLiteral("调出"), int(DocumentDirection::Outgoing));
+  direction_->addItem(QStringLiteral("调入"), int(DocumentDirection::Incoming));
+  setTabOrder(kind_, direction_);
+  setTabOrder(direction_, project_);
+  receive_ = Named(new QPushButton(QStringLiteral("签收"), this), "按钮_单据签收", 773, 0, 66, 20);
+  takeBack_ = Named(new QPushButton(QStringLiteral("退回"), this), "按钮_单据退回", 843, 0, 66, 20);
+  // Focused after a scanned transfer sheet, Enter opens the 签收.
+  receive_->setAutoDefault(true);
+  takeBack_->setAutoDefault(true);
+
   // In a larger window the list takes the room and its count stays under it.
   auto* fit = new ElasticLayout(this, kPageDesignSize);
   fit->Add(list_, kGrow);
   fit->Add(count_, kToBottomGrowRight);
+  for (QPushButton* b : {receive_, takeBack_}) fit->Add(b, Follow{1, 0, 1, 0});
 
   connect(query, &QPushButton::clicked, this, &DocumentsPage::RunQuery);
   for (QLineEdit* edit : {project_, account_}) connect(edit, &QLineEdit::returnPressed, this, &DocumentsPage::RunQuery);
@@ -106,6 +138,8 @@ DocumentsPage::DocumentsPage(MainContext& context, QWidget* parent)
   connect(reprint_, &QPushButton::clicked, this, &DocumentsPage::Reprint);
   connect(reverse_, &QPushButton::clicked, this, &DocumentsPage::Reverse);
   connect(return_, &QPushButton::clicked, this, &DocumentsPage::Return);
+  connect(receive_, &QPushButton::clicked, this, &DocumentsPage::Receive);
+  connect(takeBack_, &QPushButton::clicked, this, &DocumentsPage::TakeBack);
   connect(export_, &QPushButton::clicked, this, [this] { ExportResultList(window_, *list_); });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &DocumentsPage::UpdateActions);
   // After 冲销/退库 the count line tells the new document, with "查看" on it.
@@ -129,11 +163,13 @@ void DocumentsPage::RunQuery() {
   query.project = project_->text().trimmed();
   query.account = account_->text().trimmed();
   query.number = number_->text().trimmed();
+  query.direction = DocumentDirection(direction_->currentData().toInt());
   // The super administrator picks the storeroom ("" for every one); the
   // workspace keeps everybody else to his own.
   query.place = ChooseStoreroom(workspace_, window_);
   lastQuery_ = query;
   searched_ = true;
+  inTransitOnly_ = false;
   Show(workspace_.SearchDocuments(query));
 }
 
@@ -148,13 +184,38 @@ void DocumentsPage::OpenNumber() {
   query.place = ChooseStoreroom(workspace_, window_);
   lastQuery_ = query;
   searched_ = true;
+  inTransitOnly_ = false;
   Show(workspace_.SearchDocuments(query));
   for (int row = 0; row < listed_.size(); ++row) {
     if (listed_[row].number != number) continue;
     list_->SelectRow(row);
+    // A transfer sheet scanned where it arrives: its lines come with the
+    // 签收 dialog, which is then one Enter away.
+    if (receive_->isEnabled()) {
+      receive_->setFocus(Qt::OtherFocusReason);
+      return;
+    }
     ShowLines(row);
     return;
   }
+}
+
+void DocumentsPage::ShowIncomingInTransit() {
+  // The filters say what is listed: transfers coming in, of any date.
+  byDate_->setChecked(false);
+  kind_->setCurrentIndex(std::max(0, kind_->findData(doc::kTransfer)));
+  direction_->setCurrentIndex(std::max(0, direction_->findData(int(DocumentDirection::Incoming))));
+  for (QLineEdit* edit : {project_, account_, number_}) edit->clear();
+  DocumentQuery query;
+  query.kind = doc::kTransfer;
+  query.direction = DocumentDirection::Incoming;
+  lastQuery_ = query;
+  searched_ = true;
+  inTransitOnly_ = true;
+  Show(workspace_.SearchDocuments(query));
+  if (listed_.isEmpty()) return;
+  list_->SelectRow(0);
+  list_->setFocus(Qt::OtherFocusReason);
 }
 
 void DocumentsPage::OpenDocument(const QString& number) {
@@ -163,6 +224,7 @@ void DocumentsPage::OpenDocument(const QString& number) {
   query.number = number;
   lastQuery_ = query;
   searched_ = true;
+  inTransitOnly_ = false;
   Show(workspace_.SearchDocuments(query));
   for (int row = 0; row < listed_.size(); ++row) {
     if (listed_[row].number != number) continue;
@@ -187,7 +249,9 @@ void DocumentsPage::Show(const DocumentListing& listing) {
     ReportStatementError(window_, QStringLiteral("查询单据时"), listing.error);
   } else {
     QList<QStringList> rows;
-    for (const DocumentSummary& s : listing.rows)
+    for (const DocumentSummary& s : listing.rows) {
+      if (inTransitOnly_ && s.transit <= 0) continue;
+      listed_ << s;
       rows << QStringList{s.number,
                           s.KindName(),
                           s.time,
@@ -197,8 +261,8 @@ void DocumentsPage::Show(const DocumentListing& listing) {
                           QString::number(s.lineCount),
                           QString::number(s.total),
                           s.StateText()};
+    }
     list_->AppendRows(rows);
-    listed_ = listing.rows;
     count_->setText(QStringLiteral("共 %1 张单据").arg(listed_.size()));
   }
   UpdateActions();
@@ -223,6 +287,19 @@ void DocumentsPage::UpdateActions() {
   reverse_->setToolTip(reversal);
   return_->setEnabled(s && ret.isEmpty());
   return_->setToolTip(ret);
+  // A transfer is read with its transit: who may receive or take back, and
+  // whether anything is still on the way.
+  transfer_.reset();
+  QString receive, takeBack;
+  if (s && s->kind == doc::kTransfer) {
+    transfer_ = workspace_.ReadTransfer(s->number);
+    receive = TransitRefusal(workspace_, *transfer_, true);
+    takeBack = TransitRefusal(workspace_, *transfer_, false);
+  }
+  receive_->setEnabled(transfer_ && receive.isEmpty());
+  receive_->setToolTip(receive);
+  takeBack_->setEnabled(transfer_ && takeBack.isEmpty());
+  takeBack_->setToolTip(takeBack);
   export_->setEnabled(!listed_.isEmpty());
 }
 
@@ -326,6 +403,42 @@ void DocumentsPage::Return() {
     PrintReturnSheet(returned.document);
   else
     ReportStatementError(window_, QStringLiteral("读取单据时"), returned.error);
+}
+
+void DocumentsPage::Receive() { MoveTransit(true); }
+
+void DocumentsPage::TakeBack() { MoveTransit(false); }
+
+void DocumentsPage::MoveTransit(bool receive) {
+  if (!Selected()) {
+    dialogs().Message(window_, QStringLiteral("请先选择一张单据."), kNotice, MsgIcon::Information);
+    return;
+  }
+  // As read for the selection: another client may have received since,
+  // which the domain finds again under the transfer's lock.
+  UpdateActions();
+  if (!transfer_) return;
+  if (const QString refusal = TransitRefusal(workspace_, *transfer_, receive); !refusal.isEmpty()) {
+    dialogs().Message(window_, refusal, kNotice, MsgIcon::Exclamation);
+    return;
+  }
+  const TransferState transfer = *transfer_;
+  TransitDialog dialog(transfer, receive ? TransitDialog::Mode::Receive : TransitDialog::Mode::TakeBack, window_);
+  if (dialogs().ExecModal(&dialog) != QDialog::Accepted) return;
+  const std::vector<TransitQuantity> quantities = dialog.Quantities();
+  const QString number = transfer.number;
+  Book(
+      [&](const BookingStamp& stamp) {
+        const TransitOutcome moved = receive ? workspace_.ReceiveTransfer(number, quantities, stamp)
+                                             : workspace_.TakeBackTransfer(number, quantities, stamp);
+        DocumentOutcome outcome;
+        outcome.kind = moved.Booked() ? DocumentOutcome::Kind::Booked : DocumentOutcome::Kind::Failed;
+        outcome.message = moved.message;
+        outcome.number = moved.number;
+        return outcome;
+      },
+      receive ? QStringLiteral("签收成功,签收单号: %1") : QStringLiteral("退回成功,退回单号: %1"),
+      receive ? doc::kTransferReceipt : doc::kTransferTakeBack);
 }
 
 }  // namespace jxc

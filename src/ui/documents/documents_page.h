@@ -1,7 +1,8 @@
 #pragma once
 // Page "单据查询" of MainWindow: the documents of the bookings by date range,
 // kind, project, operator and number, with their lines, the reprint of a
-// stock-out's issue sheet, the reversal (冲销) and the return (退库). The
+// stock-out's issue sheet, the reversal (冲销) and the return (退库), and for
+// a transfer in transit its 签收 by the target and 退回 by the sender. The
 // domain decides; the page asks, confirms and shows what it answers.
 #include <QList>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "ledger/documents/documents.h"
+#include "ledger/transfer/transfers.h"
 #include "ui/common/main_context.h"
 
 class QCheckBox;
@@ -44,6 +46,13 @@ class DocumentsPage : public QWidget {
   // "冲销" and "退库" on the selected document.
   void Reverse();
   void Return();
+  // "签收" and "退回" on the selected transfer.
+  void Receive();
+  void TakeBack();
+  // Lists the transfers to the operator's storeroom (the super
+  // administrator: to every storeroom) that are still in transit: where
+  // "待签收" of 库存调拨 leads.
+  void ShowIncomingInTransit();
   // Lists the document of exactly that number (every storeroom the operator
   // may read) and selects it: where "查看" beside a booking leads.
   void OpenDocument(const QString& number);
@@ -65,6 +74,8 @@ class DocumentsPage : public QWidget {
   const DocumentSummary* Selected() const;
   // The selected document read in full; nullopt (the operator told) when it cannot be.
   std::optional<Document> ReadSelected();
+  // 签收 or 退回 of the selected transfer through the dialog.
+  void MoveTransit(bool receive);
   // Books through `book` with one stamp and shows the outcome; the list is read again.
   // `kindCode` names what it books in the status line.
   DocumentOutcome Book(const std::function<DocumentOutcome(const BookingStamp&)>& book, const QString& done,
@@ -75,6 +86,7 @@ class DocumentsPage : public QWidget {
   std::unique_ptr<DateRange> range_;
   QCheckBox* byDate_ = nullptr;
   QComboBox* kind_ = nullptr;
+  QComboBox* direction_ = nullptr;
   QLineEdit* project_ = nullptr;
   QLineEdit* account_ = nullptr;
   QLineEdit* number_ = nullptr;
@@ -82,12 +94,18 @@ class DocumentsPage : public QWidget {
   QPushButton* reprint_ = nullptr;
   QPushButton* reverse_ = nullptr;
   QPushButton* return_ = nullptr;
+  QPushButton* receive_ = nullptr;
+  QPushButton* takeBack_ = nullptr;
   QPushButton* export_ = nullptr;
   ResultList* list_ = nullptr;
   QLabel* count_ = nullptr;
   DocumentQuery lastQuery_;
   bool searched_ = false;
+  // The listing keeps only transfers with something in transit (待签收).
+  bool inTransitOnly_ = false;
   QList<DocumentSummary> listed_;
+  // The selected transfer as last read, for 签收 / 退回.
+  std::optional<TransferState> transfer_;
 };
 
 }  // namespace jxc

@@ -219,8 +219,14 @@ void MainWindow::BuildControls() {
     ShowEntry(NavigationEntryOf(PageId::Stocktake));
     Stocktake()->ContinueCountIn(place);
   });
-  if (TransferPage* transfer = Transfer())
+  if (TransferPage* transfer = Transfer()) {
     connect(transfer, &TransferPage::DocumentWanted, this, &MainWindow::ShowDocument);
+    // "待签收" leads to the transfers in transit to the operator's storeroom.
+    connect(transfer, &TransferPage::PendingWanted, this, [this] {
+      ShowEntry(NavigationEntryOf(PageId::Documents));
+      Documents()->ShowIncomingInTransit();
+    });
+  }
 
   clock_ = new QTimer(this);
   clock_->setObjectName(QStringLiteral("时钟1"));

@@ -19,7 +19,6 @@
 #include "ledger/posting/quantity.h"
 #include "ledger/workspace.h"
 #include "print/print_table.h"
-#include "print/result_list_source.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/elastic_layout.h"
 #include "ui/common/result_list.h"
@@ -64,6 +63,11 @@ TransferPage::TransferPage(MainContext& context, QWidget* parent)
   Caption(this, "标签_调入库房", QStringLiteral("调入库房:"), 300, 18, 60);
   target_ = Placed(new QComboBox(this), "组合框_调入库房", 362, 14, 140, 25);
   target_->setAccessibleName(QStringLiteral("调入库房"));
+  // Read when the page is shown: opening the main window sends no statement for it.
+  pending_ = Placed(new QPushButton(this), "按钮_待签收", 520, 14, 96, 25);
+  pending_->setAccessibleName(QStringLiteral("待签收"));
+  pending_->hide();
+  connect(pending_, &QPushButton::clicked, this, [this] { emit PendingWanted(); });
 
   Caption(this, "标签_调拨产品名称", QStringLiteral("产品名称(输入关键字):"), 14, 54, 128);
   nameBox_ = Placed(new QLineEdit(this), "编辑框_调拨商品名称", 152, 50, 134, 25);
@@ -156,6 +160,8 @@ QStringList TransferPage::Suggestions() const { return suggestionModel_->stringL
 void TransferPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (targetsStale_) FillTargets();
+  // Transfers arrive by other clients' bookings too: counted whenever shown.
+  RefreshPending();
   // A booking of this login since the search: the figures shown are old.
   if (searched_ && seenBookings_ != ctx_.workspace.BookingsMade()) FillResults(searchedKeyword_);
   RecheckUnknownCode();
@@ -187,6 +193,16 @@ void TransferPage::FillTargets() {
   for (const QString& place : *places)
     if (!place.isEmpty() && place != source_) target_->addItem(place);
   target_->setCurrentIndex(std::max(0, target_->findText(kept)));
+}
+
+void TransferPage::RefreshPending() {
+  QString error;
+  const std::optional<int> pending = ctx_.workspace.PendingTransfers(&error);
+  // Unknown (the statement failed): nothing to show or to lead to.
+  pending_->setVisible(pending.has_value());
+  if (!pending) return;
+  pending_->setText(QStringLiteral("待签收 %1").arg(*pending));
+  pending_->setEnabled(*pending > 0);
 }
 
 void TransferPage::PickSource() {
@@ -314,10 +330,16 @@ bool TransferPage::ConfirmTransfer() {
     return false;
   }
   emit Booked();
-  dialogs().Message(DialogParent(), outcome.number.isEmpty() ? QStringLiteral("调拨成功")
-                                                             : QStringLiteral("调拨成功,单号: ") + outcome.number);
+  // With the transit table the goods are on their way until the target signs for them.
+  const bool travels = !outcome.number.isEmpty() && ws.ReadTransfer(outcome.number).twoStep;
+  const QString dispatched = QStringLiteral("调拨单 %1 已发出,等待%2签收.").arg(outcome.number, target);
+  dialogs().Message(DialogParent(), travels                    ? dispatched
+                                    : outcome.number.isEmpty() ? QStringLiteral("调拨成功")
+                                                               : QStringLiteral("调拨成功,单号: ") + outcome.number);
   // The sheet's outcome does not change the booking, which is committed.
-  const ResultListSource sheetLines(*lineList_);
+  QList<QStringList> sheetRows;
+  for (int row = 0; row < lineList_->RowCount(); ++row) sheetRows << lineList_->Row(row);
+  const MemoryTableSource sheetLines = TransferSheetSource(std::move(sheetRows));
   PrintTable(TransferSheetRequest(sheetLines, time->text, outcome.number, source_, target));
 
   ClearLines();
@@ -329,6 +351,13 @@ bool TransferPage::ConfirmTransfer() {
     nameBox_->clear();
   }
   ShowBooked(doc::kTransfer, outcome.number);
+  if (travels) {
+    // The same "查看" link, after what happened to the goods.
+    const QString booked = BookedStatusText(doc::kTransfer, outcome.number);
+    scanField()->Show(ScanReply::Done(dispatched.toHtmlEscaped() + QLatin1Char(' ') +
+                                      booked.mid(booked.indexOf(QStringLiteral("<a ")))));
+  }
+  RefreshPending();
   return true;
 }
 

@@ -3,7 +3,11 @@
 // operator's own; the super administrator picks one) are searched as on the
 // stock-out page, collected with their quantities in the transfer list and
 // booked to the target storeroom in one go; the transfer sheet follows.
-// "扫码" adds scanned products to the list a piece at a time.
+// "扫码" adds scanned products to the list a piece at a time. Once the
+// database has the transit table a booked transfer is dispatched: the goods
+// travel until the target signs for them (签收 in 单据查询); "待签收 N"
+// counts the transfers waiting for the operator's own storeroom and leads
+// to them.
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -48,6 +52,8 @@ class TransferPage : public QWidget, public ScanController {
   QListView* suggestionList() const { return suggestions_; }
   QStringList Suggestions() const;
   QComboBox* targetBox() const { return target_; }
+  // "待签收 N"; hidden while the count is unknown.
+  QPushButton* pendingButton() const { return pending_; }
   QLineEdit* sourceBox() const { return sourceBox_; }
   ResultList* resultList() const { return results_; }
   ResultList* transferList() const { return lineList_; }
@@ -57,6 +63,8 @@ class TransferPage : public QWidget, public ScanController {
   void Booked();
   // "查看" beside a booked document in the status line.
   void DocumentWanted(const QString& number);
+  // "待签收 N": the transfers in transit to the operator's storeroom.
+  void PendingWanted();
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -73,6 +81,8 @@ class TransferPage : public QWidget, public ScanController {
   // Lists the source's stock that `keyword` finds.
   void FillResults(const QString& keyword);
   void FillTargets();
+  // Reads the count of "待签收" again.
+  void RefreshPending();
   QWidget* DialogParent();
   // Appends a line to the list and shows it.
   void AppendLine(TransferLine line);
@@ -85,6 +95,7 @@ class TransferPage : public QWidget, public ScanController {
   QLineEdit* sourceBox_ = nullptr;
   QPushButton* pickSource_ = nullptr;
   QComboBox* target_ = nullptr;
+  QPushButton* pending_ = nullptr;
   QLineEdit* nameBox_ = nullptr;
   QListView* suggestions_ = nullptr;
   QStringListModel* suggestionModel_ = nullptr;

@@ -18,16 +18,28 @@ QString StockKey(const QString& num, const QString& name, const QString& place) 
   return Part(place) + QChar(0x1f) + Part(name) + QChar(0x1f) + Part(num);
 }
 
-bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error) {
+bool TakeKeyLock(RecordSet& rs, const QString& key, QString* error) {
   DbConnection* db = rs.Connection();
   if (!db) return false;
   const Dialect& dialect = db->dialect();
   const QString text = dialect.KeyLockStatement();
   if (text.isEmpty()) return true;
-  const bool ok = rs.OpenStatement({text, {dialect.KeyLockValue(StockKey(num, name, place))}});
-  if (!ok && error) *error = rs.LastError();
+  bool ok = rs.OpenStatement({text, {dialect.KeyLockValue(key)}});
+  if (!ok) {
+    if (error) *error = rs.LastError();
+  } else if (dialect.KeyLockReturnsCode()) {
+    QString code;
+    rs.ReadText(QStringLiteral("granted"), code);
+    const QString refusal = Dialect::KeyLockRefusal(code);
+    ok = refusal.isEmpty();
+    if (!ok && error) *error = refusal;
+  }
   rs.Close();
   return ok;
+}
+
+bool LockNewProduct(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error) {
+  return TakeKeyLock(rs, StockKey(num, name, place), error);
 }
 
 bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const QString& place, QString* error) {

@@ -15,6 +15,10 @@ class RecordSet;
 // wait for each other too. Used for the declaration lock and the lock order.
 QString StockKey(const QString& num, const QString& name, const QString& place);
 
+// Takes the lock named `key` (Dialect::KeyLockStatement) until the
+// transaction ends; nothing to send on the embedded engine. False with
+// `error` set when the server refused it or did not grant it.
+bool TakeKeyLock(RecordSet& rs, const QString& key, QString* error);
 // Takes the lock that serialises declarations of the product in the
 // storeroom until the transaction ends (nothing to send on the embedded
 // engine). With it, two clients declaring the same new product cannot both

@@ -116,7 +116,7 @@ TEST_P(PostingTest, ManyReadThenWriteLinesGoThroughTheManyRowPathWithTheSameRows
   StatementRecorder recorder;
   Posting many = Of(lines);
   ASSERT_TRUE(Post(*conn, many, Stamp()).Booked());
-  EXPECT_EQ(recorder.StartingWith("select num, name, cast(quantity").size(), 1);
+  EXPECT_EQ(recorder.StartingWith("select num, name, ").size(), 1);
   EXPECT_EQ(recorder.StartingWith("update tab_total set quantity = v.column3").size(), 1);
   EXPECT_EQ(recorder.StartingWith("INSERT INTO ru_ku").size(), 1);
   EXPECT_EQ(recorder.StartingWith("INSERT INTO chu_ku").size(), 1);

@@ -102,6 +102,15 @@ QString Dialect::StockRowLockStatement() const {
       "select quantity from tab_total with (updlock, rowlock) where num = ? and name = ? and place = ?");
 }
 
+QString Dialect::StockRowsLockStatement(int rows) const {
+  if (kind_ != Kind::PostgreSql || rows < 1) return QString();
+  QString text = QStringLiteral("select t.quantity from (values ");
+  for (int i = 0; i < rows; ++i) text += i ? QStringLiteral(", (?, ?, ?)") : QStringLiteral("(?, ?, ?)");
+  return text + QStringLiteral(
+                    ") as k(num, name, place) cross join lateral (select quantity from tab_total where num = k.num "
+                    "and name = k.name and place = k.place for update) t");
+}
+
 QVariant Dialect::KeyLockValue(const QString& key) const {
   const quint64 digest = KeyDigest(key);
   if (kind_ == Kind::PostgreSql) return QVariant(qint64(digest));

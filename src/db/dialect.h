@@ -66,6 +66,16 @@ class Dialect {
   // Locks the stock row (num, name, place) until the transaction ends, with
   // three '?'. Empty text on the embedded engine, as above.
   QString StockRowLockStatement() const;
+  // Locks `rows` stock rows in one statement, one after the other in the
+  // order their (num, name, place) triples are bound (3 × rows '?'), so that
+  // the key order of the locks holds as with one statement each; a posting
+  // of thousands of rows then waits for a few round trips, not thousands.
+  // Empty where each row is locked by its own statement: the embedded engine
+  // (nothing to send) and SQL Server, whose plan need not visit the rows in
+  // the listed order.
+  // PostgreSQL: each listed row's locking select runs as a LATERAL subquery of
+  // the VALUES list, so the nested loop locks them in list order.
+  QString StockRowsLockStatement(int rows) const;
   QVariant KeyLockValue(const QString& key) const;
   // The digest: FNV-1a over the key's UTF-8, the same in every client and
   // process (qHash is seeded per process).

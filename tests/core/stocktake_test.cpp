@@ -328,10 +328,11 @@ TEST(StocktakeOutageTest, AConnectionCutInsideAPostingBooksNothing) {
   };
   const QStringList before = snapshot();
   ASSERT_EQ(before, (QStringList{"0", "0", "2000", "0", "open"}));
-  // The probes, header lock and lines, 20 row locks, the stock read, the
-  // stock update, two ledger inserts, the number (lock, last serial), the
-  // document (2) and the close last: cut at several points up to the close.
-  for (const int cutAfter : {2, 12, 24, 26, 29, 31}) {
+  // The probes, header lock and lines, the 20 row locks (one statement), the
+  // stock read, the stock update, two ledger inserts, the number (lock, last
+  // serial), the document (2) and the close last: cut at several points up
+  // to the close.
+  for (const int cutAfter : {2, 5, 6, 7, 10, 12}) {
     SCOPED_TRACE(cutAfter);
     StocktakeOutcome o;
     {

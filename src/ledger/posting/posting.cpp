@@ -216,8 +216,10 @@ class Poster {
       if (l.guard != StockGuard::Create) locks.push_back({l.num, l.name, l.place, false, int(i)});
     }
     QString error;
+    // Many rows: the row locks a few hundred per round trip (on PostgreSQL a
+    // 5 000-line count otherwise spends most of its time on them).
     const int refused = LockInKeyOrder(
-        rs_, locks, [](const LockItem& l) { return l.declares; }, &error);
+        rs_, locks, [](const LockItem& l) { return l.declares; }, &error, Batched(p_.lines));
     if (refused >= 0) return Fail(Step::Lock, error, locks[size_t(refused)].line);
     return {};
   }

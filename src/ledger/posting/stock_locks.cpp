@@ -53,4 +53,25 @@ bool LockStockRow(RecordSet& rs, const QString& num, const QString& name, const 
   return ok;
 }
 
+bool LockStockRows(RecordSet& rs, const std::vector<StockRowKey>& rows, QString* error) {
+  DbConnection* db = rs.Connection();
+  if (!db) return false;
+  const Dialect& dialect = db->dialect();
+  if (rows.size() < 2 || dialect.StockRowsLockStatement(2).isEmpty()) {
+    for (const StockRowKey& r : rows)
+      if (!LockStockRow(rs, r.num, r.name, r.place, error)) return false;
+    return true;
+  }
+  for (size_t first = 0; first < rows.size(); first += kRowLocksPerStatement) {
+    const size_t end = std::min(rows.size(), first + kRowLocksPerStatement);
+    SqlStatement s(dialect.StockRowsLockStatement(int(end - first)));
+    for (size_t i = first; i < end; ++i) s.values << rows[i].num << rows[i].name << rows[i].place;
+    const bool ok = rs.OpenStatement(s);
+    if (!ok && error) *error = rs.LastError();
+    rs.Close();
+    if (!ok) return false;
+  }
+  return true;
+}
+
 }  // namespace jxc

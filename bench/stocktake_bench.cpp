@@ -13,6 +13,8 @@
 //    ledger rows, document and lines and the close, through prepared
 //    statements on the bare SQLite C API in one transaction on an identical
 //    copy of the database. Goal: ratio <= 1.5.
+// 3. The posting of 2. on a PostgreSQL server through ODBC, when one is named
+//    (see BenchPostgresPosting).
 // A and B alternate in each round; ratios are the median of the per-round ones.
 #include <sqlite3.h>
 
@@ -23,19 +25,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "bare_sqlite.h"
 #include "bench_result.h"
 #include "db/db_access.h"
 #include "db/schema.h"
+#include "ledger/documents/documents.h"
 #include "ledger/posting/booking_clock.h"
+#include "ledger/posting/posting.h"
 #include "ledger/stocktake/stocktake.h"
 #include "signed_in.h"
 #include "ui/common/main_context.h"
@@ -356,10 +362,208 @@ bool BenchPosting(const QString& fileA) {
   return true;
 }
 
+// --- 3. posting on PostgreSQL ------------------------------------------------------
+// The same posting on a PostgreSQL server through ODBC ("PostgreSQL Unicode"),
+// run when the environment names one (scripts/test-env.sh starts a throw-away
+// server: JXC_TEST_PG_PORT, _DB (a database holding the schema), _USER,
+// _PASSWORD). Bare: the same stock writes, ledger rows, document, lines and
+// close, multi-row and prepared through the same ODBC driver (the client's
+// statements, sent straight through Qt) in one transaction, on a second copy
+// of the database; no locks, no reads. Goal: ratio <= 1.5.
+
+struct PgServer {
+  QString port = qEnvironmentVariable("JXC_TEST_PG_PORT"), database = qEnvironmentVariable("JXC_TEST_PG_DB"),
+          user = qEnvironmentVariable("JXC_TEST_PG_USER"), password = qEnvironmentVariable("JXC_TEST_PG_PASSWORD");
+  QString ConnectionString(const QString& db) const {
+    return QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=%1;DATABASE=%2;UID=%3;PWD=%4;")
+        .arg(port, db, user, password);
+  }
+  AppConfig Config(const QString& db) const {
+    AppConfig config = AppConfig::Load(QString());
+    config.backend = QStringLiteral("odbc");
+    config.odbcDriver = QStringLiteral("PostgreSQL Unicode");
+    config.server = QStringLiteral("127.0.0.1");
+    config.port = port;
+    config.database = db;
+    config.user = user;
+    config.password = password;
+    config.timeServerUrl = QStringLiteral("http://127.0.0.1:9");
+    return config;
+  }
+};
+
+bool Run(QSqlDatabase& db, const SqlStatement& s) {
+  QSqlQuery q(db);
+  q.setForwardOnly(true);
+  bool ok = q.prepare(s.text);
+  for (const QVariant& v : s.values) q.addBindValue(v);
+  ok = ok && q.exec();
+  if (!ok) std::fprintf(stderr, "bare pg: %s\n", qPrintable(q.lastError().text()));
+  return ok;
+}
+
+bool WithPg(const PgServer& server, const QString& database, const std::function<bool(QSqlDatabase&)>& body) {
+  const QString name = QUuid::createUuid().toString();
+  bool ok = false;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+    db.setDatabaseName(server.ConnectionString(database));
+    ok = db.open() && body(db);
+    if (!db.isOpen()) std::fprintf(stderr, "pg: %s\n", qPrintable(db.lastError().text()));
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return ok;
+}
+
+// The bare rows of one posted count: every line one off its book.
+bool BarePgPosting(QSqlDatabase& db, const Stocktake& count, const BookingStamp& stamp) {
+  const QString time = stamp.ledgerText;
+  std::vector<StockWrite> writes;
+  std::vector<PostingLine> lines;
+  std::vector<size_t> receipts, issues;
+  DocumentDraft draft;
+  draft.kind = QStringLiteral("PD");
+  draft.place = kPlace;
+  draft.account = QStringLiteral("bench");
+  for (const StocktakeLine& l : count.lines) {
+    const qint64 d = l.Difference();
+    writes.push_back({l.num, l.name, l.book + d, l.book});
+    PostingLine p = LineOf(l.num, l.name, l.brand, l.model, l.unitOfMeasure, kPlace);
+    p.ledgerQuantity = qAbs(d);
+    p.log = QStringLiteral("盘点");
+    (d > 0 ? receipts : issues).push_back(lines.size());
+    lines.push_back(p);
+    draft.lines.push_back({int(lines.size()), l.num, l.name, l.brand, l.model, l.unitOfMeasure, d,
+                           d < 0 ? QStringLiteral("盘点") : QString(), 0, 0});
+  }
+  const QString number = QStringLiteral("PD") + time.left(10).remove(QLatin1Char('-')) + QStringLiteral("-0001");
+  bool ok = db.transaction();
+  for (size_t first = 0; ok && first < writes.size(); first += kRowsPerStatement)
+    ok = Run(db, StockWritesStatement(writes, first, kPlace, Dialect::Kind::PostgreSql));
+  for (size_t first = 0; ok && first < receipts.size(); first += kRowsPerStatement)
+    ok = Run(db, LedgerRowsStatement(LedgerWrite::Receipt, lines, receipts, first, time));
+  for (size_t first = 0; ok && first < issues.size(); first += kRowsPerStatement)
+    ok = Run(db, LedgerRowsStatement(LedgerWrite::Issue, lines, issues, first, time));
+  ok = ok && Run(db, InsertDocumentStatement(number, 1, draft, time));
+  for (size_t first = 0; ok && first < draft.lines.size(); first += kLinesPerInsert)
+    ok = ok && Run(db, InsertDocumentLinesStatement(number, draft.lines, first));
+  ok = ok && Run(db, CloseStocktakeStatement(count.header.id, true, number));
+  return ok ? db.commit() : (db.rollback(), false);
+}
+
+bool BenchPostgresPosting() {
+  const PgServer server;
+  if (server.port.isEmpty()) {
+    std::printf("posting on PostgreSQL: skipped (no server named by JXC_TEST_PG_PORT)\n");
+    return true;
+  }
+  const QString dbA = QStringLiteral("jxc_bench_a_%1").arg(QCoreApplication::applicationPid());
+  const QString dbB = QStringLiteral("jxc_bench_b_%1").arg(QCoreApplication::applicationPid());
+  const auto exec = [](QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (q.exec(sql)) return true;
+    std::fprintf(stderr, "pg setup: %s\n", qPrintable(q.lastError().text()));
+    return false;
+  };
+  const auto dropBoth = [&] {
+    WithPg(server, QStringLiteral("postgres"), [&](QSqlDatabase& db) {
+      return exec(db, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbA)) &&
+             exec(db, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbB));
+    });
+  };
+  bool ok = WithPg(server, QStringLiteral("postgres"), [&](QSqlDatabase& db) {
+    return exec(db, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dbA, server.database)) &&
+           exec(db, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(dbB, server.database));
+  });
+  for (const QString& name : {dbA, dbB})
+    ok = ok && WithPg(server, name, [&](QSqlDatabase& db) {
+           return exec(db, QStringLiteral("TRUNCATE tab_total, chu_ku, ru_ku")) &&
+                  exec(db, QStringLiteral("insert into tab_total (num,name,brand,unit,specs,quantity,time,place) "
+                                          "select 'N' || lpad(g::text, 6, '0'), '产品' || lpad(g::text, 5, '0'), "
+                                          "'品牌', '型号', '个', %1, '2024-01-02 08:00:00', '%2' "
+                                          "from generate_series(0, %3) g")
+                               .arg(kStart)
+                               .arg(kPlace)
+                               .arg(kLines - 1)) &&
+                  exec(db, QStringLiteral("analyze"));
+         });
+  if (!ok) {
+    dropBoth();
+    return false;
+  }
+  std::vector<double> msA, msB;
+  {
+    DbConnection a(server.Config(dbA)), b(server.Config(dbB));
+    ok = a.ConnectDefault() && b.ConnectDefault();
+    if (!ok) std::fprintf(stderr, "connect: %s %s\n", qPrintable(a.LastError()), qPrintable(b.LastError()));
+    const QString bareName = QUuid::createUuid().toString();
+    {
+      QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), bareName);
+      bare.setDatabaseName(server.ConnectionString(dbB));
+      ok = ok && bare.open();
+      for (int round = 0; round <= kPostRounds && ok; ++round) {
+        const BookingStamp stamp =
+            BookingClock::StampFor(QDateTime(QDate(2024, 3, 5).addDays(round), QTime(14, 7, 9)), false);
+        const auto counted = [&](DbConnection& db) -> std::optional<Stocktake> {
+          const StocktakeOutcome started = StartStocktake(db, kPlace, QString(), stamp, QStringLiteral("bench"));
+          if (!started.Done()) return std::nullopt;
+          Stocktake count = started.count;
+          std::vector<StocktakeCount> counts;
+          for (StocktakeLine& l : count.lines) {
+            l.counted = l.book + (((l.lineNo + round) % 2) ? 1 : -1);
+            counts.push_back({l.lineNo, l.counted});
+          }
+          if (!SaveStocktakeCounts(db, count.header.id, counts).Done()) return std::nullopt;
+          return count;
+        };
+        const std::optional<Stocktake> ca = counted(a), cb = counted(b);
+        if (!ca || !cb) {
+          std::fprintf(stderr, "pg count not started\n");
+          ok = false;
+          break;
+        }
+        double ta = 0, tb = 0;
+        const auto runA = [&] {
+          QElapsedTimer t;
+          t.start();
+          const StocktakeOutcome o = PostStocktake(a, ca->header.id, stamp, QStringLiteral("bench"));
+          ta = Ms(t);
+          if (!o.Done()) std::fprintf(stderr, "pg post: %s\n", qPrintable(o.message));
+          return o.Done();
+        };
+        const auto runB = [&] {
+          QElapsedTimer t;
+          t.start();
+          const bool done = BarePgPosting(bare, *cb, stamp);
+          tb = Ms(t);
+          return done;
+        };
+        ok = round % 2 ? runA() && runB() : runB() && runA();
+        if (round == 0) continue;
+        msA.push_back(ta);
+        msB.push_back(tb);
+      }
+      bare.close();
+    }
+    QSqlDatabase::removeDatabase(bareName);
+  }
+  dropBoth();
+  if (!ok) return false;
+  const double mA = bench::MedianOf(msA), mB = bench::MedianOf(msB);
+  std::printf("posting %d differences on PostgreSQL (ODBC): %.1f ms vs the same rows written bare %.1f ms\n", kLines,
+              mA, mB);
+  bench::PrintResult("posting a 5000-line stocktake on PostgreSQL vs its rows written bare, ms", mA, mB,
+                     bench::PerRound(msA, msB), 1.5);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // "stocktake_bench postgres": the PostgreSQL posting alone.
+  if (app.arguments().contains(QStringLiteral("postgres"))) return BenchPostgresPosting() ? 0 : 1;
   QTemporaryDir dir;
   const QString typing = dir.filePath(QStringLiteral("typing.sqlite"));
   const QString posting = dir.filePath(QStringLiteral("posting.sqlite"));
@@ -367,5 +571,6 @@ int main(int argc, char** argv) {
   QFile::copy(typing, posting);
   if (!BenchTyping(typing)) return 1;
   if (!BenchPosting(posting)) return 1;
+  if (!BenchPostgresPosting()) return 1;
   return 0;
 }

@@ -135,7 +135,7 @@ bool Bare(bench::KeptStatements& db, const std::vector<TransferLine>& lines, con
          Run(db, stockout::InsertIssueStatement(l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.quantity, time,
                                                 kSource, log));
     QByteArray figure;
-    ok = ok && Run(db, stockout::StoredStockStatement(l.num, l.name, kTarget), &figure);
+    ok = ok && Run(db, stockout::StoredStockStatement(l.num, l.name, kTarget, Dialect::Kind::Sqlite), &figure);
     ReceiptLine in{l.num, l.name, l.brand, l.model, l.unitOfMeasure, l.quantity, kTarget, false, figure.toLongLong()};
     ok = ok && Run(db, StockUpdateStatement(in, *in.stockBefore + l.quantity, time)) &&
          Run(db, ReceiptLedgerStatement(in, time));

@@ -35,7 +35,12 @@ results=$logs/results
 : >"$results"
 for b in "${benches[@]}"; do
   echo "== $b"
-  "$build/bench/$b" >"$logs/$b.out" 2>"$logs/$b.err"
+  if [[ $b == stocktake_bench ]]; then
+    # Its PostgreSQL posting runs against the throw-away server of test-env.sh.
+    BUILD_DIR=$build bash "$root/scripts/test-env.sh" "$build/bench/$b" >"$logs/$b.out" 2>"$logs/$b.err"
+  else
+    "$build/bench/$b" >"$logs/$b.out" 2>"$logs/$b.err"
+  fi
   rc=$?
   grep -v '^RESULT|' "$logs/$b.out"
   [[ -s $logs/$b.err ]] && sed 's/^/  stderr: /' "$logs/$b.err" | tail -5

@@ -63,8 +63,30 @@ QString Dialect::KeyLockStatement() const {
     case Kind::SqlServer:
       break;
   }
-  // Waits like the row locks of the same transaction do (the session's lock time-out).
-  return QStringLiteral("EXEC sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'");
+  // Waits like the row locks of the same transaction do (the session's lock
+  // time-out). NOCOUNT goes back off for the session's later statements.
+  return QStringLiteral(
+      "SET NOCOUNT ON; DECLARE @r int; "
+      "EXEC @r = sp_getapplock @Resource = ?, @LockMode = 'Exclusive', @LockOwner = 'Transaction'; "
+      "SET NOCOUNT OFF; SELECT @r AS granted");
+}
+
+QString Dialect::KeyLockRefusal(const QString& code) {
+  bool ok = false;
+  const int value = code.trimmed().toInt(&ok);
+  if (ok && value >= 0) return QString();
+  QString why;
+  if (!ok)
+    why = QStringLiteral("数据库没有回答是否加锁成功");
+  else if (value == -1)
+    why = QStringLiteral("等待超时");
+  else if (value == -2)
+    why = QStringLiteral("加锁请求被取消");
+  else if (value == -3)
+    why = QStringLiteral("被数据库选为死锁牺牲者");
+  else
+    why = QStringLiteral("数据库返回错误 %1").arg(value);
+  return QStringLiteral("没能取得库存锁(%1),本次没有记账,请稍后重试.").arg(why);
 }
 
 QString Dialect::StockRowLockStatement() const {
@@ -80,10 +102,24 @@ QString Dialect::StockRowLockStatement() const {
       "select quantity from tab_total with (updlock, rowlock) where num = ? and name = ? and place = ?");
 }
 
+QString Dialect::StockRowsLockStatement(int rows) const {
+  if (kind_ != Kind::PostgreSql || rows < 1) return QString();
+  QString text = QStringLiteral("select t.quantity from (values ");
+  for (int i = 0; i < rows; ++i) text += i ? QStringLiteral(", (?, ?, ?)") : QStringLiteral("(?, ?, ?)");
+  return text + QStringLiteral(
+                    ") as k(num, name, place) cross join lateral (select quantity from tab_total where num = k.num "
+                    "and name = k.name and place = k.place for update) t");
+}
+
 QVariant Dialect::KeyLockValue(const QString& key) const {
   const quint64 digest = KeyDigest(key);
   if (kind_ == Kind::PostgreSql) return QVariant(qint64(digest));
   return QVariant(QStringLiteral("jxc.key.%1").arg(digest, 16, 16, QLatin1Char('0')));
+}
+
+QString Dialect::StockFigure(const QString& column) const {
+  if (kind_ == Kind::Sqlite) return QStringLiteral("cast(%1 as varchar(20))").arg(column);
+  return column;
 }
 
 QString Dialect::LockingSelect(const QString& columns, const QString& table, const QString& condition) const {

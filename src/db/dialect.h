@@ -53,14 +53,40 @@ class Dialect {
   // lock (taken at BEGIN) already lets one booking through at a time.
   // PostgreSQL: a transaction-scoped advisory lock on a 64-bit digest of the
   // key; SQL Server: an application lock named after that digest.
+  // SQL Server: the procedure's return code is the only sign of a lock not
+  // granted (a time-out raises no error), so the statement hands it back as
+  // the one row's column "granted" and KeyLockRefusal decides. NOCOUNT is on
+  // inside it so that the select is the first result the driver sees.
   QString KeyLockStatement() const;
+  bool KeyLockReturnsCode() const { return kind_ == Kind::SqlServer; }
+  // What the operator reads when sp_getapplock returned `code` (the column
+  // "granted" as text): empty when the lock is held (0: at once, 1: after
+  // waiting); a Chinese refusal for a negative code or none read.
+  static QString KeyLockRefusal(const QString& code);
   // Locks the stock row (num, name, place) until the transaction ends, with
   // three '?'. Empty text on the embedded engine, as above.
   QString StockRowLockStatement() const;
+  // Locks `rows` stock rows in one statement, one after the other in the
+  // order their (num, name, place) triples are bound (3 × rows '?'), so that
+  // the key order of the locks holds as with one statement each; a posting
+  // of thousands of rows then waits for a few round trips, not thousands.
+  // Empty where each row is locked by its own statement: the embedded engine
+  // (nothing to send) and SQL Server, whose plan need not visit the rows in
+  // the listed order.
+  // PostgreSQL: each listed row's locking select runs as a LATERAL subquery of
+  // the VALUES list, so the nested loop locks them in list order.
+  QString StockRowsLockStatement(int rows) const;
   QVariant KeyLockValue(const QString& key) const;
   // The digest: FNV-1a over the key's UTF-8, the same in every client and
   // process (qHash is seeded per process).
   static quint64 KeyDigest(const QString& key);
+
+  // A stock figure column as a reader selects it (no alias), for
+  // StrictQuantity: the embedded engine's as stored text (its int column
+  // would read a stored '12abc' as 12); a server's column itself, read by
+  // its type (a text cast of SQL Server's float gives "1.23457e+006", of
+  // PostgreSQL's real "1.234567e+06").
+  QString StockFigure(const QString& column) const;
 
   // "select <columns> from <table> where <condition>" that also locks the rows
   // it reads until the transaction ends (a document a reversal or a return

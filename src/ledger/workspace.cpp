@@ -183,7 +183,8 @@ std::optional<std::vector<StockProduct>> Workspace::FindReceiptProducts(const QS
 
 QString Workspace::ReceiptRefusal() const { return d->me.rights.mayReceive ? QString() : ReceiptRefusedText(); }
 
-ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp) {
+ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp,
+                                      const std::vector<QString>& codes) {
   QString refusal = ReceiptRefusal();
   for (size_t i = 0; refusal.isEmpty() && i < lines.size(); ++i) refusal = d->Policy().BookRefusal(lines[i].place);
   if (!refusal.isEmpty()) {
@@ -192,7 +193,7 @@ ReceiptOutcome Workspace::BookReceipt(const std::vector<ReceiptLine>& lines, con
     refused.error = refusal;
     return refused;
   }
-  ReceiptOutcome o = jxc::BookReceipt(d->db, lines, stamp, d->me.account);
+  ReceiptOutcome o = jxc::BookReceipt(d->db, lines, stamp, d->me.account, codes);
   const bool booked = o.Booked();
   return d->Counted(std::move(o), booked);
 }
@@ -725,11 +726,6 @@ CodeWriteResult Workspace::AddCode(const QString& code, const QString& num, cons
 CodeWriteResult Workspace::RemoveCode(const QString& code, const QString& num, const QString& name) {
   if (const QString refusal = CodeRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
   return RemoveProductCode(d->db, code, num, name);
-}
-
-CodeWriteResult Workspace::KeepReceivedCode(const QString& code, const QString& num, const QString& name) {
-  if (const QString refusal = ReceiptRefusal(); !refusal.isEmpty()) return {CodeWrite::NotPermitted, {}, {}, refusal};
-  return AddProductCode(d->db, code, num, name);
 }
 
 }  // namespace jxc

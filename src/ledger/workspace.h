@@ -144,8 +144,12 @@ class Workspace {
   std::optional<std::vector<StockProduct>> FindReceiptProducts(const QString& queryName, const QString& place,
                                                                QString* error);
   QString ReceiptRefusal() const;
-  // BookReceipt for the operator, refused likewise when he may not receive goods.
-  ReceiptOutcome BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp);
+  // BookReceipt for the operator, refused likewise when he may not receive
+  // goods. `codes`: the codes new products were declared with on the stock-in
+  // page, stored with the receipt in its transaction (under the receipt
+  // right, not the right to set codes).
+  ReceiptOutcome BookReceipt(const std::vector<ReceiptLine>& lines, const BookingStamp& stamp,
+                             const std::vector<QString>& codes = {});
 
   // --- ledger queries ----------------------------------------------------------
   LedgerListing StreamLedger(const LedgerQuery& query, const LedgerRowSink& row);
@@ -278,9 +282,6 @@ class Workspace {
   // CodeRefusal() says so.
   CodeWriteResult AddCode(const QString& code, const QString& num, const QString& name);
   CodeWriteResult RemoveCode(const QString& code, const QString& num, const QString& name);
-  // The code a new product was declared with on the stock-in page, kept once
-  // its receipt is booked: refused when the operator may not receive goods.
-  CodeWriteResult KeepReceivedCode(const QString& code, const QString& num, const QString& name);
 
   // --- reports (商品明细账, 统计报表) ----------------------------------------------
   // An operator who does not see every storeroom gets his own storeroom's

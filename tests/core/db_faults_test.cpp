@@ -184,6 +184,43 @@ TEST_F(EmbeddedContentionTest, ALockHeldTooLongIsRefusedInChineseAndNothingIsWri
 }
 
 // ---------------------------------------------------------------------------
+// SQL Server's application lock reports a lock it did not grant only by its
+// return code: anything but 0 or 1 refuses the booking.
+
+TEST(KeyLockRefusalTest, OnlyAGrantedCodeLetsTheBookingGoOn) {
+  struct Case {
+    const char* code;
+    const char* reason;  // "" when granted
+  };
+  const Case cases[] = {
+      {"0", ""},
+      {"1", ""},
+      {" 1 ", ""},
+      {"-1", "等待超时"},
+      {"-2", "加锁请求被取消"},
+      {"-3", "被数据库选为死锁牺牲者"},
+      {"-999", "数据库返回错误 -999"},
+      {"-7", "数据库返回错误 -7"},
+      {"", "数据库没有回答是否加锁成功"},
+      {"granted", "数据库没有回答是否加锁成功"},
+  };
+  for (const Case& c : cases) {
+    const QString refusal = Dialect::KeyLockRefusal(QString::fromUtf8(c.code));
+    if (*c.reason == 0) {
+      EXPECT_EQ(refusal, QString()) << c.code;
+    } else {
+      EXPECT_EQ(refusal, QStringLiteral("没能取得库存锁(%1),本次没有记账,请稍后重试.").arg(QString::fromUtf8(c.reason)))
+          << c.code;
+    }
+  }
+  // Only SQL Server's statement hands a code back; it is read as "granted".
+  EXPECT_TRUE(Dialect::For(Dialect::Kind::SqlServer).KeyLockReturnsCode());
+  EXPECT_TRUE(Dialect::For(Dialect::Kind::SqlServer).KeyLockStatement().endsWith("SELECT @r AS granted"));
+  EXPECT_FALSE(Dialect::For(Dialect::Kind::PostgreSql).KeyLockReturnsCode());
+  EXPECT_FALSE(Dialect::For(Dialect::Kind::Sqlite).KeyLockReturnsCode());
+}
+
+// ---------------------------------------------------------------------------
 // Values stay values on both engines, whatever the server's string rules.
 
 class BoundValueTest : public EngineTest {};

@@ -4,11 +4,13 @@
 // many-row path of a large read-then-write posting giving the same rows as
 // line by line, and a kind's hooks that stop it inside the transaction.
 #include <QDateTime>
+#include <functional>
 
 #include "core/db_engines.h"
 #include "ledger/documents/documents.h"
 #include "ledger/issue/issue_booking.h"
 #include "ledger/posting/posting.h"
+#include "ledger/posting/stock_locks.h"
 #include "support/statement_recorder.h"
 
 namespace jxc::test {
@@ -101,6 +103,53 @@ TEST_P(PostingTest, LinesOfOneRowBuildOnOneAnotherAndANewRowIsMadeOnce) {
             (QStringList{"P1=0", "P2=5", "P3=6", "P8=7", "out P1 3", "out P1 7", "in P8 3", "in P8 4", "doc 1"}));
 }
 
+// A stocktake-sized posting on a server locks its rows a few hundred per
+// statement, in key order as one by one, and holds them to the end.
+class RowLockWatch : public StatementObserver {
+ public:
+  explicit RowLockWatch(std::function<void()> during) : during_(std::move(during)) { AddStatementObserver(this); }
+  ~RowLockWatch() override { RemoveStatementObserver(this); }
+  void StatementSent(const QString&, const SqlStatement& statement, bool) override {
+    if (seen.isEmpty() && statement.text.startsWith(QStringLiteral("select t.quantity from (values"))) {
+      seen = statement.values;
+      during_();
+    }
+  }
+  QVariantList seen;
+
+ private:
+  std::function<void()> during_;
+};
+
+TEST_P(PostingTest, TheManyRowPathLocksItsRowsInKeyOrderFewPerStatement) {
+  if (!OnPostgres()) GTEST_SKIP() << "the embedded engine's write lock is taken at BEGIN";
+  QStringList values;
+  const int count = int(kRowLocksPerStatement) + 5;
+  for (int i = 0; i < count; ++i)
+    values << QStringLiteral("('R%1','产品R%1','世达','M','把',%1,'2024-01-02 08:00:00','北京')").arg(1000 + i);
+  Exec(QStringLiteral("INSERT INTO tab_total (num,name,brand,unit,specs,quantity,time,place) VALUES ") +
+       values.join(QLatin1Char(',')));
+  std::vector<PostingLine> lines;
+  for (int i = count - 1; i >= 0; --i) lines.push_back(Apply(QStringLiteral("R%1").arg(1000 + i), 1));
+  bool lockedMeanwhile = false;
+  RowLockWatch watch([&] {
+    DbConnection other(ws.Config());
+    ASSERT_TRUE(other.ConnectDefault());
+    lockedMeanwhile =
+        !other.Execute(SqlStatement("select quantity from tab_total where num = 'R1000' for update nowait"));
+  });
+  StatementRecorder recorder;
+  Posting many = Of(lines);
+  ASSERT_TRUE(Post(*conn, many, Stamp()).Booked());
+  EXPECT_EQ(recorder.StartingWith("select t.quantity from (values").size(), 2);
+  EXPECT_TRUE(recorder.StartingWith("select quantity from tab_total where num = ?").isEmpty());
+  // Listed in key order (the lines came in reverse): 产品R1000 first.
+  ASSERT_EQ(watch.seen.size(), qsizetype(kRowLocksPerStatement * 3));
+  EXPECT_EQ(watch.seen.mid(0, 6), (QVariantList{"R1000", "产品R1000", "北京", "R1001", "产品R1001", "北京"}));
+  EXPECT_TRUE(lockedMeanwhile);
+  EXPECT_EQ(Column("SELECT quantity FROM tab_total WHERE num = 'R1000'"), QStringList{"1001"});
+}
+
 // A stocktake-sized posting reads the storeroom once and writes many rows per
 // statement; a small one goes line by line. Both book the same rows.
 TEST_P(PostingTest, ManyReadThenWriteLinesGoThroughTheManyRowPathWithTheSameRows) {
@@ -116,7 +165,7 @@ TEST_P(PostingTest, ManyReadThenWriteLinesGoThroughTheManyRowPathWithTheSameRows
   StatementRecorder recorder;
   Posting many = Of(lines);
   ASSERT_TRUE(Post(*conn, many, Stamp()).Booked());
-  EXPECT_EQ(recorder.StartingWith("select num, name, cast(quantity").size(), 1);
+  EXPECT_EQ(recorder.StartingWith("select num, name, ").size(), 1);
   EXPECT_EQ(recorder.StartingWith("update tab_total set quantity = v.column3").size(), 1);
   EXPECT_EQ(recorder.StartingWith("INSERT INTO ru_ku").size(), 1);
   EXPECT_EQ(recorder.StartingWith("INSERT INTO chu_ku").size(), 1);

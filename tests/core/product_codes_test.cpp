@@ -55,6 +55,42 @@ TEST_P(ProductCodesTest, ACodeTakenByAnotherProductIsRefusedNamingIt) {
   EXPECT_EQ(ListProductCodes(*conn, "P1", "螺丝").codes, QStringList{"6901234567892"});
 }
 
+TEST_P(ProductCodesTest, CodesTooLongOrWithControlCharactersAreRefusedInChinese) {
+  const QString longest(kMaxProductCodeLength, QLatin1Char('9'));
+  const QString tooLong = longest + QLatin1Char('9');
+  const QString tooLongText = QStringLiteral("条码太长(101 个字符),条码最多 100 个字符.");
+  const QString controlText = QStringLiteral("条码中不能有控制字符(如换行、制表符),请重新扫描或输入.");
+  const struct Case {
+    QString typed;
+    CodeWrite outcome;
+    QString error;
+    QString stored;  // as saved and as found again
+  } cases[] = {
+      {longest, CodeWrite::Saved, {}, longest},
+      {QStringLiteral("  ") + longest + QStringLiteral("\u3000"), CodeWrite::Saved, {}, longest},  // trimmed first
+      {QString(50, QChar(0x6761)), CodeWrite::Saved, {}, QString(50, QChar(0x6761))},
+      {tooLong, CodeWrite::Invalid, tooLongText, {}},
+      {QString(500, QLatin1Char('x')),
+       CodeWrite::Invalid,
+       QStringLiteral("条码太长(500 个字符),条码最多 100 个字符."),
+       {}},
+      {QStringLiteral("690\t1234"), CodeWrite::Invalid, controlText, {}},
+      {QStringLiteral("690\n1234"), CodeWrite::Invalid, controlText, {}},
+      {QStringLiteral("690") + QChar(0x1d) + QStringLiteral("1234"), CodeWrite::Invalid, controlText, {}},
+      {QStringLiteral("690") + QChar(0x7f), CodeWrite::Invalid, controlText, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    const CodeWriteResult written = AddProductCode(*conn, c.typed, "P1", "螺丝");
+    EXPECT_EQ(written.outcome, c.outcome);
+    EXPECT_EQ(written.error, c.error);
+    // Looked up as saved: the scanner's text trimmed the same way.
+    const ScannedProduct found = LookUpScannedCode(*conn, c.typed, QStringLiteral("北京"));
+    EXPECT_EQ(found.kind, c.stored.isEmpty() ? ScannedProduct::Kind::Unknown : ScannedProduct::Kind::Found);
+  }
+  EXPECT_EQ(ListProductCodes(*conn, "P1", "螺丝").codes, (QStringList{longest, QString(50, QChar(0x6761))}));
+}
+
 TEST_P(ProductCodesTest, TwoClientsGivingOneCodeAtOnceLeaveOneOwner) {
   // Neither client looks before it writes: the unique key decides.
   DbConnection other(ws.Config());
@@ -134,7 +170,11 @@ TEST_P(ProductCodesTest, OnlyOperatorsWhoMaySetMinimumsAssignCodes) {
   EXPECT_EQ(w.RemoveCode("6901234567892", "P1", "螺丝").outcome, CodeWrite::NotPermitted);
   EXPECT_TRUE(recorder.statements.isEmpty());
   // Receiving a declared product keeps its code under the receipt right.
-  EXPECT_EQ(w.KeepReceivedCode("6901234567892", "P1", "螺丝").outcome, CodeWrite::Saved);
+  const BookingStamp stamp = BookingClock::StampFor(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)), false);
+  const ReceiptLine declared{"N9", "垫片", "B", "M", "个", 4, "北京", true, std::nullopt};
+  const ReceiptOutcome booked = w.BookReceipt({declared}, stamp, {QStringLiteral("6901234567892")});
+  ASSERT_TRUE(booked.Booked()) << booked.error.toStdString();
+  EXPECT_EQ(Column("SELECT num FROM product_code WHERE code = '6901234567892'"), QStringList{"N9"});
 }
 
 JXC_ON_BOTH_ENGINES(ProductCodesTest);

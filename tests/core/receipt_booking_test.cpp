@@ -5,6 +5,7 @@
 
 #include "core/db_engines.h"
 #include "ledger/posting/quantity.h"
+#include "ledger/receipt/product_codes.h"
 #include "ledger/receipt/receipt_booking.h"
 #include "support/statement_recorder.h"
 
@@ -184,6 +185,87 @@ TEST_P(ReceiptBookingTest, FailedStatementIsReportedWithItsLineAndRolledBack) {
   EXPECT_EQ(outcome.line, 0);
   EXPECT_TRUE(outcome.error.contains(QStringLiteral("ru_ku"))) << outcome.error.toStdString();
   EXPECT_EQ(StockRows(), (QStringList{"P1=25"}));
+}
+
+// The code a new product was declared with while scanning is stored in the
+// receipt's transaction: both or neither.
+TEST_P(ReceiptBookingTest, ADeclaredCodeIsStoredInTheReceiptsTransaction) {
+  Seed("P1", "螺丝", 25);
+  const QString code = QStringLiteral("6901234567892");
+  QStringList seenMeanwhile;
+  Interleave meanwhile(conn->ConnectionName(), QStringLiteral("insert into product_code"), [&] {
+    seenMeanwhile = Column("SELECT count(*) FROM tab_total WHERE num = 'N9'") + Column("SELECT count(*) FROM ru_ku");
+  });
+  const ReceiptOutcome booked =
+      BookReceipt(*conn, {Stock("P1", "螺丝", 5, 25), New("N9", "垫片", 4)}, stamp, "op", {QString(), " " + code});
+  ASSERT_TRUE(booked.Booked()) << booked.error.toStdString();
+  EXPECT_TRUE(booked.note.isEmpty());
+  // While the code was written, no other client saw the receipt yet.
+  ASSERT_TRUE(meanwhile.done());
+  EXPECT_EQ(seenMeanwhile, (QStringList{"0", "0"}));
+  EXPECT_EQ(Column("SELECT code || '|' || num || '|' || name FROM product_code"), QStringList{code + "|N9|垫片"});
+  EXPECT_EQ(StockRows(), (QStringList{"N9=4", "P1=30"}));
+}
+
+TEST_P(ReceiptBookingTest, ADeclaredCodeThatCannotBeStoredLeavesTheReceiptUnbooked) {
+  Seed("P1", "螺丝", 25);
+  Exec("INSERT INTO product_code (code, num, name) VALUES ('6901234567892', 'P1', '螺丝')");
+  const struct Case {
+    const char* what;
+    QString code;
+    QString error;
+  } cases[] = {
+      {"taken by another product", QStringLiteral("6901234567892"),
+       QStringLiteral("条码 6901234567892 已属于产品 P1(螺丝),不能再给其他产品.")},
+      {"another product's number", QStringLiteral("P1"),
+       QStringLiteral("条码 P1 已属于产品 P1(螺丝),不能再给其他产品.")},
+      {"too long", QString(101, QLatin1Char('7')), QStringLiteral("条码太长(101 个字符),条码最多 100 个字符.")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ReceiptOutcome o =
+        BookReceipt(*conn, {Stock("P1", "螺丝", 5, 25), New("N9", "垫片", 4)}, stamp, "op", {QString(), c.code});
+    EXPECT_EQ(o.kind, Kind::CodeRefused);
+    EXPECT_EQ(o.line, 1);
+    EXPECT_EQ(o.error, c.error);
+    EXPECT_EQ(StockRows(), (QStringList{"P1=25"}));
+    EXPECT_TRUE(LedgerRows().isEmpty());
+    EXPECT_EQ(Column("SELECT count(*) FROM product_code"), QStringList{"1"});
+  }
+  EXPECT_EQ(Column("SELECT count(*) FROM danju"), QStringList{"0"});
+}
+
+// Another client gives the code to its product while this receipt is being
+// booked: the unique key refuses this one's code, the receipt is rolled back
+// and the owner named. (The embedded engine's write lock lets no other writer
+// in during the booking.)
+TEST_P(ReceiptBookingTest, ACodeGivenByAnotherClientMeanwhileRollsTheReceiptBack) {
+  if (!OnPostgres()) GTEST_SKIP() << "one writer at a time on the embedded engine";
+  Seed("P1", "螺丝", 25);
+  const QString code = QStringLiteral("6901234567892");
+  Interleave meanwhile(conn->ConnectionName(), QStringLiteral("select num, name from product_code"), [&] {
+    DbConnection other(ws.Config());
+    ASSERT_TRUE(other.ConnectDefault());
+    EXPECT_EQ(AddProductCode(other, code, "P1", "螺丝").outcome, CodeWrite::Saved);
+  });
+  const ReceiptOutcome o = BookReceipt(*conn, {New("N9", "垫片", 4)}, stamp, "op", {code});
+  ASSERT_TRUE(meanwhile.done());
+  EXPECT_EQ(o.kind, Kind::CodeRefused) << o.error.toStdString();
+  EXPECT_EQ(o.error, CodeTakenText(code, "P1", "螺丝"));
+  EXPECT_EQ(StockRows(), (QStringList{"P1=25"}));
+  EXPECT_TRUE(LedgerRows().isEmpty());
+  EXPECT_EQ(Column("SELECT code || '|' || num FROM product_code"), QStringList{code + "|P1"});
+}
+
+TEST_P(ReceiptBookingTest, WithoutTheCodeTableTheReceiptIsBookedAndTheCodeNoted) {
+  if (!OnPostgres()) GTEST_SKIP() << "the embedded file gets the table back when it is opened";
+  Exec("DROP TABLE product_code");
+  conn = std::make_unique<DbConnection>(ws.Config());  // a fresh connection asks again
+  ASSERT_TRUE(conn->ConnectDefault());
+  const ReceiptOutcome o = BookReceipt(*conn, {New("N9", "垫片", 4)}, stamp, "op", {QStringLiteral("6901234567892")});
+  ASSERT_TRUE(o.Booked()) << o.error.toStdString();
+  EXPECT_EQ(o.note, QStringLiteral("条码没能保存: ") + CodeTableMissingText());
+  EXPECT_EQ(StockRows(), (QStringList{"N9=4"}));
 }
 
 JXC_ON_BOTH_ENGINES(ReceiptBookingTest);

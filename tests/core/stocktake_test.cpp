@@ -100,6 +100,42 @@ TEST_P(StocktakeTest, AStartedCountIsContinuedFromAnotherConnectionWithItsCounts
   EXPECT_EQ(OpenStocktake(other, QStringLiteral("宁波")).kind, StocktakeOutcome::Kind::NoOpenCount);
 }
 
+TEST_P(StocktakeTest, ACountForALineTheCountLacksIsToldAndNothingOfTheSaveIsKept) {
+  const Stocktake count = Start();
+  const int p1 = LineOf(count, "P1");
+  for (const int missing : {0, 5, 99}) {
+    SCOPED_TRACE(missing);
+    const StocktakeOutcome o = SaveStocktakeCounts(*conn, count.header.id, {{p1, 98}, {missing, 3}});
+    EXPECT_EQ(o.kind, StocktakeOutcome::Kind::BadCount);
+    EXPECT_EQ(o.message, QStringLiteral("该盘点没有第 %1 行,盘点数量没有保存.").arg(missing));
+    EXPECT_EQ(OpenStocktake(*conn, kPlace).count.lines[size_t(p1 - 1)].counted, std::nullopt);
+  }
+  // A count saved again with the figure it has still changes its row.
+  ASSERT_TRUE(SaveStocktakeCounts(*conn, count.header.id, {{p1, 98}}).Done());
+  EXPECT_TRUE(SaveStocktakeCounts(*conn, count.header.id, {{p1, 98}}).Done());
+}
+
+// A server database whose stock column an older tool made a floating-point
+// one: a figure of a million and more is read as the whole number it is (a
+// text cast writes it in exponent form).
+TEST_P(StocktakeTest, AFloatingPointStockColumnReadsLargeFiguresExactly) {
+  if (!OnPostgres()) GTEST_SKIP() << "the embedded engine keeps its own column type";
+  for (const char* type : {"double precision", "real"}) {
+    SCOPED_TRACE(type);
+    Exec(QStringLiteral("alter table tab_total alter column quantity type %1").arg(QString::fromUtf8(type)));
+    Exec("update tab_total set quantity = 1234567 where num = 'P1' and place = '北京'");
+    const Stocktake count = Start();
+    ASSERT_EQ(count.lines.size(), 4u);
+    EXPECT_EQ(count.lines[size_t(LineOf(count, "P1") - 1)].book, 1234567);
+    // Posting reads the live figures the same way: 2 short, then 1234565 left.
+    Count(count, {{"P1", 1234565}});
+    const StocktakeOutcome posted = PostStocktake(*conn, count.header.id, Stamp(), "op");
+    ASSERT_TRUE(posted.Done()) << posted.message.toStdString();
+    EXPECT_EQ(Column("SELECT cast(quantity as bigint) FROM tab_total WHERE num = 'P1' AND place = '北京'"),
+              QStringList{"1234565"});
+  }
+}
+
 TEST_P(StocktakeTest, TheKeywordKeepsTheProductsWhoseNameOrNumberContainsIt) {
   const struct {
     const char* keyword;
@@ -292,10 +328,11 @@ TEST(StocktakeOutageTest, AConnectionCutInsideAPostingBooksNothing) {
   };
   const QStringList before = snapshot();
   ASSERT_EQ(before, (QStringList{"0", "0", "2000", "0", "open"}));
-  // The probes, header lock and lines, 20 row locks, the stock read, the
-  // stock update, two ledger inserts, the number (lock, last serial), the
-  // document (2) and the close last: cut at several points up to the close.
-  for (const int cutAfter : {2, 12, 24, 26, 29, 31}) {
+  // The probes, header lock and lines, the 20 row locks (one statement), the
+  // stock read, the stock update, two ledger inserts, the number (lock, last
+  // serial), the document (2) and the close last: cut at several points up
+  // to the close.
+  for (const int cutAfter : {2, 5, 6, 7, 10, 12}) {
     SCOPED_TRACE(cutAfter);
     StocktakeOutcome o;
     {

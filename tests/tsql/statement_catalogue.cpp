@@ -218,7 +218,7 @@ const std::vector<Entry>& Catalogue() {
                   stockout::StockSearchStatement(kName, true, stockout::kAllStorerooms),
                   stockout::StockSearchStatement(kName, true, kPlace))},
       {"stockout::UpdateStockStatement", STATEMENTS(stockout::UpdateStockStatement(3, kNum, kName, kPlace, 5))},
-      {"stockout::StoredStockStatement", STATEMENTS(stockout::StoredStockStatement(kNum, kName, kPlace))},
+      {"stockout::StoredStockStatement", STATEMENTS(stockout::StoredStockStatement(kNum, kName, kPlace, kSqlServer))},
       {"stockout::InsertIssueStatement",
        STATEMENTS(stockout::InsertIssueStatement(kNum, kName, QStringLiteral("好牌"), QStringLiteral("M3"),
                                                  QStringLiteral("个"), 2, kTime, kPlace, QStringLiteral("国贸")))},
@@ -292,7 +292,7 @@ const std::vector<Entry>& Catalogue() {
       // The many-row path of a posting.
       {"StockWritesStatement",
        STATEMENTS(StockWritesStatement({{kNum, kName, 12, 10}, {kNum, kName, 7, 10}}, 0, kPlace, kSqlServer))},
-      {"StoreroomFiguresStatement", STATEMENTS(StoreroomFiguresStatement(kPlace))},
+      {"StoreroomFiguresStatement", STATEMENTS(StoreroomFiguresStatement(kPlace, kSqlServer))},
       {"LedgerRowsStatement",
        STATEMENTS(LedgerRowsStatement(LedgerWrite::Receipt, PostingLinesForCatalogue(), {0, 1}, 0, kTime),
                   LedgerRowsStatement(LedgerWrite::Issue, PostingLinesForCatalogue(), {0, 1}, 0, kTime))},

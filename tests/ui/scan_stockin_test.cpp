@@ -95,5 +95,30 @@ TEST_F(ScanStockInTest, UnknownCodeOffersTheNewProductAndKeepsTheCodeOnceBooked)
   EXPECT_EQ(InList()->Row(0).mid(1, 2), (QStringList{"N-100", "垫片"}));
 }
 
+// Another PC gives the scanned code to its product before this receipt is
+// confirmed: the receipt is not booked, the operator is told why.
+TEST_F(ScanStockInTest, ADeclaredCodeTakenMeanwhileLeavesTheReceiptUnbooked) {
+  dialogs.yesNoAnswers.push_back(MsgAnswer::Yes);
+  Scan(ScanBox(), kUnknown);
+  ASSERT_TRUE(page->DeclaresNewProduct());
+  Field("编辑框_入库_产品编号")->setText(QStringLiteral("N-100"));
+  Field("编辑框_入库_产品名称")->setText(QStringLiteral("垫片"));
+  Field("编辑框_入库_入库数量")->setText(QStringLiteral("4"));
+  Click("按钮_入库_确定");
+  ASSERT_EQ(InList()->RowCount(), 1);
+  ws.Exec(QStringLiteral("INSERT INTO product_code (code, num, name) VALUES ('%1','P1','螺丝')").arg(kUnknown));
+  dialogs.messages.clear();
+
+  Click("按钮_确定入库");
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.MessageTexts().front(),
+            QStringLiteral("入库失败(第1行 产品\"垫片\"):条码 %1 已属于产品 P1(螺丝),不能再给其他产品.\n"
+                           "本次入库没有执行,请删除该产品后重新输入,再入库.")
+                .arg(kUnknown));
+  EXPECT_EQ(InList()->RowCount(), 1);
+  EXPECT_EQ(ws.Column(QStringLiteral("SELECT count(*) FROM tab_total WHERE num='N-100'")), QStringList{"0"});
+  EXPECT_EQ(ws.Column(QStringLiteral("SELECT count(*) FROM ru_ku")), QStringList{"0"});
+}
+
 }  // namespace
 }  // namespace jxc::test

@@ -89,6 +89,9 @@ TEST_F(ScanStockOutTest, RefusalsAddNothingAndKeepTheFocus) {
   };
   const Case cases[] = {
       {"unknown code", QStringLiteral("一号工程"), kUnknown, QStringLiteral("未知条码: ") + kUnknown},
+      {"a 500-character scan", QStringLiteral("一号工程"),
+       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").repeated(14).left(500),
+       QStringLiteral("未知条码: ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABC…")},
       {"no project", QString(), kCodeP1, QStringLiteral("请先在\"指定项目\"中选择项目,再扫码.")},
       {"another storeroom's project", QStringLiteral("三号工程"), kCodeP1,
        QStringLiteral("本库房没有项目\"三号工程\".")},

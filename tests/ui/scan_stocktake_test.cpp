@@ -126,6 +126,9 @@ TEST_F(ScanStocktakeTest, RefusalsChangeNothingAndKeepTheFocus) {
   const Case cases[] = {
       {"unknown code", kUnknown, QStringLiteral("未知条码: ") + kUnknown},
       {"product not on the count", kCodeX9, QStringLiteral("该产品不在本次盘点中: ") + kCodeX9},
+      // A scanner emptying itself into the field: the status line quotes 40 characters.
+      {"a 500-character scan", QString(500, QLatin1Char('7')),
+       QStringLiteral("未知条码: ") + QString(39, QLatin1Char('7')) + QChar(0x2026)},
       {"count not a whole number", QStringLiteral("*-1"), QStringLiteral("实盘数量必须是不小于 0 的整数.")},
   };
   int beeps = 1;

@@ -6,6 +6,7 @@
 #include "core/text_rules.h"
 #include "ledger/posting/posting.h"
 #include "ledger/posting/quantity.h"
+#include "ledger/posting/stock_locks.h"
 
 namespace jxc {
 namespace {
@@ -436,11 +437,8 @@ bool WriteDocument(RecordSet& rs, const DocumentDraft& draft, const BookingStamp
   // One number at a time per kind and day, in every client: the lock is held
   // until the booking's transaction ends. Taken after the stock rows, last of
   // all locks, so it is never held while waiting for another one.
-  const Dialect& dialect = db->dialect();
-  if (const QString lock = dialect.KeyLockStatement(); !lock.isEmpty()) {
-    const QString key = QStringLiteral("jxc.danju") + QChar(0x1f) + draft.kind + day.toString(Qt::ISODate);
-    if (!Send(rs, {lock, {dialect.KeyLockValue(key)}}, error)) return false;
-  }
+  const QString key = QStringLiteral("jxc.danju") + QChar(0x1f) + draft.kind + day.toString(Qt::ISODate);
+  if (!TakeKeyLock(rs, key, error)) return false;
   if (!rs.OpenStatement(LastSerialStatement(draft.kind, day))) {
     *error = rs.LastError();
     return false;

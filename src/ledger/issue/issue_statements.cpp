@@ -41,11 +41,9 @@ SqlStatement UpdateStockStatement(qint64 remaining, const QString& num, const QS
           {remaining, num, name, place, snapshot, num, name, place}};
 }
 
-SqlStatement StoredStockStatement(const QString& num, const QString& name, const QString& place) {
-  // Cast to text: the figure as stored, not as the declared column type
-  // would read it (the embedded engine reads a stored '12abc' as 12).
-  return {QStringLiteral("select cast(quantity as varchar(20)) as quantity from tab_total where "
-                         "num = ? and name = ? and place = ?"),
+SqlStatement StoredStockStatement(const QString& num, const QString& name, const QString& place, Dialect::Kind engine) {
+  return {QStringLiteral("select ") + Dialect::For(engine).StockFigure(QStringLiteral("quantity")) +
+              QStringLiteral(" as quantity from tab_total where num = ? and name = ? and place = ?"),
           {num, name, place}};
 }
 

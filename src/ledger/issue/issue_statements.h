@@ -32,8 +32,9 @@ SqlStatement UpdateStockStatement(qint64 remaining, const QString& num, const QS
                                   qint64 snapshot);
 
 // The stored stock of one product in one storeroom, read when an update
-// changed no row, to tell a changed figure from one no reader can take.
-SqlStatement StoredStockStatement(const QString& num, const QString& name, const QString& place);
+// changed no row, to tell a changed figure from one no reader can take
+// (the figure as Dialect::StockFigure reads it).
+SqlStatement StoredStockStatement(const QString& num, const QString& name, const QString& place, Dialect::Kind engine);
 
 // One issue-ledger row.
 SqlStatement InsertIssueStatement(const QString& num, const QString& name, const QString& brand, const QString& model,

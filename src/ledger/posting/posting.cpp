@@ -123,7 +123,7 @@ class ApplyPlanner {
 };
 
 std::optional<Stored> ReadStored(RecordSet& rs, const PostingLine& l, QString* error) {
-  if (!rs.OpenStatement(stockout::StoredStockStatement(l.num, l.name, l.place))) {
+  if (!rs.OpenStatement(stockout::StoredStockStatement(l.num, l.name, l.place, rs.Connection()->dialect().kind()))) {
     *error = rs.LastError();
     return std::nullopt;
   }
@@ -216,8 +216,10 @@ class Poster {
       if (l.guard != StockGuard::Create) locks.push_back({l.num, l.name, l.place, false, int(i)});
     }
     QString error;
+    // Many rows: the row locks a few hundred per round trip (on PostgreSQL a
+    // 5 000-line count otherwise spends most of its time on them).
     const int refused = LockInKeyOrder(
-        rs_, locks, [](const LockItem& l) { return l.declares; }, &error);
+        rs_, locks, [](const LockItem& l) { return l.declares; }, &error, Batched(p_.lines));
     if (refused >= 0) return Fail(Step::Lock, error, locks[size_t(refused)].line);
     return {};
   }
@@ -307,7 +309,7 @@ class Poster {
   PostOutcome WriteMany() {
     const QString place = p_.lines.front().place;
     QHash<QString, Stored> stored;
-    if (!rs_.ForEachRow(StoreroomFiguresStatement(place), [&](const QStringList&, QString* c) {
+    if (!rs_.ForEachRow(StoreroomFiguresStatement(place, db_.dialect().kind()), [&](const QStringList&, QString* c) {
           Stored& s = stored[RowKey(c[0], c[1])];
           if (s.rows++ == 0) s.figure = std::move(c[2]);
         }))
@@ -382,8 +384,9 @@ PostOutcome Post(DbConnection& db, Posting& posting, const BookingStamp& stamp) 
 
 // --- the many-row statements -----------------------------------------------------
 
-SqlStatement StoreroomFiguresStatement(const QString& place) {
-  return {QStringLiteral("select num, name, cast(quantity as varchar(20)) as quantity from tab_total where place = ?"),
+SqlStatement StoreroomFiguresStatement(const QString& place, Dialect::Kind engine) {
+  return {QStringLiteral("select num, name, ") + Dialect::For(engine).StockFigure(QStringLiteral("quantity")) +
+              QStringLiteral(" as quantity from tab_total where place = ?"),
           {place}};
 }
 

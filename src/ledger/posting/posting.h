@@ -139,8 +139,8 @@ inline constexpr size_t kRowsPerStatement = 200;
 inline constexpr size_t kBatchFrom = 16;
 
 // The statements of the many-row path (one line each in the T-SQL catalogue).
-// The stock figures of a storeroom as stored (text).
-SqlStatement StoreroomFiguresStatement(const QString& place);
+// The stock figures of a storeroom (Dialect::StockFigure).
+SqlStatement StoreroomFiguresStatement(const QString& place, Dialect::Kind engine);
 // New stock figures of several products of one storeroom in one statement,
 // each written only while the row still holds the figure it was computed
 // from; at most kRowsPerStatement from `first` on.

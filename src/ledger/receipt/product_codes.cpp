@@ -7,9 +7,11 @@ namespace {
 
 const QString kCodesFact = QStringLiteral("product_code table");
 
+}  // namespace
+
 // Asked once per connection: a server without the table answers every scan
 // from the product numbers without a failing statement each time.
-bool CodesAvailable(DbConnection& db) {
+bool ProductCodesAvailable(DbConnection& db) {
   if (const std::optional<bool> known = db.KnownFact(kCodesFact)) return *known;
   RecordSet rs;
   rs.AttachConnection(db);
@@ -27,6 +29,8 @@ bool CodesAvailable(DbConnection& db) {
   }
   return true;
 }
+
+namespace {
 
 QString Text(const RecordSet& rs, const char* column) {
   QString value;
@@ -69,6 +73,17 @@ ScannedProduct Failure(const RecordSet& rs) {
 
 }  // namespace
 
+QString NormalProductCode(const QString& typed) { return Trim(typed); }
+
+QString ProductCodeProblem(const QString& code) {
+  if (code.size() > kMaxProductCodeLength)
+    return QStringLiteral("条码太长(%1 个字符),条码最多 %2 个字符.").arg(code.size()).arg(kMaxProductCodeLength);
+  for (const QChar c : code)
+    if (c.category() == QChar::Other_Control)
+      return QStringLiteral("条码中不能有控制字符(如换行、制表符),请重新扫描或输入.");
+  return QString();
+}
+
 SqlStatement CodesProbeStatement() { return SqlStatement(QStringLiteral("select code from product_code where 1 = 0")); }
 
 SqlStatement CodeOwnerStatement(const QString& code) {
@@ -109,11 +124,14 @@ QString CodeTableMissingText() {
   return QStringLiteral("数据库中还没有条码表,请管理员执行升级脚本(upgrade-product-codes)后再设置条码.");
 }
 
-ScannedProduct LookUpScannedCode(DbConnection& db, const QString& code, const QString& place) {
+ScannedProduct LookUpScannedCode(DbConnection& db, const QString& scanned, const QString& place) {
+  const QString code = NormalProductCode(scanned);
   RecordSet rs;
   rs.AttachConnection(db);
   std::optional<std::pair<QString, QString>> owner;
-  if (CodesAvailable(db) && !CodeOwner(rs, code, &owner)) return Failure(rs);
+  // A code no row can hold is not asked for in the code table.
+  if (ProductCodeProblem(code).isEmpty() && ProductCodesAvailable(db) && !CodeOwner(rs, code, &owner))
+    return Failure(rs);
 
   ScannedProduct p;
   const QString num = owner ? owner->first : code;
@@ -135,7 +153,7 @@ ScannedProduct LookUpScannedCode(DbConnection& db, const QString& code, const QS
 
 CodeListing ListProductCodes(DbConnection& db, const QString& num, const QString& name) {
   CodeListing listing;
-  if (!CodesAvailable(db)) {
+  if (!ProductCodesAvailable(db)) {
     listing.tableAvailable = false;
     listing.ok = true;
     return listing;
@@ -152,9 +170,11 @@ CodeListing ListProductCodes(DbConnection& db, const QString& num, const QString
 }
 
 CodeWriteResult AddProductCode(DbConnection& db, const QString& typed, const QString& num, const QString& name) {
-  const QString code = Trim(typed);
+  const QString code = NormalProductCode(typed);
   if (code.isEmpty()) return {CodeWrite::Empty, {}, {}, {}};
-  if (!CodesAvailable(db)) return {CodeWrite::TableMissing, {}, {}, CodeTableMissingText()};
+  if (const QString problem = ProductCodeProblem(code); !problem.isEmpty())
+    return {CodeWrite::Invalid, {}, {}, problem};
+  if (!ProductCodesAvailable(db)) return {CodeWrite::TableMissing, {}, {}, CodeTableMissingText()};
   RecordSet rs;
   rs.AttachConnection(db);
   // A code that reads as another product's number would be ambiguous.
@@ -168,7 +188,13 @@ CodeWriteResult AddProductCode(DbConnection& db, const QString& typed, const QSt
   // No look first: the unique key alone decides, also against a client
   // giving the same code at this very moment.
   if (db.Execute(InsertCodeStatement(code, num, name))) return {CodeWrite::Saved, {}, {}, {}};
-  const QString error = db.LastError();
+  return CodeWriteFailure(db, code, num, name, db.LastError());
+}
+
+CodeWriteResult CodeWriteFailure(DbConnection& db, const QString& code, const QString& num, const QString& name,
+                                 const QString& error) {
+  RecordSet rs;
+  rs.AttachConnection(db);
   std::optional<std::pair<QString, QString>> owner;
   if (CodeOwner(rs, code, &owner) && owner) {
     if (owner->first == num && owner->second == name) return {CodeWrite::Saved, {}, {}, {}};
@@ -177,8 +203,31 @@ CodeWriteResult AddProductCode(DbConnection& db, const QString& typed, const QSt
   return {CodeWrite::Failed, {}, {}, error};
 }
 
+CodeWriteResult WriteProductCode(RecordSet& rs, const QString& code, const QString& num, const QString& name) {
+  if (const QString problem = ProductCodeProblem(code); !problem.isEmpty())
+    return {CodeWrite::Invalid, {}, {}, problem};
+  if (code != num) {
+    ScannedProduct other;
+    bool found = false;
+    if (!ReadStockRow(rs, code, QString(), QString(), &other, &found))
+      return {CodeWrite::Failed, {}, {}, rs.LastError()};
+    if (found) return {CodeWrite::Taken, other.num, other.name, {}};
+  }
+  std::optional<std::pair<QString, QString>> owner;
+  if (!CodeOwner(rs, code, &owner)) return {CodeWrite::Failed, {}, {}, rs.LastError()};
+  if (owner) {
+    if (owner->first == num && owner->second == name) return {CodeWrite::Saved, {}, {}, {}};
+    return {CodeWrite::Taken, owner->first, owner->second, {}};
+  }
+  const bool ok = rs.OpenStatement(InsertCodeStatement(code, num, name));
+  const QString error = rs.LastError();
+  rs.Close();
+  if (!ok) return {CodeWrite::Failed, {}, {}, error};
+  return {CodeWrite::Saved, {}, {}, {}};
+}
+
 CodeWriteResult RemoveProductCode(DbConnection& db, const QString& code, const QString& num, const QString& name) {
-  if (!CodesAvailable(db)) return {CodeWrite::TableMissing, {}, {}, CodeTableMissingText()};
+  if (!ProductCodesAvailable(db)) return {CodeWrite::TableMissing, {}, {}, CodeTableMissingText()};
   if (db.Execute(DeleteCodeStatement(code, num, name))) return {CodeWrite::Saved, {}, {}, {}};
   return {CodeWrite::Failed, {}, {}, db.LastError()};
 }

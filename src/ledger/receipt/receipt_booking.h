@@ -36,6 +36,10 @@ struct ReceiptOutcome {
     CommitFailed,     // the database did not accept the commit
     // The operator may not receive goods (error: what he is told); nothing was sent.
     NotPermitted,
+    // The code a new product of the line was declared with cannot be its code
+    // (error: why, in Chinese: taken by another product meanwhile, too long…);
+    // nothing was booked.
+    CodeRefused,
   };
   Kind kind = Kind::Booked;
   int line = -1;  // index of the line concerned, -1 when none
@@ -43,6 +47,9 @@ struct ReceiptOutcome {
   // Booked: the receipt's document ("RK20240305-0003"); "" where the database
   // has no document tables yet.
   QString documentNumber;
+  // Booked: what was left undone, for the operator ("" none): the declared
+  // codes where the database has no code table yet.
+  QString note;
 
   bool Booked() const { return kind == Kind::Booked; }
 };
@@ -53,8 +60,12 @@ struct ReceiptOutcome {
 // gets its receipt ledger row. The locks are taken first, in key order (see
 // LockInKeyOrder). The receipt's document (see documents.h), of operator
 // `account`, is written in the same transaction; a failure to write it is
-// told as CommitFailed. Any refusal or failure rolls everything back.
+// told as CommitFailed. `codes` (by line, "" none; may be shorter) are the
+// codes new products were declared with while scanning: each is given to its
+// line's product in the same transaction, so a receipt is never booked
+// without its codes nor a code stored without its receipt (CodeRefused).
+// Any refusal or failure rolls everything back.
 ReceiptOutcome BookReceipt(DbConnection& db, const std::vector<ReceiptLine>& lines, const BookingStamp& stamp,
-                           const QString& account = QString());
+                           const QString& account = QString(), const std::vector<QString>& codes = {});
 
 }  // namespace jxc

@@ -124,11 +124,11 @@ SqlStatement StocktakeHeaderStatement(const QString& condition, const QVariant& 
 
 SqlStatement StocktakeStockStatement(const QString& place, const QString& keyword, Dialect::Kind engine) {
   // As the stock overview matches: the keyword in the name or the number.
-  // The figure as text: a stored '12abc' must not read as 12.
-  SqlStatement s(
-      QStringLiteral("select t.num as num, t.name as name, t.brand as brand, t.unit as unit, t.specs as specs, "
-                     "cast(t.quantity as varchar(20)) as quantity from tab_total t where t.place = ?"),
-      {place});
+  SqlStatement s(QStringLiteral("select t.num as num, t.name as name, t.brand as brand, t.unit as unit, "
+                                "t.specs as specs, ") +
+                     Dialect::For(engine).StockFigure(QStringLiteral("t.quantity")) +
+                     QStringLiteral(" as quantity from tab_total t where t.place = ?"),
+                 {place});
   if (!keyword.isEmpty()) {
     s.text += QStringLiteral(" and (t.name like ? or t.num like ?)");
     const QString pattern = Dialect::For(engine).ContainsPattern(keyword);
@@ -324,9 +324,16 @@ StocktakeOutcome SaveStocktakeCounts(DbConnection& db, int id, const std::vector
   rs.AttachConnection(db);
   StocktakeHeader h;
   if (StocktakeOutcome locked = LockOpen(rs, id, failed, &h); !locked.Done()) return locked;
-  QString error;
-  for (const StocktakeCount& c : counts)
-    if (!Send(rs, SaveCountStatement(id, c.lineNo, c.counted), &error)) return Outcome(Kind::Failed, failed + error);
+  for (const StocktakeCount& c : counts) {
+    if (!rs.OpenStatement(SaveCountStatement(id, c.lineNo, c.counted)))
+      return Outcome(Kind::Failed, failed + rs.LastError());
+    // No row changed: the count has no such line, and none of the counts is
+    // kept (leaving rolls back). -1 is a server that reports no counts.
+    const int changed = rs.RowsAffected();
+    rs.Close();
+    if (changed == 0)
+      return Outcome(Kind::BadCount, QStringLiteral("该盘点没有第 %1 行,盘点数量没有保存.").arg(c.lineNo));
+  }
   if (!transaction.Commit()) return Outcome(Kind::Failed, failed + db.LastError());
   return {};
 }

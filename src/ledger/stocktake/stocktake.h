@@ -66,7 +66,7 @@ struct StocktakeOutcome {
     AlreadyOpen,   // the storeroom has an open count (started by another client, perhaps at the same moment)
     NoOpenCount,   // the storeroom has no open count
     Closed,        // the count was posted or voided meanwhile (by another client)
-    BadCount,      // a counted quantity that is no whole number in range
+    BadCount,      // a counted quantity that is no whole number in range, or a line the count lacks
     StockShort,    // posting would take a stock below zero: nothing was booked
     StockProblem,  // a stock row is missing, duplicated, unreadable or would overflow
     Failed,        // the database refused a step

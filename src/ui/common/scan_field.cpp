@@ -9,7 +9,14 @@
 
 namespace jxc {
 
-QString UnknownCodeText(const QString& code) { return QStringLiteral("未知条码: %1").arg(code); }
+QString QuotedScan(const QString& scanned) {
+  if (scanned.size() <= kMaxQuotedScan) return scanned;
+  qsizetype keep = kMaxQuotedScan - 1;
+  if (scanned.at(keep - 1).isHighSurrogate()) --keep;  // never half a character
+  return scanned.left(keep) + QChar(0x2026);
+}
+
+QString UnknownCodeText(const QString& code) { return QStringLiteral("未知条码: %1").arg(QuotedScan(code)); }
 
 ScanField::ScanField(QWidget* page, ScanTarget& target, const QRect& caption, const QRect& field, const QRect& status)
     : QObject(page), target_(target) {

@@ -37,6 +37,11 @@ class ScanTarget {
   virtual ScanReply QuantityTyped(const QString& typed) = 0;
 };
 
+// A scanned text as a status line quotes it: at most 40 characters, a longer
+// one cut to its first 39 and "…" (a scanner left in a text field or a
+// pasted page would otherwise fill the page's status line).
+inline constexpr int kMaxQuotedScan = 40;
+QString QuotedScan(const QString& scanned);
 // The unknown-code refusal every page shows.
 QString UnknownCodeText(const QString& code);
 

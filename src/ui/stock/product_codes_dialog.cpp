@@ -88,6 +88,7 @@ void ProductCodesDialog::AddCode() {
       return;
     case CodeWrite::TableMissing:
     case CodeWrite::NotPermitted:
+    case CodeWrite::Invalid:
       dialogs().Message(this, written.error, QStringLiteral("提示"), MsgIcon::Information);
       return;
     case CodeWrite::Failed:

@@ -308,20 +308,22 @@ void StockInPage::ConfirmStockIn() {
                       QStringLiteral("错误"), MsgIcon::Stop);
     return;
   }
-  const ReceiptOutcome outcome = ws.BookReceipt(lines_, *now);
+  const ReceiptOutcome outcome = ws.BookReceipt(lines_, *now, lineCodes_);
   if (!outcome.Booked()) {
     ShowRefusal(outcome);
     return;
   }
   emit Booked();
-  const std::vector<ReceiptLine> booked = std::move(lines_);
-  const std::vector<QString> codes = std::move(lineCodes_);
   inList_->DeleteAllRows();
   lines_.clear();
   lineCodes_.clear();
   ForgetScanned();
   ShowBooked(doc::kReceipt, outcome.documentNumber);
-  KeepCodes(booked, codes);
+  // The receipt is booked (the status line tells so first): the codes can
+  // still be given on the stock overview.
+  if (!outcome.note.isEmpty())
+    scanField()->Show(
+        ScanReply::Refused(scanField()->StatusLine()->text() + QStringLiteral("<br>") + outcome.note.toHtmlEscaped()));
   dialogs().Message(Owner(), QStringLiteral("入库成功!"), QStringLiteral("提示"));
 }
 
@@ -389,6 +391,14 @@ void StockInPage::ShowRefusal(const ReceiptOutcome& outcome) {
       dialogs().Message(
           Owner(), QStringLiteral("入库失败:无法开始数据库事务(%1).\n本次入库没有执行,可以重试.").arg(outcome.error),
           error, MsgIcon::Stop);
+      return;
+    case Kind::CodeRefused:
+      dialogs().Message(Owner(),
+                        QStringLiteral("入库失败(第%1行 产品\"%2\"):%3\n"
+                                       "本次入库没有执行,请删除该产品后重新输入,再入库.")
+                            .arg(outcome.line + 1)
+                            .arg(line.name, outcome.error),
+                        title, MsgIcon::Exclamation);
       return;
     case Kind::CommitFailed:
       dialogs().Message(Owner(),
@@ -495,24 +505,6 @@ ScanReply StockInPage::TypedForLine(int at, const QString& typed) {
   lines_[size_t(at)].quantity = check.line.quantity;
   inList_->SetCell(at, kColQuantity, Trim(typed));
   return PiecesReply(line.name, check.line.quantity);
-}
-
-void StockInPage::KeepCodes(const std::vector<ReceiptLine>& lines, const std::vector<QString>& codes) {
-  QStringList failed;
-  for (size_t i = 0; i < lines.size() && i < codes.size(); ++i) {
-    if (codes[i].isEmpty()) continue;
-    const CodeWriteResult kept = ctx_.workspace.KeepReceivedCode(codes[i], lines[i].num, lines[i].name);
-    if (kept.outcome == CodeWrite::Saved) continue;
-    if (kept.outcome == CodeWrite::Taken)
-      failed << CodeTakenText(codes[i], kept.ownerNum, kept.ownerName);
-    else
-      failed << QStringLiteral("条码 %1 没能保存: %2").arg(codes[i], kept.error);
-  }
-  // The receipt itself is booked (the status line tells so first): the codes
-  // can still be given on the stock overview.
-  if (!failed.isEmpty())
-    scanField()->Show(ScanReply::Refused(scanField()->StatusLine()->text() + QStringLiteral("<br>") +
-                                         failed.join(u'\n').toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
 }
 
 }  // namespace jxc

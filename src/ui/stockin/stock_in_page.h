@@ -47,7 +47,7 @@ class StockInPage : public QWidget, public ScanController {
   // Whether the product fields describe a product still to be created.
   bool DeclaresNewProduct() const { return newProduct_; }
 
-  // The code each in-list line keeps once booked ("" for none), in list order.
+  // The code each in-list line is booked with ("" for none), in list order.
   const std::vector<QString>& LineCodes() const { return lineCodes_; }
 
  Q_SIGNALS:
@@ -60,7 +60,7 @@ class StockInPage : public QWidget, public ScanController {
   void showEvent(QShowEvent* event) override;
   // Scanning into "扫码": a known code puts its product on the in-list (or
   // adds 1 to its line); an unknown one offers to declare the product, the
-  // code kept as its code once the receipt is booked.
+  // code stored as its code with the receipt.
   ScanPlace WhereToScan() override;
   ScanReply KnownCode(const QString& code, const ScannedProduct& product, const QString& storeroom) override;
   ScanReply UnknownCode(const QString& code, const QString& storeroom) override;
@@ -72,8 +72,6 @@ class StockInPage : public QWidget, public ScanController {
   // Appends a checked line (its quantity cell as given) with the code it keeps.
   void AppendLine(const ReceiptLine& line, const QString& quantityText, const QString& code);
   void RemoveLine(int row);
-  // Keeps the codes of the new products just booked; a failure is told in the status line.
-  void KeepCodes(const std::vector<ReceiptLine>& lines, const std::vector<QString>& codes);
   QLineEdit* AddField(const QString& name, const QString& label, int top, int labelTop);
   void TakeProduct(const StockProduct& product);
   void UnlockNewProduct();

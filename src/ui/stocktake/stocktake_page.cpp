@@ -445,7 +445,7 @@ ScanController::ScanPlace StocktakePage::WhereToScan() {
 
 ScanReply StocktakePage::KnownCode(const QString& code, const ScannedProduct& found, const QString&) {
   const int row = model_->RowOf(found.num);
-  if (row < 0) return ScanReply::Refused(QStringLiteral("该产品不在本次盘点中: %1").arg(code));
+  if (row < 0) return ScanReply::Refused(QStringLiteral("该产品不在本次盘点中: %1").arg(QuotedScan(code)));
   // An invalid entry still holds its last valid count, the one saved.
   const std::optional<qint64> counted = model_->Line(row).counted;
   return Count(row, counted ? *counted + 1 : 1);

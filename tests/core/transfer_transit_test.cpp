@@ -252,6 +252,16 @@ TEST_P(TransferTransitTest, DispatchReceivePartTakeBackTheRestThenClosed) {
   }
   EXPECT_EQ(rows, (QStringList{"北京|DB20240305-0001|调拨至上海", "北京|DT20240306-0001|调拨退回",
                                "上海|DR20240306-0001|调拨签收"}));
+  // Goods moved between storerooms: neither received nor consumed.
+  ReportQuery report;
+  report.from = QStringLiteral("2024-03-01");
+  report.to = QStringLiteral("2024-04-01");
+  for (const ReportKind kind : {ReportKind::ReceiptsByMonth, ReportKind::IssuesByMonthProduct}) {
+    report.kind = kind;
+    const ReportResult r = RunReport(*conn, report);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(r.rows.isEmpty()) << r.rows.value(0).join('|').toStdString();
+  }
 }
 
 TEST_P(TransferTransitTest, QuantitiesAndDocumentsThatCannotTravelAreRefused) {

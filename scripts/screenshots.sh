@@ -33,7 +33,7 @@ for f in login.png main.png main-page2.png stock-overview.png documents.png stoc
 done
 # The operator wangfang has every page but 操作员管理 (administrators only).
 for p in stock-out out-ledger stock-in in-ledger projects stock-overview documents stocktake stock-card reports \
-         transfer; do
+         transfer stock-check; do
   for f in "page-$p.png" "page-$p-max.png"; do
     [ -s "$out/$f" ] || { echo "missing $out/$f" >&2; exit 1; }
   done

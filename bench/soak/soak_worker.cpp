@@ -106,6 +106,8 @@ QString ReceiptKind(ReceiptOutcome::Kind kind) {
       return QStringLiteral("failed-commit");
     case K::NotPermitted:
       return QStringLiteral("not-permitted");
+    case K::CodeRefused:
+      return QStringLiteral("code-refused");
   }
   return QStringLiteral("unknown");
 }

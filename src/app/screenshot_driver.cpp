@@ -108,10 +108,11 @@ void ShootEveryPage(QPointer<MainWindow> main, const QString& directory) {
     const char* file;
   };
   static const Shot kShots[] = {
-      {PageId::StockOut, "stock-out"},   {PageId::OutLedger, "out-ledger"}, {PageId::StockIn, "stock-in"},
-      {PageId::InLedger, "in-ledger"},   {PageId::Projects, "projects"},    {PageId::StockOverview, "stock-overview"},
-      {PageId::Documents, "documents"},  {PageId::Operators, "operators"},  {PageId::Stocktake, "stocktake"},
-      {PageId::StockCard, "stock-card"}, {PageId::Reports, "reports"},      {PageId::Transfer, "transfer"},
+      {PageId::StockOut, "stock-out"},     {PageId::OutLedger, "out-ledger"}, {PageId::StockIn, "stock-in"},
+      {PageId::InLedger, "in-ledger"},     {PageId::Projects, "projects"},    {PageId::StockOverview, "stock-overview"},
+      {PageId::Documents, "documents"},    {PageId::Operators, "operators"},  {PageId::Stocktake, "stocktake"},
+      {PageId::StockCard, "stock-card"},   {PageId::Reports, "reports"},      {PageId::Transfer, "transfer"},
+      {PageId::StockCheck, "stock-check"},
   };
   for (const Shot& shot : kShots) {
     QWidget* page = PageOf(main, shot.page);
@@ -122,6 +123,7 @@ void ShootEveryPage(QPointer<MainWindow> main, const QString& directory) {
       ledger->RunQuery();
     }
     if (auto* projects = qobject_cast<ProjectsPage*>(page)) projects->LoadProjectList();
+    if (auto* check = qobject_cast<StockCheckPage*>(page)) check->RunCheck();
   }
   auto shootAll = std::make_shared<std::function<void(size_t, bool)>>();
   *shootAll = [main, directory, shootAll](size_t i, bool maximised) {

@@ -163,12 +163,12 @@ TEST(DocumentsOutageTest, AConnectionCutInsideAReversalBooksNothing) {
   const QStringList before = snapshot();
   ASSERT_EQ(before, (QStringList{"20", "1980", "1", "20", "0"}));
 
-  // Header and lines read (2), 20 locks (22), 20 lines of one storeroom take
-  // the many-row path: the storeroom's figures read once (23), the stock
-  // written (24), the red-ink rows (25); the number (lock and last serial, 27),
-  // the document (header, lines, 29) and the mark on the original (30, then
-  // COMMIT): cut at several points of it.
-  for (const int cutAfter : {3, 12, 22, 23, 24, 26, 28, 29, 30}) {
+  // Header and lines read (2); 20 lines of one storeroom take the many-row
+  // path: the 20 row locks in one statement (3), the storeroom's figures read
+  // once (4), the stock written (5), the red-ink rows (6); the number (lock and
+  // last serial, 8), the document (header, lines, 10) and the mark on the
+  // original (11, then COMMIT): cut after each of them.
+  for (const int cutAfter : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
     SCOPED_TRACE(cutAfter);
     DocumentOutcome o;
     {

@@ -250,7 +250,7 @@ TEST_P(TransferTransitTest, DispatchReceivePartTakeBackTheRestThenClosed) {
     for (const StockCardRow& r : ReadStockCard(*conn, card).rows)
       rows << place + QLatin1Char('|') + r.documentNo + QLatin1Char('|') + r.summary;
   }
-  EXPECT_EQ(rows, (QStringList{"北京|DB20240305-0001|调拨至上海", "北京|DT20240306-0001|调拨退回",
+  EXPECT_EQ(rows, (QStringList{"北京|DB20240305-0001|调拨在途(至上海)", "北京|DT20240306-0001|调拨退回",
                                "上海|DR20240306-0001|调拨签收"}));
   // Goods moved between storerooms: neither received nor consumed.
   ReportQuery report;

@@ -138,8 +138,14 @@ QString StockCardSummary(bool issueLedger, qint64 quantity, const QString& log, 
   // Rows of older clients have no document: a count's and a transfer's issue
   // rows are known by their log.
   if (issueLedger && log == kStocktakeLog) return kStocktakeLog;
-  // A take-back's red ink carries its transfer's log too: its document names it.
-  if (issueLedger && log.startsWith(kTransferLogPrefix) && !documentNo.startsWith(doc::kTransferTakeBack)) return log;
+  // A transfer's issue row is where its goods went on their way; a take-back's
+  // red ink carries the same log, its document names it. Rows without a
+  // document (older clients) keep their log.
+  if (issueLedger && log.startsWith(kTransferLogPrefix)) {
+    if (documentNo.startsWith(doc::kTransfer))
+      return QStringLiteral("调拨在途(至%1)").arg(log.mid(kTransferLogPrefix.size()));
+    if (!documentNo.startsWith(doc::kTransferTakeBack)) return log;
+  }
   if (const DocumentKind* kind = FindDocumentKind(documentNo.left(2))) {
     const QString summary = issueLedger ? kind->issueSummary : kind->receiptSummary;
     if (!summary.isEmpty()) return summary.contains(QLatin1String("%1")) ? summary.arg(log) : summary;
